@@ -35,5 +35,5 @@ echo "setup: installing ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get update -qq >/tmp/tamberlune-setup.log 2>&1 || { cat /tmp/tamberlune-setup.log; exit 1; }
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >>/tmp/tamberlune-setup.log 2>&1 || { cat /tmp/tamberlune-setup.log; exit 1; }

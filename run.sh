@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the desktop program and runs it; arguments go to the program (./run.sh --frames 300).
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default --target tamberlune
+exec ./build/default/tamberlune "$@"
