@@ -27,9 +27,17 @@ public:
     // Number of engine objects alive in the process (tests check lifetimes with it).
     static std::size_t liveCount();
 
+    // The id under which scripts know this object; 0 until it is first handed to a script.
+    uint32_t scriptId() const { return scriptId_; }
+    void setScriptId(uint32_t id) { scriptId_ = id; }
+    // Called from the destructor of every object that scripts know, so the script host can forget it.
+    using ScriptForgetHook = void (*)(Object* obj);
+    static void setScriptForgetHook(ScriptForgetHook hook);
+
 private:
     unsigned refs_ = 1;
     uint32_t id_;
+    uint32_t scriptId_ = 0;
 };
 
 // Typed helper for create functions: autoreleases and returns the same pointer.
