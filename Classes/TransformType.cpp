@@ -1,0 +1,102 @@
+#include "TransformType.h"
+
+#include <cinttypes>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "EncryptUtil.h"
+
+namespace {
+
+int clampToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return INT_MAX;
+    if (v <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(v);  // truncates toward zero
+}
+
+}  // namespace
+
+std::vector<std::string> TransformType::StringSplit(const std::string& text, const std::string& separator) {
+    std::vector<std::string> pieces;
+    // An empty separator would match everywhere and never advance.
+    if (separator.empty()) {
+        pieces.push_back(text);
+        return pieces;
+    }
+    const std::string whole = text + separator;
+    std::size_t i = 0;
+    while (i < whole.size()) {
+        const std::size_t at = whole.find(separator, i);
+        if (at == std::string::npos) break;
+        pieces.push_back(whole.substr(i, at - i));
+        i = at + separator.size();
+    }
+    return pieces;
+}
+
+std::string TransformType::IntToString(int value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d", value);
+    return buf;
+}
+
+std::string TransformType::JsonToStr(const Json::Value& value) {
+    char buf[64];
+    switch (value.type()) {
+        case Json::intValue:
+            // Values beyond the int range keep all their digits rather than wrapping.
+            std::snprintf(buf, sizeof buf, "%" PRId64, static_cast<int64_t>(value.asInt64()));
+            return buf;
+        case Json::uintValue:
+            std::snprintf(buf, sizeof buf, "%" PRIu64, static_cast<uint64_t>(value.asUInt64()));
+            return buf;
+        case Json::realValue: {
+            const int n = std::snprintf(nullptr, 0, "%f", value.asDouble());
+            if (n < 0) return {};
+            std::string out(static_cast<std::size_t>(n) + 1, '\0');
+            std::snprintf(out.data(), out.size(), "%f", value.asDouble());
+            out.resize(static_cast<std::size_t>(n));
+            return out;
+        }
+        case Json::stringValue:
+            return value.asString();
+        default:
+            return {};
+    }
+}
+
+int TransformType::JsonToInt(const Json::Value& value) {
+    switch (value.type()) {
+        case Json::intValue: {
+            const int64_t v = value.asInt64();
+            if (v > INT_MAX) return INT_MAX;
+            if (v < INT_MIN) return INT_MIN;
+            return static_cast<int>(v);
+        }
+        case Json::uintValue: {
+            const uint64_t v = value.asUInt64();
+            return v > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(v);
+        }
+        case Json::realValue:
+            return clampToInt(value.asDouble());
+        case Json::stringValue: {
+            const std::string s = value.asString();
+            if (s.empty() || s == "null") return 0;
+            return EncryptUtil::parseLeadingInt(s);
+        }
+        default:
+            return 0;
+    }
+}
+
+float TransformType::getValueByPercent(const std::string& text) {
+    const std::size_t percent = text.find('%');
+    if (percent == std::string::npos) {
+        return static_cast<float>(std::strtod(text.c_str(), nullptr)) * 100.0f;
+    }
+    const std::string before = text.substr(0, percent);
+    return static_cast<float>(std::strtod(before.c_str(), nullptr));
+}
