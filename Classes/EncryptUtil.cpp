@@ -53,12 +53,14 @@ std::size_t decodeInto(const unsigned char* in, std::size_t length, const uint8_
     std::size_t i = 0;
     // Whole groups: eight symbols are exactly five bytes, so the bit accumulator starts empty after each.
     for (; i + 8 <= length; i += 8) {
-        uint64_t acc = 0;
-        for (int k = 0; k < 8; ++k) {
-            const uint8_t v = table[in[i + k]];
-            seen |= v;
-            acc = (acc << 5) | (v & 31u);
-        }
+        const unsigned char* g = in + i;
+        const uint8_t v0 = table[g[0]], v1 = table[g[1]], v2 = table[g[2]], v3 = table[g[3]];
+        const uint8_t v4 = table[g[4]], v5 = table[g[5]], v6 = table[g[6]], v7 = table[g[7]];
+        seen |= static_cast<uint8_t>(v0 | v1 | v2 | v3 | v4 | v5 | v6 | v7);
+        // Independent shifts rather than one running accumulator, so the eight lookups overlap.
+        const uint64_t acc = (uint64_t{v0 & 31u} << 35) | (uint64_t{v1 & 31u} << 30) | (uint64_t{v2 & 31u} << 25) |
+                             (uint64_t{v3 & 31u} << 20) | (uint64_t{v4 & 31u} << 15) | (uint64_t{v5 & 31u} << 10) |
+                             (uint64_t{v6 & 31u} << 5) | uint64_t{v7 & 31u};
         out[o] = static_cast<unsigned char>(acc >> 32);
         out[o + 1] = static_cast<unsigned char>(acc >> 24);
         out[o + 2] = static_cast<unsigned char>(acc >> 16);
@@ -125,6 +127,37 @@ private:
 };
 
 bool isScanfSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The "%f" form ("-123.456000") read exactly without the general parser: with at most 15 digits the
+// digits form an integer that a double holds exactly, and one division by an exact power of ten is
+// correctly rounded, which is what the general parser gives too. Anything else returns false.
+bool parsePlainDecimal(const char* s, double* out) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = s;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (;; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15) return false;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            if (point) ++fraction;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    // Only a whole text of this form: exponents, blanks, hex and names go to the general parser.
+    if (*p != '\0' || digits == 0) return false;
+    double v = static_cast<double>(mantissa) / kPow10[fraction];
+    *out = negative ? -v : v;
+    return true;
+}
 
 std::size_t encodeInto(const unsigned char* data, std::size_t length, const char* alphabet, char* out) {
     std::size_t o = 0;
@@ -226,14 +259,16 @@ int EncryptUtil::parseLeadingInt(std::string_view text) {
 int EncryptUtil::getIntByString(std::string_view encoded) {
     if (encoded.empty()) return 0;
     const DecodedText decoded(encoded, kBase32ModePrivate);
-    // The decoded text is NUL-terminated; its first NUL ends the number.
-    const int v = parseLeadingInt(std::string_view(decoded.c_str(), strnlen(decoded.c_str(), decoded.size())));
+    // A NUL is neither blank, sign nor digit, so the number ends at the first one.
+    const int v = parseLeadingInt(decoded.view());
     return v == kZeroSentinel ? 0 : v;
 }
 
 double EncryptUtil::getFloatByString(std::string_view encoded) {
     if (encoded.empty()) return 0.0;
     const DecodedText decoded(encoded, kBase32ModePrivate);
+    double v;
+    if (parsePlainDecimal(decoded.c_str(), &v)) return v;
     return std::strtod(decoded.c_str(), nullptr);
 }
 

@@ -12,8 +12,20 @@
 
 class ModelProBase : public lune::Object {
 public:
-    // Ordered text maps that can be searched with a string_view (no temporary key on reads).
-    using TextMap = std::map<std::string, std::string, std::less<>>;
+    // Byte-wise order, the same as std::less<std::string>, but inline: the keys are short and
+    // usually differ early, where a library compare call costs more than the comparison. Transparent,
+    // so a string_view finds without making a temporary key.
+    struct TextLess {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const {
+            const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+            }
+            return a.size() < b.size();
+        }
+    };
+    using TextMap = std::map<std::string, std::string, TextLess>;
 
     static ModelProBase* create();
     ModelProBase();

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "EncryptUtil.h"
 
@@ -261,4 +265,26 @@ TEST(EncryptUtilTest, LongTextsDecodeLikeShortOnes) {
     const std::string raw = "-12" + std::string(300, '\xaa');
     EXPECT_EQ(EncryptUtil::getStrByString(raw), raw);
     EXPECT_EQ(EncryptUtil::getIntByString(raw), -12);
+}
+
+// The quick path for "%f" texts must give exactly what the general parser gives.
+TEST(EncryptUtilTest, RealReadMatchesTheGeneralParser) {
+    std::vector<std::string> texts = {"-0.000000", "0.000000", "+1.5", "1e5", " 2.5", "inf", "-inf", "0x1p3",
+                                      "123456789012345.6", "12345678901234.5", "999999999999999", ".5", "5.",
+                                      "1.2.3", "-", ".", "7abc", "0.1", "0.3", "2.675000", "1.0000005"};
+    std::mt19937 rng(754);
+    std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
+    std::uniform_int_distribution<int> exponent(-30, 40);
+    for (int i = 0; i < 3000; ++i) {
+        const float f = std::ldexp(mantissa(rng), exponent(rng)) * (i % 2 ? -1.0f : 1.0f);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%f", static_cast<double>(f));
+        texts.emplace_back(buf);
+    }
+    for (const std::string& t : texts) {
+        const double expected = std::strtod(t.c_str(), nullptr);
+        const double got = EncryptUtil::getFloatByString(base32_encode(t, kBase32ModePrivate));
+        EXPECT_EQ(got, expected) << t;
+        EXPECT_EQ(std::signbit(got), std::signbit(expected)) << t;
+    }
 }

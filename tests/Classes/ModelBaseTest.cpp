@@ -243,47 +243,49 @@ TEST_F(ModelTest, WellKnownKeys) {
     EXPECT_EQ(model->getStringValueDic("zhuanshengID"), "z2");
     EXPECT_EQ(model->getStringInfoDic("info"), "a knight");
 
+    // Plain function pointers rather than member pointers: one compiler's vptr check misreads calls
+    // through member pointers.
     struct IntKey {
         const char* key;
-        void (ModelBase::*set)(int);
-        int (ModelBase::*get)() const;
+        void (*set)(ModelBase&, int);
+        int (*get)(const ModelBase&);
     };
     const IntKey keys[] = {
-        {"beadType", &ModelBase::setBeadType, &ModelBase::getBeadType},
-        {"proColor", &ModelBase::setBeadColor, &ModelBase::getBeadColor},
-        {"proColor", &ModelBase::setShuxing, &ModelBase::getShuxing},
-        {"zhiye", &ModelBase::setZhiye, &ModelBase::getZhiye},
-        {"areaID", &ModelBase::setMyAreaID, &ModelBase::getMyAreaID},
-        {"modelType", &ModelBase::setType, &ModelBase::getType},
-        {"myNums", &ModelBase::setMyNums, &ModelBase::getMyNums},
-        {"level", &ModelBase::setMyLevel, &ModelBase::getMyLevel},
-        {"price", &ModelBase::setSalePrice, &ModelBase::getSalePrice},
-        {"maxLevel", &ModelBase::setMaxLevel, &ModelBase::getMaxLevel},
-        {"starLv", &ModelBase::setQuality, &ModelBase::getQuality},
+        {"beadType", [](ModelBase& m, int v) { m.setBeadType(v); }, [](const ModelBase& m) { return m.getBeadType(); }},
+        {"proColor", [](ModelBase& m, int v) { m.setBeadColor(v); }, [](const ModelBase& m) { return m.getBeadColor(); }},
+        {"proColor", [](ModelBase& m, int v) { m.setShuxing(v); }, [](const ModelBase& m) { return m.getShuxing(); }},
+        {"zhiye", [](ModelBase& m, int v) { m.setZhiye(v); }, [](const ModelBase& m) { return m.getZhiye(); }},
+        {"areaID", [](ModelBase& m, int v) { m.setMyAreaID(v); }, [](const ModelBase& m) { return m.getMyAreaID(); }},
+        {"modelType", [](ModelBase& m, int v) { m.setType(v); }, [](const ModelBase& m) { return m.getType(); }},
+        {"myNums", [](ModelBase& m, int v) { m.setMyNums(v); }, [](const ModelBase& m) { return m.getMyNums(); }},
+        {"level", [](ModelBase& m, int v) { m.setMyLevel(v); }, [](const ModelBase& m) { return m.getMyLevel(); }},
+        {"price", [](ModelBase& m, int v) { m.setSalePrice(v); }, [](const ModelBase& m) { return m.getSalePrice(); }},
+        {"maxLevel", [](ModelBase& m, int v) { m.setMaxLevel(v); }, [](const ModelBase& m) { return m.getMaxLevel(); }},
+        {"starLv", [](ModelBase& m, int v) { m.setQuality(v); }, [](const ModelBase& m) { return m.getQuality(); }},
     };
     int v = 10;
     for (const IntKey& k : keys) {
-        (model->*k.set)(++v);
-        EXPECT_EQ((model->*k.get)(), v) << k.key;
+        k.set(*model, ++v);
+        EXPECT_EQ(k.get(*model), v) << k.key;
         EXPECT_EQ(model->getIntValueDic(k.key), v) << k.key;
     }
 
     struct FlagKey {
         const char* key;
-        void (ModelBase::*set)(int, bool);
-        int (ModelBase::*get)() const;
+        void (*set)(ModelBase&, int, bool);
+        int (*get)(const ModelBase&);
     };
     const FlagKey flagged[] = {
-        {"nowExp", &ModelBase::setMyNowExp, &ModelBase::getMyNowExp},
-        {"nextExp", &ModelBase::setMyNextExp, &ModelBase::getMyNextExp},
-        {"eatExp", &ModelBase::setMyExp, &ModelBase::getMyExp},
-        {"needMoney", &ModelBase::setEatMoney, &ModelBase::getEatMoney},
-        {"fightValue", &ModelBase::setFighting, &ModelBase::getFighting},
+        {"nowExp", [](ModelBase& m, int v, bool r) { m.setMyNowExp(v, r); }, [](const ModelBase& m) { return m.getMyNowExp(); }},
+        {"nextExp", [](ModelBase& m, int v, bool r) { m.setMyNextExp(v, r); }, [](const ModelBase& m) { return m.getMyNextExp(); }},
+        {"eatExp", [](ModelBase& m, int v, bool r) { m.setMyExp(v, r); }, [](const ModelBase& m) { return m.getMyExp(); }},
+        {"needMoney", [](ModelBase& m, int v, bool r) { m.setEatMoney(v, r); }, [](const ModelBase& m) { return m.getEatMoney(); }},
+        {"fightValue", [](ModelBase& m, int v, bool r) { m.setFighting(v, r); }, [](const ModelBase& m) { return m.getFighting(); }},
     };
     for (const FlagKey& k : flagged) {
-        (model->*k.set)(30, true);
-        (model->*k.set)(12, false);
-        EXPECT_EQ((model->*k.get)(), 42) << k.key;
+        k.set(*model, 30, true);
+        k.set(*model, 12, false);
+        EXPECT_EQ(k.get(*model), 42) << k.key;
         EXPECT_EQ(model->getIntValueDic(k.key), 42) << k.key;
     }
 }
@@ -291,24 +293,24 @@ TEST_F(ModelTest, WellKnownKeys) {
 TEST_F(ModelTest, ProIndexAccessors) {
     struct Acc {
         int index;
-        void (ModelBase::*set)(int, bool);
-        int (ModelBase::*get)() const;
+        void (*set)(ModelBase&, int, bool);
+        int (*get)(const ModelBase&);
     };
     const Acc accs[] = {
-        {1, &ModelBase::setAttack, &ModelBase::getAttack},
-        {2, &ModelBase::setDefense, &ModelBase::getDefense},
-        {3, &ModelBase::setMaxHealth, &ModelBase::getMaxHealth},
-        {4, &ModelBase::setRecover, &ModelBase::getRecover},
-        {12, &ModelBase::setMaxDefenseValue, &ModelBase::getMaxDefenseValue},
-        {13, &ModelBase::setDefenseRecover, &ModelBase::getDefenseRecover},
+        {1, [](ModelBase& m, int v, bool r) { m.setAttack(v, r); }, [](const ModelBase& m) { return m.getAttack(); }},
+        {2, [](ModelBase& m, int v, bool r) { m.setDefense(v, r); }, [](const ModelBase& m) { return m.getDefense(); }},
+        {3, [](ModelBase& m, int v, bool r) { m.setMaxHealth(v, r); }, [](const ModelBase& m) { return m.getMaxHealth(); }},
+        {4, [](ModelBase& m, int v, bool r) { m.setRecover(v, r); }, [](const ModelBase& m) { return m.getRecover(); }},
+        {12, [](ModelBase& m, int v, bool r) { m.setMaxDefenseValue(v, r); }, [](const ModelBase& m) { return m.getMaxDefenseValue(); }},
+        {13, [](ModelBase& m, int v, bool r) { m.setDefenseRecover(v, r); }, [](const ModelBase& m) { return m.getDefenseRecover(); }},
     };
     int v = 100;
     for (const Acc& a : accs) {
-        (model->*a.set)(v, true);
+        a.set(*model, v, true);
         EXPECT_EQ(storedBase(*model, a.index), v) << a.index;
-        EXPECT_EQ((model->*a.get)(), model->getBaseProNumValue(a.index)) << a.index;
+        EXPECT_EQ(a.get(*model), model->getBaseProNumValue(a.index)) << a.index;
         model->setProNumValue(a.index, 1, true);
-        EXPECT_EQ((model->*a.get)(), v + 1) << a.index;
+        EXPECT_EQ(a.get(*model), v + 1) << a.index;
         v += 100;
     }
 }
