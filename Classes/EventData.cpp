@@ -1,0 +1,71 @@
+#include "EventData.h"
+
+#include <json/writer.h>
+
+#include "JsonObject.h"
+#include "LuaManage.h"
+#include "engine/core/NotificationCenter.h"
+
+int eventid = 0;
+std::map<int, std::string> envenNameMap;
+std::map<int, lune::Object*> envenObjMap;
+std::map<int, bool> envenAutoMap;
+
+void EventData::addEventListener(lune::Object* target, Handler handler, const std::string& name,
+                                 lune::Object* sender) {
+    lune::NotificationCenter::instance().addObserver(target, name, sender, std::move(handler));
+}
+
+void EventData::removeEventListener(lune::Object* target, const std::string& name) {
+    lune::NotificationCenter::instance().removeObserver(target, name);
+}
+
+void EventData::removeAllEventListener(lune::Object* target) {
+    lune::NotificationCenter::instance().removeAllObservers(target);
+}
+
+void EventData::dispatchevent(const std::string& name) {
+    lune::NotificationCenter::instance().post(name, nullptr);
+    if (LuaManage* host = LuaManage::sharedHD(false)) host->cppCallLuaFun("respondEvent", "%s", name.c_str());
+}
+
+void EventData::dispatchevent(const std::string& name, lune::Object* payload, bool autorelease) {
+    if (!payload) {
+        dispatchevent(name);
+        return;
+    }
+    // The bus holds the payload while it is delivered, so a listener that drops the raiser's
+    // reference cannot pull it away mid-delivery.
+    lune::Ref<lune::Object> hold(payload);
+    lune::NotificationCenter::instance().post(name, payload);
+    if (LuaManage* host = LuaManage::sharedHD(false)) {
+        auto* json = dynamic_cast<JsonObject*>(payload);
+        if (json && !json->value.isNull()) {
+            Json::StyledWriter writer;
+            const std::string text = writer.write(json->value);
+            host->cppCallLuaFun("respondEvent", "%s%j", name.c_str(), text.c_str());
+        } else {
+            host->cppCallLuaFun("respondEvent", "%s", name.c_str());
+        }
+    }
+    if (autorelease) payload->autorelease();
+}
+
+void EventData::dispatcheventByID(int id) {
+    auto name = envenNameMap.find(id);
+    if (name == envenNameMap.end()) return;
+    const std::string event = name->second;
+    lune::Object* payload = envenObjMap[id];
+    const bool autorelease = envenAutoMap[id];
+    name->second.clear();
+    envenObjMap[id] = nullptr;
+    envenAutoMap[id] = false;
+    if (!event.empty()) dispatchevent(event, payload, autorelease);
+}
+
+void EventData::resetDelayed() {
+    eventid = 0;
+    envenNameMap.clear();
+    envenObjMap.clear();
+    envenAutoMap.clear();
+}

@@ -1,0 +1,7 @@
+#include "JsonObject.h"
+
+JsonObject* JsonObject::create() { return lune::autoreleased(new JsonObject()); }
+
+JsonObject::JsonObject() = default;
+
+JsonObject::~JsonObject() { value.clear(); }

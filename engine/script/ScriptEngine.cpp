@@ -1,0 +1,219 @@
+#include "engine/script/ScriptEngine.h"
+
+#include <tolua++.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+
+namespace lune {
+
+namespace {
+ScriptEngine* g_engine = nullptr;
+
+// The ubox (light userdata -> userdata, weak values) that tolua keeps for a type's family.
+void pushUbox(lua_State* L, const char* type) {
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (lua_istable(L, -1)) return;
+    }
+    lua_pop(L, 1);
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+}  // namespace
+
+ScriptEngine* ScriptEngine::instance() {
+    if (!g_engine) g_engine = new ScriptEngine();
+    return g_engine;
+}
+
+ScriptEngine* ScriptEngine::current() { return g_engine; }
+
+void ScriptEngine::destroyInstance() {
+    delete g_engine;
+    g_engine = nullptr;
+}
+
+ScriptEngine::ScriptEngine() {
+    L_ = luaL_newstate();
+    luaL_openlibs(L_);
+    tolua_open(L_);
+    lua_newtable(L_);
+    objectsRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    lua_newtable(L_);
+    typesRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    registerType("Object", "");
+    Object::setScriptForgetHook(&ScriptEngine::forget);
+}
+
+ScriptEngine::~ScriptEngine() {
+    Object::setScriptForgetHook(nullptr);
+    lua_close(L_);
+    L_ = nullptr;
+}
+
+void ScriptEngine::registerType(const char* name, const char* base) {
+    if (hasType(name)) return;
+    tolua_usertype(L_, name);
+    tolua_module(L_, nullptr, 0);
+    tolua_beginmodule(L_, nullptr);
+    tolua_cclass(L_, name, name, base, nullptr);
+    tolua_endmodule(L_);
+}
+
+bool ScriptEngine::hasType(const char* name) const {
+    luaL_getmetatable(L_, name);
+    bool has = lua_istable(L_, -1);
+    lua_pop(L_, 1);
+    return has;
+}
+
+void ScriptEngine::recordObject(Object* obj, const char* type) {
+    if (!obj) return;
+    if (obj->scriptId() == 0) obj->setScriptId(obj->objectId());
+    const int id = static_cast<int>(obj->scriptId());
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, objectsRef_);
+    lua_rawgeti(L_, -1, id);
+    const bool known = !lua_isnil(L_, -1);
+    lua_pop(L_, 1);
+    if (!known) {
+        lua_pushlightuserdata(L_, obj);
+        lua_rawseti(L_, -2, id);
+        lua_rawgeti(L_, LUA_REGISTRYINDEX, typesRef_);
+        lua_pushstring(L_, type);
+        lua_rawseti(L_, -2, id);
+        lua_pop(L_, 1);
+        ++known_;
+    }
+    lua_pop(L_, 1);
+}
+
+void ScriptEngine::pushObject(Object* obj, const char* type) {
+    if (!obj) {
+        lua_pushnil(L_);
+        return;
+    }
+    recordObject(obj, type);
+    tolua_pushusertype(L_, obj, type);
+}
+
+Object* ScriptEngine::toObject(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
+    return static_cast<Object*>(*static_cast<void**>(lua_touserdata(L, index)));
+}
+
+bool ScriptEngine::isObjectOfType(lua_State* L, int index, const char* type) {
+    if (lua_type(L, index) != LUA_TUSERDATA) return false;
+    tolua_Error err;
+    return tolua_isusertype(L, index < 0 ? lua_gettop(L) + index + 1 : index, type, 0, &err) != 0;
+}
+
+std::size_t ScriptEngine::knownObjectCount() const { return known_; }
+
+std::string ScriptEngine::recordedTypeName(uint32_t scriptId) const {
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, typesRef_);
+    lua_rawgeti(L_, -1, static_cast<int>(scriptId));
+    std::string name = lua_isstring(L_, -1) ? lua_tostring(L_, -1) : "";
+    lua_pop(L_, 2);
+    return name;
+}
+
+void ScriptEngine::forget(Object* obj) {
+    if (g_engine) g_engine->forgetObject(obj);
+}
+
+void ScriptEngine::forgetObject(Object* obj) {
+    const int id = static_cast<int>(obj->scriptId());
+    for (int k = 0; k < 3; ++k) {
+        auto it = handlers_.find(handlerKey(obj->scriptId(), static_cast<ScriptHandlerKind>(k)));
+        if (it != handlers_.end()) {
+            luaL_unref(L_, LUA_REGISTRYINDEX, it->second);
+            handlers_.erase(it);
+        }
+    }
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, typesRef_);
+    lua_rawgeti(L_, -1, id);
+    if (lua_isnil(L_, -1)) {
+        lua_pop(L_, 2);
+        return;
+    }
+    std::string type = lua_tostring(L_, -1);
+    lua_pop(L_, 1);
+    lua_pushnil(L_);
+    lua_rawseti(L_, -2, id);
+    lua_pop(L_, 1);
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, objectsRef_);
+    lua_pushnil(L_);
+    lua_rawseti(L_, -2, id);
+    lua_pop(L_, 1);
+    --known_;
+    // The userdata may outlive the object in scripts: it now stands for nothing.
+    pushUbox(L_, type.c_str());
+    if (lua_istable(L_, -1)) {
+        lua_pushlightuserdata(L_, obj);
+        lua_rawget(L_, -2);
+        if (lua_type(L_, -1) == LUA_TUSERDATA) *static_cast<void**>(lua_touserdata(L_, -1)) = nullptr;
+        lua_pop(L_, 1);
+        lua_pushlightuserdata(L_, obj);
+        lua_pushnil(L_);
+        lua_rawset(L_, -3);
+    }
+    lua_pop(L_, 1);
+}
+
+void ScriptEngine::setHandler(Object* obj, ScriptHandlerKind kind, int functionIndex) {
+    if (!obj || !lua_isfunction(L_, functionIndex)) return;
+    recordObject(obj, "Object");
+    removeHandler(obj, kind);
+    lua_pushvalue(L_, functionIndex);
+    handlers_[handlerKey(obj->scriptId(), kind)] = luaL_ref(L_, LUA_REGISTRYINDEX);
+}
+
+void ScriptEngine::removeHandler(Object* obj, ScriptHandlerKind kind) {
+    if (!obj || obj->scriptId() == 0) return;
+    auto it = handlers_.find(handlerKey(obj->scriptId(), kind));
+    if (it == handlers_.end()) return;
+    luaL_unref(L_, LUA_REGISTRYINDEX, it->second);
+    handlers_.erase(it);
+}
+
+bool ScriptEngine::pushHandler(Object* obj, ScriptHandlerKind kind) const {
+    if (!obj || obj->scriptId() == 0) return false;
+    auto it = handlers_.find(handlerKey(obj->scriptId(), kind));
+    if (it == handlers_.end()) return false;
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, it->second);
+    return true;
+}
+
+bool ScriptEngine::hasHandler(Object* obj, ScriptHandlerKind kind) const {
+    return obj && obj->scriptId() != 0 && handlers_.count(handlerKey(obj->scriptId(), kind)) != 0;
+}
+
+bool ScriptEngine::runString(const std::string& code, const std::string& chunkName) {
+    const int top = lua_gettop(L_);
+    int rc = luaL_loadbuffer(L_, code.data(), code.size(), chunkName.c_str());
+    if (rc == 0) rc = lua_pcall(L_, 0, 0, 0);
+    if (rc != 0) {
+        const char* msg = lua_tostring(L_, -1);
+        log("[LUA ERROR] %s", msg ? msg : "(error object is not a string)");
+    }
+    lua_settop(L_, top);
+    return rc == 0;
+}
+
+bool ScriptEngine::runFile(const std::string& path) {
+    const int top = lua_gettop(L_);
+    int rc = luaL_loadfile(L_, path.c_str());
+    if (rc == 0) rc = lua_pcall(L_, 0, 0, 0);
+    if (rc != 0) {
+        const char* msg = lua_tostring(L_, -1);
+        log("[LUA ERROR] %s", msg ? msg : "(error object is not a string)");
+    }
+    lua_settop(L_, top);
+    return rc == 0;
+}
+
+}  // namespace lune

@@ -1,0 +1,75 @@
+// The owner of the one script state: the typed userdata of engine objects, the two registry tables
+// that map a script id to its object and to its type name, and the script handlers registered on
+// native objects.
+#pragma once
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace lune {
+
+class Object;
+
+enum class ScriptHandlerKind { Custom = 0, ActionComplete = 1, ActionFrameEvent = 2 };
+
+class ScriptEngine {
+public:
+    // The process's script engine, created (with a fresh state) on first use.
+    static ScriptEngine* instance();
+    // The engine when it exists, else null.
+    static ScriptEngine* current();
+    // Closes the state; every script value of an engine object is forgotten. Tests and teardown.
+    static void destroyInstance();
+
+    lua_State* state() const { return L_; }
+
+    // Registers a script type under `name` derived from `base` (empty for a root type). Registering a
+    // name twice keeps the first registration.
+    void registerType(const char* name, const char* base);
+    bool hasType(const char* name) const;
+
+    // Pushes the object as a userdata of `type`, or nil for none. The same object always gives the
+    // same script value; an object is recorded in the registry tables the first time it is pushed.
+    void pushObject(Object* obj, const char* type);
+    // Records an object in the registry tables without pushing it (gives it a script id).
+    void recordObject(Object* obj, const char* type);
+    // The object a userdata stands for; null for a destroyed object or any other value.
+    static Object* toObject(lua_State* L, int index);
+    // Whether the value at index is a userdata of `type` or of a type derived from it.
+    static bool isObjectOfType(lua_State* L, int index, const char* type);
+    // Number of entries of the id-to-object table (objects scripts know and that still live).
+    std::size_t knownObjectCount() const;
+    // The type name recorded for a script id, or "" when the id is unknown.
+    std::string recordedTypeName(uint32_t scriptId) const;
+
+    // Script handlers: one function per kind per object; setting again replaces it.
+    void setHandler(Object* obj, ScriptHandlerKind kind, int functionIndex);
+    void removeHandler(Object* obj, ScriptHandlerKind kind);
+    // Pushes the handler and returns true, or pushes nothing and returns false.
+    bool pushHandler(Object* obj, ScriptHandlerKind kind) const;
+    bool hasHandler(Object* obj, ScriptHandlerKind kind) const;
+
+    // Runs a chunk in protected mode; on error logs "[LUA ERROR] <message>" and returns false.
+    bool runString(const std::string& code, const std::string& chunkName);
+    bool runFile(const std::string& path);
+
+private:
+    ScriptEngine();
+    ~ScriptEngine();
+    static void forget(Object* obj);
+    void forgetObject(Object* obj);
+    static uint64_t handlerKey(uint32_t id, ScriptHandlerKind kind) {
+        return (static_cast<uint64_t>(id) << 2) | static_cast<uint64_t>(kind);
+    }
+
+    lua_State* L_ = nullptr;
+    int objectsRef_ = LUA_NOREF;  // script id -> light userdata of the object
+    int typesRef_ = LUA_NOREF;    // script id -> type name
+    std::size_t known_ = 0;
+    std::unordered_map<uint64_t, int> handlers_;  // (script id, kind) -> function reference
+};
+
+}  // namespace lune
