@@ -1,0 +1,20 @@
+// Command-line options of the desktop program.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Geometry.h"
+
+struct DesktopOptions {
+    int frames = 300;
+    long seed = 0;
+    bool seedGiven = false;
+    std::string writable;                 // empty: the user's data directory
+    std::string resources;                // packaged resources (Resources/ of the source tree by default)
+    lune::Size frameSize{640.0f, 960.0f};  // window frame size in pixels
+    bool help = false;
+};
+
+// Fills `out`; on a bad option returns false with a one-line reason.
+bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error);
+std::string desktopUsage();
