@@ -1,5 +1,5 @@
 // One frame step of a scene of 2000 nodes, each running a move-and-fade sequence (repeated forever so
-// every frame does the same work). Reports microseconds per frame; the goal is at most 300 us.
+// every frame does the same work). The Time column is the cost of one frame; the goal is at most 300 us.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/AutoreleasePool.h"
@@ -35,8 +35,6 @@ void BM_FrameStep2000MovingFadingNodes(benchmark::State& state) {
     for (auto _ : state) {
         loop.step(1.0f / 30.0f);
     }
-    state.counters["us_per_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     stage.reset();
     loop.reset();
     AutoreleasePool::current().drain();
