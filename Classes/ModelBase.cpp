@@ -113,6 +113,8 @@ void ModelBase::setMapInt(TextMap& map, int index, int value, bool replace) {
 
 int ModelBase::proNumValueFor(const GlobalSelector& s, int index, std::string_view encodedIndex) const {
     long long v = EncryptUtil::getIntByString(lookup(proValueMap_, encodedIndex));
+    // With an empty value table every global term is 0.
+    if (BuffModel::globalValueTable().empty()) return saturate(v);
     v += BuffModel::getGlobalProNumValue(s.type, s.colour, s.job, s.area, s.camp, index);
     for (int e : s.extraJobs) {
         // A missing extra job reads as 0 and so counts as job 0.
@@ -124,6 +126,8 @@ int ModelBase::proNumValueFor(const GlobalSelector& s, int index, std::string_vi
 float ModelBase::proNumFor(const GlobalSelector& s, int index, std::string_view encodedIndex) const {
     const std::string_view stored = lookup(proPercentMap_, encodedIndex);
     float p = stored.empty() ? 100.0f : storedFloat(stored);
+    // With an empty percent table the combined change is 100 - 100 and every job-only change 0.
+    if (BuffModel::globalPercentTable().empty()) return p + 0.0f;
     p = p + (BuffModel::getGlobalProNum(s.type, s.colour, s.job, s.area, s.camp, index) - 100.0f);
     for (int e : s.extraJobs) {
         if (e >= 0) p += BuffModel::getGlobalProNumOnly(s.type, s.colour, e, s.area, s.camp, index);
@@ -155,12 +159,18 @@ void ModelBase::setBaseProNumValue(int index, int value, bool replace) {
     store(baseProMap_, EncodedIndex(index).view(), EncryptUtil::getEncryptStr(value));
 }
 
-int ModelBase::getBaseProNumValue(int index) const { return baseProNumValueFor(globalSelector(), index); }
+ModelBase::GlobalSelector ModelBase::globalSelectorIfNeeded() const {
+    // The keys are read only when some global table can use them; empty tables ignore them.
+    if (BuffModel::globalPercentTable().empty() && BuffModel::globalValueTable().empty()) return GlobalSelector{};
+    return globalSelector();
+}
+
+int ModelBase::getBaseProNumValue(int index) const { return baseProNumValueFor(globalSelectorIfNeeded(), index); }
 
 void ModelBase::setProNumValue(int index, int value, bool replace) { setMapInt(proValueMap_, index, value, replace); }
 
 int ModelBase::getProNumValue(int index) const {
-    return proNumValueFor(globalSelector(), index, EncodedIndex(index).view());
+    return proNumValueFor(globalSelectorIfNeeded(), index, EncodedIndex(index).view());
 }
 
 void ModelBase::setProNum(int index, float value, bool replace) {
@@ -172,7 +182,9 @@ void ModelBase::setProNum(int index, float value, bool replace) {
     store(proPercentMap_, key.view(), EncryptUtil::getEncryptStr(value));
 }
 
-float ModelBase::getProNum(int index) const { return proNumFor(globalSelector(), index, EncodedIndex(index).view()); }
+float ModelBase::getProNum(int index) const {
+    return proNumFor(globalSelectorIfNeeded(), index, EncodedIndex(index).view());
+}
 
 void ModelBase::setAddProNumValue(std::string_view part, int index, int value, bool replace) {
     const PartKey key(part, index);

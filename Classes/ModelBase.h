@@ -181,6 +181,7 @@ private:
         int extraJobs[3];
     };
     GlobalSelector globalSelector() const;
+    GlobalSelector globalSelectorIfNeeded() const;
     int proNumValueFor(const GlobalSelector& s, int index, std::string_view encodedIndex) const;
     float proNumFor(const GlobalSelector& s, int index, std::string_view encodedIndex) const;
     int baseProNumValueFor(const GlobalSelector& s, int index) const;

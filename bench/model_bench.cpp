@@ -51,6 +51,15 @@ void BM_GetBaseProNumValue(benchmark::State& state) {
 }
 BENCHMARK(BM_GetBaseProNumValue);
 
+// The common case outside global buffs: the same model with empty global tables.
+void BM_GetBaseProNumValueNoGlobals(benchmark::State& state) {
+    ModelBase* m = makeModel();
+    BuffModel::resetGlobalTables();
+    for (auto _ : state) benchmark::DoNotOptimize(m->getBaseProNumValue(1));
+    m->release();
+}
+BENCHMARK(BM_GetBaseProNumValueNoGlobals);
+
 void BM_GetIntValueDic(benchmark::State& state) {
     ModelBase* m = makeModel();
     for (auto _ : state) benchmark::DoNotOptimize(m->getIntValueDic(kReadKey));
