@@ -9,7 +9,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-class AppDelegate;
+#include "AppDelegate.h"
 
 namespace lune::test {
 
