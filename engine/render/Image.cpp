@@ -1,0 +1,105 @@
+#include "engine/render/Image.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/render/Pixel.h"
+
+namespace lune {
+
+namespace {
+constexpr int kMaxSide = 16384;
+}
+
+Image::Image(int width, int height, uint32_t fill) { resize(width, height, fill); }
+
+void Image::resize(int width, int height, uint32_t fill) {
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    width_ = width;
+    height_ = height;
+    pixels_.assign(std::size_t(width) * std::size_t(height), fill);
+}
+
+void Image::fill(uint32_t p) { std::fill(pixels_.begin(), pixels_.end(), p); }
+
+Rgba Image::colorAt(int x, int y) const { return px::unpremultiply(at(x, y)); }
+
+void Image::setColor(int x, int y, Rgba straight) { set(x, y, px::premultiply(straight)); }
+
+bool Image::decodePng(const std::string& bytes, std::string* error) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
+        if (error) *error = img.message;
+        png_image_free(&img);
+        return false;
+    }
+    if (img.width == 0 || img.height == 0 || img.width > kMaxSide || img.height > kMaxSide) {
+        if (error) *error = "picture size out of range";
+        png_image_free(&img);
+        return false;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<uint32_t> pixels(std::size_t(img.width) * img.height);
+    if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) {
+        if (error) *error = img.message;
+        png_image_free(&img);
+        return false;
+    }
+    for (uint32_t& p : pixels) {
+        p = px::premultiply(px::toRgba(p));
+    }
+    width_ = int(img.width);
+    height_ = int(img.height);
+    pixels_ = std::move(pixels);
+    png_image_free(&img);
+    return true;
+}
+
+bool Image::loadPngFile(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + path;
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decodePng(bytes, error);
+}
+
+bool Image::encodePng(std::string& out) const {
+    if (empty()) return false;
+    std::vector<uint32_t> straight(pixels_.size());
+    for (std::size_t i = 0; i < pixels_.size(); ++i) {
+        const Rgba c = px::unpremultiply(pixels_[i]);
+        straight[i] = px::pack(c.r, c.g, c.b, c.a);
+    }
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(width_);
+    img.height = png_uint_32(height_);
+    img.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &size, 0, straight.data(), 0, nullptr)) return false;
+    out.resize(size);
+    if (!png_image_write_to_memory(&img, out.data(), &size, 0, straight.data(), 0, nullptr)) return false;
+    out.resize(size);
+    return true;
+}
+
+bool Image::savePng(const std::string& path) const {
+    std::string bytes;
+    if (!encodePng(bytes)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace lune

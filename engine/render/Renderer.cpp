@@ -1,0 +1,374 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/render/Pixel.h"
+#include "engine/render/ShaderProgram.h"
+
+namespace lune {
+
+namespace {
+
+constexpr uint32_t kOpaqueWhite = 0xffffffffu;
+constexpr int kMaxPolygon = 16;
+
+uint32_t factor(BlendFactor f, uint32_t s, uint32_t sa, uint32_t d, uint32_t da) {
+    switch (f) {
+        case BlendFactor::Zero: return 0;
+        case BlendFactor::One: return 255;
+        case BlendFactor::SrcColor: return s;
+        case BlendFactor::OneMinusSrcColor: return 255 - s;
+        case BlendFactor::SrcAlpha: return sa;
+        case BlendFactor::OneMinusSrcAlpha: return 255 - sa;
+        case BlendFactor::DstAlpha: return da;
+        case BlendFactor::OneMinusDstAlpha: return 255 - da;
+        case BlendFactor::DstColor: return d;
+        case BlendFactor::OneMinusDstColor: return 255 - d;
+    }
+    return 0;
+}
+
+// result = min(255, s * Fs / 255 + d * Fd / 255), channel by channel.
+inline uint32_t blendGeneric(uint32_t sp, uint32_t dp, BlendFunc bf) {
+    const uint32_t sa = px::alpha(sp), da = px::alpha(dp);
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        const uint32_t s = (sp >> sh) & 0xffu, d = (dp >> sh) & 0xffu;
+        const uint32_t v = px::div255(s * factor(bf.src, s, sa, d, da)) + px::div255(d * factor(bf.dst, s, sa, d, da));
+        out |= std::min<uint32_t>(v, 255u) << sh;
+    }
+    return out;
+}
+
+// Source over destination for valid premultiplied pixels: two channels per multiply.
+inline uint32_t blendOver(uint32_t sp, uint32_t dp) {
+    const uint32_t ia = 255u - (sp >> 24);
+    uint32_t rb = (dp & 0x00ff00ffu) * ia + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t ga = ((dp >> 8) & 0x00ff00ffu) * ia + 0x00800080u;
+    ga = (ga + ((ga >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return sp + rb + ga;
+}
+
+inline uint32_t mulPixel(uint32_t p, uint32_t t) {
+    return px::pack(px::mul8(px::red(p), px::red(t)), px::mul8(px::green(p), px::green(t)),
+                    px::mul8(px::blue(p), px::blue(t)), px::mul8(px::alpha(p), px::alpha(t)));
+}
+
+inline ColorF toF(uint32_t p) {
+    return ColorF(px::red(p) / 255.f, px::green(p) / 255.f, px::blue(p) / 255.f, px::alpha(p) / 255.f);
+}
+
+inline uint32_t fromF(const ColorF& c) {
+    auto b = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return px::pack(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+bool isIntegral(float v) { return std::floor(v) == v && std::fabs(v) < 1e7f; }
+
+struct TexelRange {
+    int x0, y0, x1, y1;  // inclusive
+};
+
+TexelRange texelRange(const Image& tex, const Rect& src) {
+    TexelRange r;
+    r.x0 = std::max(0, int(std::floor(src.minX())));
+    r.y0 = std::max(0, int(std::floor(src.minY())));
+    r.x1 = std::min(tex.width(), int(std::ceil(src.maxX()))) - 1;
+    r.y1 = std::min(tex.height(), int(std::ceil(src.maxY()))) - 1;
+    return r;
+}
+
+}  // namespace
+
+void blendSpan(uint32_t* dst, const uint32_t* src, int n, BlendFunc bf, bool valid) {
+    if (bf == BlendFunc::replace()) {
+        std::memcpy(dst, src, std::size_t(n) * sizeof(uint32_t));
+        return;
+    }
+    if (bf == BlendFunc::clear()) {
+        std::memset(dst, 0, std::size_t(n) * sizeof(uint32_t));
+        return;
+    }
+    if (bf == BlendFunc::normal() && valid) {
+        for (int i = 0; i < n; ++i) {
+            const uint32_t sp = src[i];
+            const uint32_t a = sp >> 24;
+            if (a == 0) continue;                 // nothing to add: valid sources are all zero here
+            dst[i] = a == 255 ? sp : blendOver(sp, dst[i]);
+        }
+        return;
+    }
+    if (bf == BlendFunc::maskByDestination()) {
+        for (int i = 0; i < n; ++i) dst[i] = mulPixel(src[i], (dst[i] >> 24) * 0x01010101u);
+        return;
+    }
+    for (int i = 0; i < n; ++i) dst[i] = blendGeneric(src[i], dst[i], bf);
+}
+
+Renderer::Renderer(int width, int height) : own_(width, height, 0), target_(&own_) {}
+
+Renderer::Renderer(Image* target) : target_(target) {}
+
+void Renderer::resize(int width, int height) {
+    if (target_ != &own_) return;
+    own_.resize(width, height, 0);
+}
+
+void Renderer::clear(Rgba straight) {
+    const ClipBox c = currentClip();
+    const uint32_t p = px::premultiply(straight);
+    for (int y = c.y0; y < c.y1; ++y) std::fill(target_->row(y) + c.x0, target_->row(y) + c.x1, p);
+}
+
+Renderer::ClipBox Renderer::currentClip() const {
+    if (clips_.empty()) return {0, 0, width(), height()};
+    return clips_.back();
+}
+
+void Renderer::pushClip(const Rect& r) {
+    ClipBox c = currentClip();
+    const int x0 = int(std::ceil(r.minX() - 0.5f)), x1 = int(std::ceil(r.maxX() - 0.5f));
+    const int y0 = int(std::ceil(r.minY() - 0.5f)), y1 = int(std::ceil(r.maxY() - 0.5f));
+    c.x0 = std::max(c.x0, x0);
+    c.y0 = std::max(c.y0, y0);
+    c.x1 = std::max(c.x0, std::min(c.x1, x1));
+    c.y1 = std::max(c.y0, std::min(c.y1, y1));
+    clips_.push_back(c);
+}
+
+void Renderer::popClip() {
+    if (!LUNE_CHECK(!clips_.empty(), "Renderer: popClip without pushClip")) return;
+    clips_.pop_back();
+}
+
+template <class Fn>
+void Renderer::forEachSpan(const Point* p, int n, Fn&& fn) {
+    if (n < 3) return;
+    const ClipBox clip = currentClip();
+    float ymin = p[0].y, ymax = p[0].y;
+    for (int i = 1; i < n; ++i) {
+        ymin = std::min(ymin, p[i].y);
+        ymax = std::max(ymax, p[i].y);
+    }
+    if (!(ymin < ymax)) return;  // also rejects NaN
+    const int ry0 = std::max(clip.y0, int(std::max(-1e9f, std::ceil(ymin - 0.5f))));
+    const int ry1 = std::min(clip.y1, int(std::min(1e9f, std::ceil(ymax - 0.5f))));
+    bool any = false;
+    for (int y = ry0; y < ry1; ++y) {
+        const float yc = float(y) + 0.5f;
+        float xl = 1e30f, xr = -1e30f;
+        for (int i = 0; i < n; ++i) {
+            const Point a = p[i], b = p[(i + 1) % n];
+            if (a.y == b.y) continue;
+            const float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+            if (yc < lo || yc >= hi) continue;
+            const float x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+            xl = std::min(xl, x);
+            xr = std::max(xr, x);
+        }
+        if (!(xl < xr)) continue;
+        const int x0 = std::max(clip.x0, int(std::max(-1e9f, std::ceil(xl - 0.5f))));
+        const int x1 = std::min(clip.x1, int(std::min(1e9f, std::ceil(xr - 0.5f))));
+        if (x0 >= x1) continue;
+        any = true;
+        stats_.pixels += uint64_t(x1 - x0);
+        fn(y, x0, x1);
+    }
+    if (any) ++stats_.draws;
+}
+
+bool Renderer::programUsable(const ShaderProgram* program) {
+    if (!program) program = ProgramCache::instance().positionTextureColor();
+    if (program && !program->isLinked()) {
+        ++stats_.skipped;
+        return false;
+    }
+    return true;
+}
+
+void Renderer::finishSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t tint, BlendFunc blend,
+                          const ShaderProgram* program) {
+    bool valid = true;
+    if (program && program->kind() == ShaderProgram::Kind::Fragment) {
+        uint32_t* out = scratch2_.data();
+        const ColorF v = toF(tint);
+        for (int i = 0; i < n; ++i) out[i] = fromF(program->shade(toF(src[i]), v));
+        src = out;
+        valid = false;
+    } else if (tint != kOpaqueWhite) {
+        uint32_t* out = scratch2_.data();
+        for (int i = 0; i < n; ++i) out[i] = mulPixel(src[i], tint);
+        src = out;
+    }
+    blendSpan(dst, src, n, blend, valid);
+}
+
+void Renderer::drawTexture(const Image& texture, const Rect& src, const Affine& texelToTarget, Rgba tint,
+                           BlendFunc blend, const ShaderProgram* program) {
+    const Point poly[4] = {{src.minX(), src.minY()}, {src.maxX(), src.minY()},
+                           {src.maxX(), src.maxY()}, {src.minX(), src.maxY()}};
+    drawTexturePolygon(texture, src, poly, 4, texelToTarget, tint, blend, program);
+}
+
+void Renderer::drawTexturePolygon(const Image& texture, const Rect& src, const Point* texelPolygon, int count,
+                                  const Affine& m, Rgba tintStraight, BlendFunc blend,
+                                  const ShaderProgram* program) {
+    if (texture.empty() || count < 3 || count > kMaxPolygon || target_->empty()) return;
+    if (!programUsable(program)) return;
+    const TexelRange tr = texelRange(texture, src);
+    if (tr.x0 > tr.x1 || tr.y0 > tr.y1) return;
+    const uint32_t tint = px::premultiply(tintStraight);
+    if (px::alpha(tint) == 0 && blend == BlendFunc::normal() && !(program && !program->isStandard())) return;
+
+    Point poly[kMaxPolygon];
+    for (int i = 0; i < count; ++i) poly[i] = m.apply(texelPolygon[i]);
+
+    // Inverse mapping in double precision: target pixel centre -> texel coordinates.
+    const double det = double(m.a) * m.d - double(m.b) * m.c;
+    if (det == 0) return;
+    const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
+    const double itx = (double(m.c) * m.ty - double(m.d) * m.tx) / det;
+    const double ity = (double(m.b) * m.tx - double(m.a) * m.ty) / det;
+
+    const bool unitAxes = m.b == 0 && m.c == 0 && (m.a == 1 || m.a == -1) && (m.d == 1 || m.d == -1);
+    const bool fast = fastPaths_ && unitAxes && isIntegral(m.tx) && isIntegral(m.ty);
+    const int ftx = int(m.tx), fty = int(m.ty);
+
+    if (scratch_.size() < std::size_t(width())) {
+        scratch_.resize(std::size_t(width()));
+        scratch2_.resize(std::size_t(width()));
+    }
+    const ShaderProgram* prog = (program && !program->isStandard()) ? program : nullptr;
+
+    forEachSpan(poly, count, [&](int y, int x0, int x1) {
+        uint32_t* dst = target_->row(y) + x0;
+        const int n = x1 - x0;
+        const uint32_t* s;
+        if (fast) {
+            // Texel = pixel mapped back exactly: u = (x - tx) / a, for a = +-1.
+            const int v = std::clamp(m.d == 1 ? y - fty : fty - y - 1, tr.y0, tr.y1);
+            const uint32_t* row = texture.row(v);
+            if (m.a == 1) {
+                const int u0 = x0 - ftx;
+                if (u0 >= tr.x0 && u0 + n - 1 <= tr.x1) {
+                    s = row + u0;
+                } else {
+                    for (int i = 0; i < n; ++i) scratch_[i] = row[std::clamp(u0 + i, tr.x0, tr.x1)];
+                    s = scratch_.data();
+                }
+            } else {
+                const int u0 = ftx - x0 - 1;
+                for (int i = 0; i < n; ++i) scratch_[i] = row[std::clamp(u0 - i, tr.x0, tr.x1)];
+                s = scratch_.data();
+            }
+            ++stats_.fastSpans;
+        } else {
+            const double cx = x0 + 0.5, cy = y + 0.5;
+            int64_t U = std::llround((ia * cx + ic * cy + itx) * 65536.0);
+            int64_t V = std::llround((ib * cx + id * cy + ity) * 65536.0);
+            const int64_t dU = std::llround(ia * 65536.0), dV = std::llround(ib * 65536.0);
+            const int w = texture.width();
+            const uint32_t* base = texture.data();
+            if (dV == 0) {
+                const int v = std::clamp(int(V >> 16), tr.y0, tr.y1);
+                const uint32_t* row = base + std::size_t(v) * std::size_t(w);
+                for (int i = 0; i < n; ++i, U += dU) scratch_[i] = row[std::clamp(int(U >> 16), tr.x0, tr.x1)];
+            } else {
+                for (int i = 0; i < n; ++i, U += dU, V += dV) {
+                    const int u = std::clamp(int(U >> 16), tr.x0, tr.x1);
+                    const int v = std::clamp(int(V >> 16), tr.y0, tr.y1);
+                    scratch_[i] = base[std::size_t(v) * std::size_t(w) + std::size_t(u)];
+                }
+            }
+            s = scratch_.data();
+        }
+        finishSpan(dst, s, n, tint, blend, prog);
+    });
+}
+
+void Renderer::fillPolygon(const Point* polygon, int count, const Affine& m, Rgba color, BlendFunc blend) {
+    if (count < 3 || count > kMaxPolygon || target_->empty()) return;
+    if (!programUsable(ProgramCache::instance().positionColor())) return;
+    const uint32_t c = px::premultiply(color);
+    if (px::alpha(c) == 0 && blend == BlendFunc::normal()) return;
+    Point poly[kMaxPolygon];
+    for (int i = 0; i < count; ++i) poly[i] = m.apply(polygon[i]);
+    if (scratch_.size() < std::size_t(width())) {
+        scratch_.resize(std::size_t(width()));
+        scratch2_.resize(std::size_t(width()));
+    }
+    std::fill(scratch_.begin(), scratch_.end(), c);
+    forEachSpan(poly, count, [&](int y, int x0, int x1) {
+        blendSpan(target_->row(y) + x0, scratch_.data(), x1 - x0, blend, true);
+    });
+}
+
+void Renderer::fillRect(const Rect& r, const Affine& m, Rgba color, BlendFunc blend) {
+    const Point poly[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
+    fillPolygon(poly, 4, m, color, blend);
+}
+
+void Renderer::drawTriangles(const Image* texture, const Vertex* v, std::size_t count, BlendFunc blend,
+                             const ShaderProgram* program) {
+    if (target_->empty() || count < 3) return;
+    if (texture && texture->empty()) texture = nullptr;
+    if (!programUsable(texture ? program : ProgramCache::instance().positionColor())) return;
+    if (scratch_.size() < std::size_t(width())) {
+        scratch_.resize(std::size_t(width()));
+        scratch2_.resize(std::size_t(width()));
+    }
+    const ShaderProgram* prog = (texture && program && !program->isStandard()) ? program : nullptr;
+    for (std::size_t t = 0; t + 2 < count; t += 3) {
+        const Vertex& A = v[t];
+        const Vertex& B = v[t + 1];
+        const Vertex& C = v[t + 2];
+        const double det = double(B.pos.x - A.pos.x) * (C.pos.y - A.pos.y) - double(C.pos.x - A.pos.x) * (B.pos.y - A.pos.y);
+        if (det == 0) continue;
+        // Plane equations attr(x, y) = ka * x + kb * y + kc through the three vertices.
+        auto plane = [&](double a0, double a1, double a2, double out[3]) {
+            const double d1 = a1 - a0, d2 = a2 - a0;
+            out[0] = (d1 * (C.pos.y - A.pos.y) - d2 * (B.pos.y - A.pos.y)) / det;
+            out[1] = (d2 * (B.pos.x - A.pos.x) - d1 * (C.pos.x - A.pos.x)) / det;
+            out[2] = a0 - out[0] * A.pos.x - out[1] * A.pos.y;
+        };
+        double pu[3], pv[3], pc[4][3];
+        plane(A.uv.x, B.uv.x, C.uv.x, pu);
+        plane(A.uv.y, B.uv.y, C.uv.y, pv);
+        const uint32_t ca = px::premultiply(A.color), cb = px::premultiply(B.color), cc = px::premultiply(C.color);
+        for (int k = 0; k < 4; ++k) {
+            const int sh = 8 * k;
+            plane((ca >> sh) & 0xff, (cb >> sh) & 0xff, (cc >> sh) & 0xff, pc[k]);
+        }
+        const Point poly[3] = {A.pos, B.pos, C.pos};
+        forEachSpan(poly, 3, [&](int y, int x0, int x1) {
+            const double cy = y + 0.5;
+            uint32_t* out = scratch_.data();
+            for (int x = x0; x < x1; ++x) {
+                const double cx = x + 0.5;
+                uint32_t col = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const double val = pc[k][0] * cx + pc[k][1] * cy + pc[k][2];
+                    col |= uint32_t(std::clamp(std::lround(val), 0L, 255L)) << (8 * k);
+                }
+                // Interpolation may overshoot a little: keep the colour premultiplied.
+                const uint32_t a = px::alpha(col);
+                col = px::pack(std::min(px::red(col), a), std::min(px::green(col), a), std::min(px::blue(col), a), a);
+                if (texture) {
+                    const int u = std::clamp(int(std::floor(pu[0] * cx + pu[1] * cy + pu[2])), 0, texture->width() - 1);
+                    const int w = std::clamp(int(std::floor(pv[0] * cx + pv[1] * cy + pv[2])), 0, texture->height() - 1);
+                    const uint32_t s = texture->at(u, w);
+                    out[x - x0] = prog ? fromF(prog->shade(toF(s), toF(col))) : mulPixel(s, col);
+                } else {
+                    out[x - x0] = col;
+                }
+            }
+            blendSpan(target_->row(y) + x0, out, x1 - x0, blend, prog == nullptr);
+        });
+    }
+}
+
+}  // namespace lune

@@ -1,0 +1,91 @@
+// Shader programs of the software renderer. The standard position-texture-colour program (texel
+// times vertex colour) and the plain position-colour program are drawn by the renderer's integer
+// paths; any other program is a CPU fragment function with a parameter block, called per pixel.
+//
+// Colours reaching a fragment function are premultiplied and in [0, 1]: `texel` is the texture
+// sample, `color` the vertex colour (node colour and opacity, premultiplied). The result is taken
+// as a premultiplied source colour, clamped to [0, 1], and then blended.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Object.h"
+
+namespace lune {
+
+using FragmentFunction = std::function<ColorF(const ColorF& texel, const ColorF& color, const std::vector<float>& params)>;
+
+class ShaderProgram : public Object {
+public:
+    enum class Kind { PositionTextureColor, PositionColor, Fragment };
+
+    static ShaderProgram* createPositionTextureColor();
+    static ShaderProgram* createPositionColor();
+    static ShaderProgram* createFragment(FragmentFunction fn, std::vector<float> params = {});
+
+    Kind kind() const { return kind_; }
+    bool isStandard() const { return kind_ != Kind::Fragment; }
+
+    // False after the graphics context was lost, until the program is built again. Drawing with a
+    // program that is not linked draws nothing.
+    bool isLinked() const { return linked_; }
+    void lose();
+    // Builds the program again in place (the same object stays in the cache and on the nodes).
+    void rebuild(FragmentFunction fn, std::vector<float> params);
+    void relinkStandard();
+
+    const std::vector<float>& parameters() const { return params_; }
+    void setParameters(std::vector<float> params) { params_ = std::move(params); }
+    void setParameter(std::size_t index, float value);
+
+    // Runs the fragment function (fragment programs only); the result is clamped.
+    ColorF shade(const ColorF& texel, const ColorF& color) const;
+
+private:
+    explicit ShaderProgram(Kind k) : kind_(k) {}
+    Kind kind_;
+    bool linked_ = true;
+    FragmentFunction fn_;
+    std::vector<float> params_;
+};
+
+// Programs by name (process singleton). Holds a reference to every program added.
+class ProgramCache {
+public:
+    static constexpr const char* kPositionTextureColor = "lune.position_texture_color";
+    static constexpr const char* kPositionColor = "lune.position_color";
+
+    static ProgramCache& instance();
+
+    ShaderProgram* programForKey(const std::string& name) const;
+    bool hasProgram(const std::string& name) const { return programForKey(name) != nullptr; }
+    // Replaces a program already cached under the name.
+    void addProgram(ShaderProgram* program, const std::string& name);
+    void removeProgram(const std::string& name);
+    std::vector<std::string> names() const;
+
+    ShaderProgram* positionTextureColor() const { return programForKey(kPositionTextureColor); }
+    ShaderProgram* positionColor() const { return programForKey(kPositionColor); }
+
+    // Simulates losing the graphics context (the app went to the background): every cached
+    // program stops being linked. Counts the losses.
+    void loseContext();
+    // Links the standard programs again; fragment programs are rebuilt by whoever made them.
+    void reloadDefaultPrograms();
+    unsigned contextLosses() const { return losses_; }
+
+    // Drops every program and puts the standard ones back (tests).
+    void reset();
+
+private:
+    ProgramCache();
+    void addDefaults();
+    std::map<std::string, ShaderProgram*> programs_;
+    unsigned losses_ = 0;
+};
+
+}  // namespace lune

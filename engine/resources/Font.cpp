@@ -1,0 +1,274 @@
+#include "engine/resources/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/render/Pixel.h"
+#include "engine/resources/FileUtils.h"
+
+namespace lune {
+
+namespace {
+
+FT_Library library() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) log("FontFace: FreeType did not start");
+        return l;
+    }();
+    return lib;
+}
+
+std::map<std::pair<std::string, int>, FontFace*>& faceCache() {
+    static auto* cache = new std::map<std::pair<std::string, int>, FontFace*>();
+    return *cache;
+}
+
+bool isCjk(char32_t c) {
+    return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7af) || (c >= 0xf900 && c <= 0xfaff) ||
+           (c >= 0xff00 && c <= 0xffef);
+}
+
+}  // namespace
+
+std::u32string decodeUtf8(const std::string& s) {
+    std::u32string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + std::size_t(len) > s.size()) {
+            out.push_back(0xfffd);
+            ++i;
+            continue;
+        }
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1f) : len == 3 ? (c & 0x0f) : (c & 0x07);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + std::size_t(k)]);
+            if ((cc >> 6) != 2) { ok = false; break; }
+            cp = (cp << 6) | (cc & 0x3f);
+        }
+        if (!ok) {
+            out.push_back(0xfffd);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += std::size_t(len);
+    }
+    return out;
+}
+
+struct FontFace::Impl {
+    std::string bytes;
+    FT_Face face = nullptr;
+    ~Impl() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+FontFace* FontFace::open(const std::string& fileOrName, float pixelSize) {
+    if (!(pixelSize > 0)) pixelSize = 12;
+    const int sizeKey = int(std::lround(pixelSize * 64));
+    FileUtils& fu = FileUtils::instance();
+    std::string path = fileOrName.empty() ? std::string() : fu.fullPathForFilename(fileOrName);
+    bool fallback = false;
+    std::string bytes;
+    if (path.empty() || !fu.getContents(path, bytes)) {
+        if (!fileOrName.empty()) log("FontFace: \"%s\" not found, using the packaged font", fileOrName.c_str());
+        path = TAMBERLUNE_FALLBACK_FONT;
+        fallback = true;
+    }
+    auto key = std::make_pair(path, sizeKey);
+    auto it = faceCache().find(key);
+    if (it != faceCache().end()) return it->second;
+    if (bytes.empty() && !fu.getContents(path, bytes)) {
+        log("FontFace: cannot read the font \"%s\"", path.c_str());
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->bytes = std::move(bytes);
+    if (!library() || FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(impl->bytes.data()),
+                                         FT_Long(impl->bytes.size()), 0, &impl->face) != 0) {
+        log("FontFace: \"%s\" is not a font FreeType reads", path.c_str());
+        impl->face = nullptr;
+        if (fallback) return nullptr;
+        return open("", pixelSize);
+    }
+    FT_Set_Char_Size(impl->face, 0, FT_F26Dot6(sizeKey), 72, 72);
+    auto* f = new FontFace();
+    f->impl_ = std::move(impl);
+    f->path_ = path;
+    f->size_ = pixelSize;
+    f->fallback_ = fallback;
+    const FT_Size_Metrics& m = f->impl_->face->size->metrics;
+    f->ascender_ = int((m.ascender + 63) >> 6);
+    f->descender_ = int(m.descender >> 6);
+    f->lineHeight_ = int((m.height + 63) >> 6);
+    faceCache().emplace(key, f);  // the cache keeps the creation reference
+    return f;
+}
+
+FontFace::~FontFace() = default;
+
+void FontFace::purgeCache() {
+    auto old = std::move(faceCache());
+    faceCache().clear();
+    for (auto& kv : old) kv.second->release();
+}
+
+const FontFace::Glyph& FontFace::glyph(char32_t cp) {
+    auto it = glyphs_.find(cp);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    FT_Face face = impl_->face;
+    if (FT_Load_Char(face, FT_ULong(cp), FT_LOAD_RENDER) == 0) {
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        g.width = int(bm.width);
+        g.height = int(bm.rows);
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.advance = int((slot->advance.x + 32) >> 6);
+        g.coverage.resize(std::size_t(g.width) * std::size_t(g.height));
+        for (int y = 0; y < g.height; ++y) {
+            const unsigned char* src = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
+            if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+                for (int x = 0; x < g.width; ++x)
+                    g.coverage[std::size_t(y * g.width + x)] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            } else {
+                std::copy(src, src + g.width, g.coverage.begin() + std::ptrdiff_t(y) * g.width);
+            }
+        }
+    }
+    return glyphs_.emplace(cp, std::move(g)).first->second;
+}
+
+int FontFace::kerning(char32_t left, char32_t right) const {
+    FT_Face face = impl_->face;
+    if (!FT_HAS_KERNING(face)) return 0;
+    FT_Vector k;
+    if (FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT, &k) != 0)
+        return 0;
+    return int(k.x >> 6);
+}
+
+int lineWidth(FontFace& face, const std::u32string& line) {
+    int w = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (i) w += face.kerning(line[i - 1], line[i]);
+        w += face.glyph(line[i]).advance;
+    }
+    return w;
+}
+
+std::vector<std::u32string> layoutLines(FontFace& face, const std::u32string& text, float wrapWidth) {
+    std::vector<std::u32string> lines;
+    std::u32string para;
+    auto flushParagraph = [&](const std::u32string& p) {
+        if (!(wrapWidth > 0)) {
+            lines.push_back(p);
+            return;
+        }
+        std::u32string line;
+        std::size_t i = 0;
+        while (i < p.size()) {
+            // The next unbreakable piece: a word with its trailing spaces, or one CJK character.
+            std::size_t j = i;
+            if (isCjk(p[j])) {
+                ++j;
+            } else {
+                while (j < p.size() && p[j] != U' ' && !isCjk(p[j])) ++j;
+            }
+            while (j < p.size() && p[j] == U' ') ++j;
+            std::u32string piece = p.substr(i, j - i);
+            std::u32string trial = line + piece;
+            std::u32string trimmed = trial;
+            while (!trimmed.empty() && trimmed.back() == U' ') trimmed.pop_back();
+            if (line.empty() || lineWidth(face, trimmed) <= wrapWidth) {
+                if (line.empty() && lineWidth(face, trimmed) > wrapWidth) {
+                    // A piece wider than the line: break it between characters.
+                    std::u32string part;
+                    for (char32_t c : piece) {
+                        if (!part.empty() && c != U' ' && lineWidth(face, part + c) > wrapWidth) {
+                            lines.push_back(part);
+                            part.clear();
+                        }
+                        part.push_back(c);
+                    }
+                    line = part;
+                } else {
+                    line = trial;
+                }
+                i = j;
+            } else {
+                while (!line.empty() && line.back() == U' ') line.pop_back();
+                lines.push_back(line);
+                line.clear();
+            }
+        }
+        while (!line.empty() && line.back() == U' ') line.pop_back();
+        lines.push_back(line);
+    };
+    for (char32_t c : text) {
+        if (c == U'\n') {
+            flushParagraph(para);
+            para.clear();
+        } else if (c != U'\r') {
+            para.push_back(c);
+        }
+    }
+    flushParagraph(para);
+    return lines;
+}
+
+Image renderText(FontFace& face, const std::string& utf8, const TextLayoutOptions& opt) {
+    const auto lines = layoutLines(face, decodeUtf8(utf8), opt.wrapWidth > 0 ? opt.wrapWidth : opt.dimensions.width);
+    const int lh = face.lineHeight();
+    int textW = 0;
+    std::vector<int> widths;
+    for (const auto& l : lines) {
+        widths.push_back(lineWidth(face, l));
+        textW = std::max(textW, widths.back());
+    }
+    const int textH = lh * int(lines.size());
+    int boxW = opt.dimensions.width > 0 ? int(std::ceil(opt.dimensions.width)) : textW;
+    if (opt.dimensions.width <= 0 && opt.wrapWidth > 0 && opt.hAlign != TextHAlign::Left) boxW = std::max(textW, int(std::ceil(opt.wrapWidth)));
+    const int boxH = opt.dimensions.height > 0 ? int(std::ceil(opt.dimensions.height)) : textH;
+    Image img(std::max(boxW, 1), std::max(boxH, 1), 0);
+    int y0 = 0;
+    if (opt.vAlign == TextVAlign::Center) y0 = (boxH - textH) / 2;
+    else if (opt.vAlign == TextVAlign::Bottom) y0 = boxH - textH;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        int pen = 0;
+        if (opt.hAlign == TextHAlign::Center) pen = (boxW - widths[li]) / 2;
+        else if (opt.hAlign == TextHAlign::Right) pen = boxW - widths[li];
+        const int baseline = y0 + int(li) * lh + face.ascender();
+        const auto& line = lines[li];
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (i) pen += face.kerning(line[i - 1], line[i]);
+            const FontFace::Glyph& g = face.glyph(line[i]);
+            for (int gy = 0; gy < g.height; ++gy) {
+                const int y = baseline - g.top + gy;
+                if (y < 0 || y >= img.height()) continue;
+                for (int gx = 0; gx < g.width; ++gx) {
+                    const int x = pen + g.left + gx;
+                    if (x < 0 || x >= img.width()) continue;
+                    const uint32_t c = g.coverage[std::size_t(gy * g.width + gx)];
+                    const uint32_t old = px::alpha(img.at(x, y));
+                    const uint32_t a = std::max(old, c);
+                    img.set(x, y, px::pack(a, a, a, a));
+                }
+            }
+            pen += g.advance;
+        }
+    }
+    return img;
+}
+
+}  // namespace lune
