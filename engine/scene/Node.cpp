@@ -460,6 +460,11 @@ void Node::setUserObject(Object* obj) { assignRetained(userObject_, obj); }
 void Node::visit(Renderer* r, const Affine& parentToFrame) {
     if (!visible_) return;
     const Affine toFrame = parentToFrame.concat(nodeToParentTransform());
+    if (children_.empty()) {
+        markVisited();
+        if (r) draw(r, toFrame);
+        return;
+    }
     visitChildrenBelow(r, toFrame);
     markVisited();
     if (r) draw(r, toFrame);
@@ -487,6 +492,8 @@ void Node::visitChildClass(Renderer* r, const Affine& nodeToFrame, bool negative
         }
         if (i >= children_.size()) break;
         Node* child = children_[i++];
+        // Siblings are separate allocations; fetch the next one while this one is visited.
+        if (i < children_.size()) __builtin_prefetch(children_[i]);
         if (negativeZ && child->z_ >= 0) break;
         any = true;
         lastZ = child->z_;
