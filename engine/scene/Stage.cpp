@@ -1,6 +1,7 @@
 #include "engine/scene/Stage.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
 
 namespace lune {
 
@@ -33,6 +34,7 @@ void Stage::onFrameBegin(float dt) {
 
 void Stage::onFrameDraw() {
     ++framesDrawn_;
+    if (renderer_) renderer_->clear(clearColor_);
     traverse(renderer_);
 }
 
@@ -55,6 +57,7 @@ void Stage::reset() {
         old->release();
     }
     renderer_ = nullptr;
+    clearColor_ = Rgba(0, 0, 0, 255);
     viewport_.reset();
     visitedGeneration_ = 0;
     framesBegun_ = framesDrawn_ = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/core/Color.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Viewport.h"
@@ -25,9 +26,12 @@ public:
     void runScene(Scene* scene);
     Scene* runningScene() const { return scene_; }
 
-    // Drawing only happens while a renderer is set; the stage does not own it.
+    // Drawing only happens while a renderer is set; the stage does not own it. Each drawn frame
+    // starts by clearing the renderer's target to the clear colour (opaque black by default).
     void setRenderer(Renderer* r) { renderer_ = r; }
     Renderer* renderer() const { return renderer_; }
+    void setClearColor(Rgba c) { clearColor_ = c; }
+    Rgba clearColor() const { return clearColor_; }
 
     void onFrameBegin(float dt) override;
     void onFrameDraw() override;
@@ -52,6 +56,7 @@ private:
     Viewport viewport_;
     Scene* scene_ = nullptr;
     Renderer* renderer_ = nullptr;
+    Rgba clearColor_{0, 0, 0, 255};
     uint64_t visitedGeneration_ = 0;
     uint64_t framesBegun_ = 0;
     uint64_t framesDrawn_ = 0;

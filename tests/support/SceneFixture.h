@@ -11,6 +11,7 @@
 #include "engine/input/KeyDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/loop/Loop.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Stage.h"
 
@@ -81,10 +82,10 @@ private:
     std::vector<std::string>* journal_ = nullptr;
 };
 
-// The probes' draw() never touches the renderer; any non-null pointer makes visit() draw.
-inline Renderer* fakeRenderer() {
-    static char token;
-    return reinterpret_cast<Renderer*>(&token);
+// A small framebuffer for tests that need visit() to draw.
+inline Renderer* testRenderer() {
+    static Renderer* r = new Renderer(8, 8);
+    return r;
 }
 
 inline std::vector<std::string> namesOf(const std::vector<Node*>& nodes) {

@@ -126,7 +126,7 @@ TEST_F(NodeTreeTest, VisitDrawsNegativeChildrenThenSelfThenTheRest) {
     hidden->addChild(underHidden);
     hidden->setVisible(false);
 
-    root->visit(test::fakeRenderer(), Affine::identity());
+    root->visit(test::testRenderer(), Affine::identity());
     EXPECT_EQ(journal, (std::vector<std::string>{"draw back", "draw backChild", "draw root", "draw mid", "draw front"}));
     // Visit order follows the drawing; hidden subtrees are not reached.
     EXPECT_LT(back->visitOrder(), backChild->visitOrder());
@@ -175,7 +175,7 @@ TEST_F(NodeTreeTest, ChildrenRemovedDuringVisitAreSafe) {
     AutoreleasePool::current().drain();
     const auto live = Object::liveCount();
 
-    root->visit(test::fakeRenderer(), Affine::identity());
+    root->visit(test::testRenderer(), Affine::identity());
     // "first" and "second" are gone (destroyed after their visits ended); "third" still drew.
     EXPECT_EQ(namesOf(root->children()), std::vector<std::string>{"third"});
     EXPECT_EQ(Object::liveCount(), live - 2);

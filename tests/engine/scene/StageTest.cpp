@@ -104,9 +104,15 @@ TEST_F(StageTest, SceneDrawsThroughTheDesignToFrameTransform) {
     rec->setPosition(320, 480);
     scene->addChild(rec);
     rec->release();
-    Stage::instance().setRenderer(test::fakeRenderer());
+    Renderer frame(768, 1024);
+    frame.clear(Rgba(9, 9, 9, 255));
+    Stage::instance().setRenderer(&frame);
+    Stage::instance().setClearColor(Rgba(0, 0, 255, 255));
     Loop::instance().step(1.0f / 30);
     Stage::instance().setRenderer(nullptr);
+    // The frame began with the clear colour (the recorder draws nothing).
+    EXPECT_EQ(frame.target().colorAt(0, 0), Rgba(0, 0, 255, 255));
+    EXPECT_EQ(frame.target().colorAt(767, 1023), Rgba(0, 0, 255, 255));
     // The design centre lands on the frame centre, y down.
     EXPECT_TRUE(rec->seen.apply(Point(0, 0)).nearlyEquals(Point(384, 512), 1e-3f));
     EXPECT_TRUE(rec->seen.apply(Point(0, 480)).nearlyEquals(Point(384, 0), 1e-3f));
