@@ -53,7 +53,11 @@ void ActionManager::removeSlot(Element* e, std::size_t i) {
     --e->live;
     dirty_ = true;
     if (a->isRunning()) a->stop();
-    a->release();
+    if (updating_) {
+        actionsLater_.push_back(a);
+    } else {
+        a->release();
+    }
 }
 
 void ActionManager::retire(Element* e) {
@@ -166,18 +170,22 @@ void ActionManager::update(float dt) {
                 removeSlot(e, j);
                 continue;
             }
-            a->retain();
             a->step(dt);
             if (e->slots[j].action == a && a->isDone()) removeSlot(e, j);
-            a->release();
             if (e->removed || e->paused) break;
         }
         if (!e->removed && e->live == 0) retire(e);
     }
     updating_ = false;
     if (dirty_) compact();
-    // Releasing may destroy targets, whose destructors may come back here; nothing is pending
-    // for them because the pass is over.
+    releasePending();
+}
+
+void ActionManager::releasePending() {
+    // Releasing may destroy actions and targets, whose destructors may come back here; with the
+    // pass over, whatever they remove is released at once and not queued.
+    for (std::size_t i = 0; i < actionsLater_.size(); ++i) actionsLater_[i]->release();
+    actionsLater_.clear();
     for (std::size_t i = 0; i < releaseLater_.size(); ++i) releaseLater_[i]->release();
     releaseLater_.clear();
 }
@@ -212,8 +220,7 @@ void ActionManager::reset() {
     }
     if (!updating_) {
         compact();
-        for (std::size_t i = 0; i < releaseLater_.size(); ++i) releaseLater_[i]->release();
-        releaseLater_.clear();
+        releasePending();
     }
 }
 

@@ -63,10 +63,13 @@ private:
     // an update is running).
     void retire(Element* e);
     void compact();
+    void releasePending();
 
     std::vector<Element*> elements_;  // in order of arrival: the stepping order
     std::unordered_map<ActionTarget*, Element*> index_;
     std::vector<Element*> spare_;     // recycled elements, keeping their slot capacity
+    // Released at the end of a pass: the action on the stack may be among them, and its target.
+    std::vector<Action*> actionsLater_;
     std::vector<ActionTarget*> releaseLater_;
     uint64_t pass_ = 0;
     bool updating_ = false;

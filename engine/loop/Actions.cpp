@@ -18,7 +18,7 @@ Point lerp(Point a, Point b, float t) { return t == 1.0f ? b : a + (b - a) * t; 
 uint8_t toChannel(float v) {
     if (!(v > 0)) return 0;
     if (v >= 255) return 255;
-    return static_cast<uint8_t>(std::lround(v));
+    return static_cast<uint8_t>(v + 0.5f);  // round half up; v is positive here
 }
 
 std::vector<FiniteTimeAction*> retainedChildren(const std::vector<FiniteTimeAction*>& actions, const char* what) {
@@ -35,23 +35,6 @@ std::vector<FiniteTimeAction*> retainedChildren(const std::vector<FiniteTimeActi
     return out;
 }
 
-void releaseAll(std::vector<FiniteTimeAction*>& actions) {
-    for (FiniteTimeAction* a : actions) a->release();
-    actions.clear();
-}
-
-// Clones or reverses every child; empty result when one child has no reverse.
-template <class F>
-bool mapChildren(const std::vector<FiniteTimeAction*>& in, std::vector<FiniteTimeAction*>& out, F f) {
-    out.reserve(in.size());
-    for (FiniteTimeAction* a : in) {
-        FiniteTimeAction* m = f(a);
-        if (!m) return false;
-        out.push_back(m);
-    }
-    return true;
-}
-
 }  // namespace
 
 // ---- Wait ---------------------------------------------------------------------------------
@@ -61,30 +44,32 @@ Wait* Wait::reverse() const { return clone(); }
 
 // ---- Sequence -----------------------------------------------------------------------------
 
-Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
-    : IntervalAction(0), children_(retainedChildren(actions, "sequence child is null")) {
+Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions) : IntervalAction(0) {
+    std::vector<FiniteTimeAction*> kept = retainedChildren(actions, "sequence child is null");
+    children_.reserve(kept.size());
     double t = 0;
-    starts_.reserve(children_.size());
-    for (FiniteTimeAction* a : children_) {
-        starts_.push_back(t);
-        t += a->duration();
+    for (FiniteTimeAction* a : kept) {
+        const double d = a->duration();
+        children_.push_back({a, t, t + d, d <= timing::kZeroDuration, Idle});
+        t += d;
     }
-    state_.assign(children_.size(), Idle);
     setDuration(static_cast<float>(t));
 }
 
-Sequence::~Sequence() { releaseAll(children_); }
+Sequence::~Sequence() {
+    for (Child& c : children_) c.action->release();
+}
 
 void Sequence::startWithTarget(ActionTarget* target) {
     IntervalAction::startWithTarget(target);
-    std::fill(state_.begin(), state_.end(), static_cast<uint8_t>(Idle));
+    for (Child& c : children_) c.state = Idle;
     cursor_ = 0;
 }
 
 void Sequence::stop() {
-    if (cursor_ < children_.size() && state_[cursor_] == Running) {
-        state_[cursor_] = Done;
-        children_[cursor_]->stop();
+    if (cursor_ < children_.size() && children_[cursor_].state == Running) {
+        children_[cursor_].state = Done;
+        children_[cursor_].action->stop();
     }
     IntervalAction::stop();
 }
@@ -95,73 +80,83 @@ void Sequence::update(float t) {
     // Time only moves forward through the children; a curve that swings back (elastic, back)
     // runs the current child with a local time below 0 instead of restarting earlier ones.
     while (cursor_ < n) {
-        const std::size_t i = cursor_;
-        FiniteTimeAction* child = children_[i];
-        if (!timing::reached(now, starts_[i] + child->duration())) break;
-        if (state_[i] == Idle) {
-            state_[i] = Running;
-            child->startWithTarget(target_);
+        Child& c = children_[cursor_];
+        if (!timing::reached(now, c.end)) break;
+        if (c.state == Idle) {
+            c.state = Running;
+            c.action->startWithTarget(target_);
             if (!target_) return;
         }
-        child->update(1.0f);
+        c.action->update(1.0f);
         // A child's callback may stop this sequence (its target removed with cleanup).
         if (!target_) return;
-        state_[i] = Done;
+        c.state = Done;
         ++cursor_;
-        child->stop();
+        c.action->stop();
         if (!target_) return;
     }
     if (cursor_ >= n) return;
-    const std::size_t i = cursor_;
-    FiniteTimeAction* child = children_[i];
-    if (child->duration() <= timing::kZeroDuration) return;  // an instant child not yet due
-    if (state_[i] == Idle) {
-        state_[i] = Running;
-        child->startWithTarget(target_);
+    Child& c = children_[cursor_];
+    if (c.instant) return;  // not yet due
+    if (c.state == Idle) {
+        c.state = Running;
+        c.action->startWithTarget(target_);
         if (!target_) return;
     }
-    child->update(static_cast<float>((now - starts_[i]) / child->duration()));
+    c.action->update(static_cast<float>((now - c.start) / (c.end - c.start)));
 }
 
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> c;
-    mapChildren(children_, c, [](FiniteTimeAction* a) { return a->clone(); });
+    c.reserve(children_.size());
+    for (const Child& ch : children_) c.push_back(ch.action->clone());
     return autoreleased(new Sequence(c));
 }
 
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> r;
-    std::vector<FiniteTimeAction*> backwards(children_.rbegin(), children_.rend());
-    if (!mapChildren(backwards, r, [](FiniteTimeAction* a) { return a->reverse(); })) return nullptr;
+    r.reserve(children_.size());
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        FiniteTimeAction* rev = it->action->reverse();
+        if (!rev) return nullptr;
+        r.push_back(rev);
+    }
     return autoreleased(new Sequence(r));
 }
 
 // ---- Spawn --------------------------------------------------------------------------------
 
-Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions)
-    : IntervalAction(0), children_(retainedChildren(actions, "spawn child is null")) {
+Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions) : IntervalAction(0) {
+    std::vector<FiniteTimeAction*> kept = retainedChildren(actions, "spawn child is null");
     float longest = 0;
-    for (FiniteTimeAction* a : children_) longest = std::max(longest, a->duration());
-    done_.assign(children_.size(), 0);
+    for (FiniteTimeAction* a : kept) longest = std::max(longest, a->duration());
+    children_.reserve(kept.size());
+    for (FiniteTimeAction* a : kept) {
+        const float d = a->duration();
+        const Kind k = d <= timing::kZeroDuration ? Instant : (d == longest ? Longest : Shorter);
+        children_.push_back({a, d, k, false});
+    }
     setDuration(longest);
 }
 
-Spawn::~Spawn() { releaseAll(children_); }
+Spawn::~Spawn() {
+    for (Child& c : children_) c.action->release();
+}
 
 void Spawn::startWithTarget(ActionTarget* target) {
     IntervalAction::startWithTarget(target);
-    std::fill(done_.begin(), done_.end(), 0);
-    for (FiniteTimeAction* a : children_) {
-        a->startWithTarget(target);
+    for (Child& c : children_) c.done = false;
+    for (Child& c : children_) {
+        c.action->startWithTarget(target);
         if (!target_) return;
     }
 }
 
 void Spawn::stop() {
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        if (!done_[i]) {
-            done_[i] = 1;
-            children_[i]->stop();
+    for (Child& c : children_) {
+        if (!c.done) {
+            c.done = true;
+            c.action->stop();
         }
     }
     IntervalAction::stop();
@@ -169,20 +164,18 @@ void Spawn::stop() {
 
 void Spawn::update(float t) {
     const double now = static_cast<double>(t) * duration_;
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        if (done_[i]) continue;
-        FiniteTimeAction* child = children_[i];
-        const float d = child->duration();
-        if (d == duration_ && d > timing::kZeroDuration) {
-            // The longest child follows the curve as it is; it is stopped with the spawn.
-            child->update(t);
-        } else if (d <= timing::kZeroDuration || timing::reached(now, d)) {
-            child->update(1.0f);
+    for (Child& c : children_) {
+        if (c.done) continue;
+        if (c.kind == Longest) {
+            // The longest children follow the curve as it is; they stop with the spawn.
+            c.action->update(t);
+        } else if (c.kind == Instant || timing::reached(now, c.duration)) {
+            c.action->update(1.0f);
             if (!target_) return;
-            done_[i] = 1;
-            child->stop();
+            c.done = true;
+            c.action->stop();
         } else {
-            child->update(static_cast<float>(now / d));
+            c.action->update(static_cast<float>(now / c.duration));
         }
         if (!target_) return;
     }
@@ -190,21 +183,21 @@ void Spawn::update(float t) {
 
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> c;
-    mapChildren(children_, c, [](FiniteTimeAction* a) { return a->clone(); });
+    c.reserve(children_.size());
+    for (const Child& ch : children_) c.push_back(ch.action->clone());
     return autoreleased(new Spawn(c));
 }
 
 Spawn* Spawn::reverse() const {
     // A reversed shorter child must end with the spawn, so it waits first.
     std::vector<FiniteTimeAction*> r;
-    const bool ok = mapChildren(children_, r, [this](FiniteTimeAction* a) -> FiniteTimeAction* {
-        FiniteTimeAction* rev = a->reverse();
+    r.reserve(children_.size());
+    for (const Child& ch : children_) {
+        FiniteTimeAction* rev = ch.action->reverse();
         if (!rev) return nullptr;
-        const float lead = duration_ - a->duration();
-        if (lead <= timing::kZeroDuration) return rev;
-        return act::sequence({act::wait(lead), rev});
-    });
-    if (!ok) return nullptr;
+        const float lead = duration_ - ch.duration;
+        r.push_back(lead <= timing::kZeroDuration ? rev : act::sequence({act::wait(lead), rev}));
+    }
     return autoreleased(new Spawn(r));
 }
 

@@ -41,14 +41,18 @@ public:
     Sequence* reverse() const override;
 
     std::size_t size() const { return children_.size(); }
-    FiniteTimeAction* actionAt(std::size_t i) const { return children_[i]; }
+    FiniteTimeAction* actionAt(std::size_t i) const { return children_[i].action; }
 
 private:
     enum State : uint8_t { Idle, Running, Done };
-    std::vector<FiniteTimeAction*> children_;
-    std::vector<double> starts_;  // start of each child in seconds from the sequence's start
-    std::vector<uint8_t> state_;
-    std::size_t cursor_ = 0;      // first child not yet done
+    struct Child {
+        FiniteTimeAction* action;
+        double start, end;  // seconds from the sequence's start
+        bool instant;
+        uint8_t state;
+    };
+    std::vector<Child> children_;  // durations are read when the sequence is made
+    std::size_t cursor_ = 0;       // first child not yet done
 };
 
 // Runs its children side by side; lasts as long as the longest.
@@ -64,11 +68,17 @@ public:
     Spawn* reverse() const override;
 
     std::size_t size() const { return children_.size(); }
-    FiniteTimeAction* actionAt(std::size_t i) const { return children_[i]; }
+    FiniteTimeAction* actionAt(std::size_t i) const { return children_[i].action; }
 
 private:
-    std::vector<FiniteTimeAction*> children_;
-    std::vector<uint8_t> done_;
+    enum Kind : uint8_t { Longest, Shorter, Instant };
+    struct Child {
+        FiniteTimeAction* action;
+        float duration;
+        Kind kind;
+        bool done;
+    };
+    std::vector<Child> children_;  // durations are read when the spawn is made
 };
 
 // Runs the inner action `times` times in a row (0 times: does nothing).
