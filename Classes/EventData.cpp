@@ -3,8 +3,12 @@
 #include <json/writer.h>
 
 #include "JsonObject.h"
+#include "JsonUtil.h"
 #include "LuaManage.h"
+#include "LayerManage.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/loop/Actions.h"
+#include "engine/loop/Loop.h"
 
 int eventid = 0;
 std::map<int, std::string> envenNameMap;
@@ -41,14 +45,38 @@ void EventData::dispatchevent(const std::string& name, lune::Object* payload, bo
     if (LuaManage* host = LuaManage::sharedHD(false)) {
         auto* json = dynamic_cast<JsonObject*>(payload);
         if (json && !json->value.isNull()) {
-            Json::StyledWriter writer;
-            const std::string text = writer.write(json->value);
+            const std::string text = JsonUtil::JsonToJsonStr(json->value);
             host->cppCallLuaFun("respondEvent", "%s%j", name.c_str(), text.c_str());
         } else {
             host->cppCallLuaFun("respondEvent", "%s", name.c_str());
         }
     }
     if (autorelease) payload->autorelease();
+}
+
+namespace {
+// Owner of the timers that stand in for the effect layer before the layer stack exists.
+lune::Object* delayOwner() {
+    static lune::Object* owner = new lune::Object();
+    return owner;
+}
+}  // namespace
+
+int EventData::dispatcheventDelay(float seconds, const std::string& name, lune::Object* payload, bool autorelease) {
+    const int id = ++eventid;
+    envenNameMap[id] = name;
+    envenObjMap[id] = payload;
+    envenAutoMap[id] = autorelease;
+    LayerManage* layers = LayerManage::getInstance(false);
+    LayerBase* eff = layers ? layers->getLayerByName("eff_layer") : nullptr;
+    if (eff) {
+        eff->runAction(lune::act::sequence({lune::act::wait(seconds), lune::act::call([id] { dispatcheventByID(id); })}));
+    } else {
+        // No effect layer yet: the delay still runs in game time, on the scheduler.
+        lune::Loop::instance().scheduler().scheduleOnce([id](float) { dispatcheventByID(id); }, delayOwner(),
+                                                        "delayedEvent_" + std::to_string(id), seconds);
+    }
+    return id;
 }
 
 void EventData::dispatcheventByID(int id) {

@@ -18,12 +18,13 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Object.h"
+#include "engine/scene/Node.h"
 
 namespace lune {
 class ScriptEngine;
 }
 
-class LuaManage : public lune::Object {
+class LuaManage : public lune::Node {
 public:
     // The host; with create true it is made on first use (see the constructor for the order).
     static LuaManage* sharedHD(bool create);

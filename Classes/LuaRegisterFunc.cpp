@@ -12,13 +12,16 @@
 #include "GameConfig.h"
 #include "GameVersion.h"
 #include "JsonObject.h"
+#include "JsonUtil.h"
 #include "LanManager.h"
+#include "LayerManage.h"
 #include "LuaManage.h"
 #include "LuaUtil.h"
 #include "TransformType.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
 #include "engine/script/Binding.h"
+#include "engine/script/EngineBindings.h"
 #include "engine/script/ScriptEngine.h"
 
 namespace {
@@ -50,10 +53,7 @@ void pushText(lua_State* L, const std::string& s) { lua_pushlstring(L, s.data(),
 
 void pushObject(lua_State* L, lune::Object* obj, const char* type) { LuaUtil::analyticalPushObject(L, obj, type); }
 
-std::string styled(const Json::Value& value) {
-    Json::StyledWriter writer;
-    return writer.write(value);
-}
+std::string styled(const Json::Value& value) { return JsonUtil::JsonToJsonStr(value); }
 
 // Script errors of the handler registrations.
 [[noreturn]] void handlerError(lua_State* L, const char* fn, bool self) {
@@ -210,6 +210,59 @@ int LuaRegisterFunc::getNormalFontName(lua_State* L) {
     return 1;
 }
 
+int LuaRegisterFunc::getLayerByName(lua_State* L) {
+    const std::string name = lua_gettop(L) >= 1 && lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    LayerManage* layers = LayerManage::getInstance(false);
+    pushObject(L, layers ? layers->getLayerByName(name) : nullptr, "Layer");
+    return 1;
+}
+
+namespace {
+lune::Node* nodeAt(lua_State* L, int index) {
+    if (!lune::ScriptEngine::isObjectOfType(L, index, "Node")) return nullptr;
+    return static_cast<lune::Node*>(lune::ScriptEngine::toObject(L, index));
+}
+
+void setPausedBelow(lune::Node* node, bool paused) {
+    for (lune::Node* child : node->children()) {
+        if (paused) child->pause(); else child->resume();
+        setPausedBelow(child, paused);
+    }
+}
+}  // namespace
+
+int LuaRegisterFunc::addNode(lua_State* L) {
+    const int given = lua_gettop(L);
+    if (given < 2 || given > 4) {
+        lune::script::logWrongCount("addNode", given, 3, false);
+        return 0;
+    }
+    lune::Node* parent = nodeAt(L, 1);
+    lune::Node* child = nodeAt(L, 2);
+    if (!parent || !child) {
+        lune::log("Invalid Native Object");
+        return 0;
+    }
+    if (given == 2) {
+        parent->addChild(child);
+        return 0;
+    }
+    const int z = lua_isnumber(L, 3) ? static_cast<int>(lua_tonumber(L, 3)) : 0;
+    if (given == 3) {
+        parent->addChild(child, z);
+    } else {
+        parent->addChild(child, z, lua_isnumber(L, 4) ? static_cast<int>(lua_tonumber(L, 4)) : lune::Node::kNoTag);
+    }
+    return 0;
+}
+
+int LuaRegisterFunc::LayerManage_pause(lua_State* L) {
+    const bool pause = lua_gettop(L) >= 1 && lua_isboolean(L, -1) && lua_toboolean(L, -1);
+    LayerManage* layers = LayerManage::getInstance(false);
+    if (layers && layers->fristLayer) setPausedBelow(layers->fristLayer, pause);
+    return 0;
+}
+
 int LuaRegisterFunc::getResNameByName(lua_State* L) {
     std::string name;
     if (!lastText(L, "getResNameByName", name)) return 0;
@@ -319,6 +372,9 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
         {"getUSE_SDK", &getUSE_SDK},
         {"getDebughaveGuide", &getDebughaveGuide},
         {"getNormalFontName", &getNormalFontName},
+        {"getLayerByName", &getLayerByName},
+        {"addNode", &addNode},
+        {"LayerManage_pause", &LayerManage_pause},
         {"getResNameByName", &getResNameByName},
         {"getOldResNameByName", &getOldResNameByName},
         {"LanManger_getConfigTextByName", &LanManger_getConfigTextByName},

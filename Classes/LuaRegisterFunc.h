@@ -24,6 +24,11 @@ public:
     static int getDebughaveGuide(lua_State* L);
     static int getNormalFontName(lua_State* L);
 
+    // Layers
+    static int getLayerByName(lua_State* L);
+    static int addNode(lua_State* L);
+    static int LayerManage_pause(lua_State* L);
+
     // Resources and texts
     static int getResNameByName(lua_State* L);
     static int getOldResNameByName(lua_State* L);

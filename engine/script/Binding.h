@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -98,7 +99,16 @@ struct Value<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, b
     static constexpr const char* kind = "number";
     static bool check(lua_State* L, int i, T& out) {
         if (!lua_isnumber(L, i)) return false;
-        out = static_cast<T>(lua_tonumber(L, i));
+        const double d = lua_tonumber(L, i);
+        if constexpr (std::is_integral_v<T>) {
+            // Truncated toward zero, held inside the type's range.
+            constexpr double lo = static_cast<double>(std::numeric_limits<T>::lowest());
+            constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+            out = d != d ? T{} : d <= lo ? std::numeric_limits<T>::lowest()
+                                         : d >= hi ? std::numeric_limits<T>::max() : static_cast<T>(d);
+        } else {
+            out = static_cast<T>(d);
+        }
         return true;
     }
     static void push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
@@ -401,5 +411,8 @@ bool checkCount(lua_State* L, int given, int expected);
     ::lune::script::Binding { #m, &::lune::script::methodThunk<&Cls::m __VA_OPT__(, ) __VA_ARGS__> }
 #define LUNE_CLASS_FN(Cls, m, ...) \
     ::lune::script::Binding { #m, &::lune::script::classThunk<Cls, &Cls::m __VA_OPT__(, ) __VA_ARGS__> }
+// A method whose script name differs from the native one, or an overload picked by a cast.
+#define LUNE_BIND(name, ptr, ...) \
+    ::lune::script::Binding { name, &::lune::script::methodThunk<ptr __VA_OPT__(, ) __VA_ARGS__> }
 #define LUNE_NEW(Cls) \
     ::lune::script::Binding { "new", &::lune::script::newThunk<Cls> }

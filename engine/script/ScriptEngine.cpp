@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/script/EngineBindings.h"
 
 namespace lune {
 
@@ -46,6 +47,8 @@ ScriptEngine::ScriptEngine() {
     lua_newtable(L_);
     typesRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
     registerType("Object", "");
+    g_engine = this;
+    script::registerEngineTypes(L_);
     Object::setScriptForgetHook(&ScriptEngine::forget);
 }
 
