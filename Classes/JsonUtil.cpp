@@ -70,6 +70,9 @@ bool resolvesInside(const std::string& writable, const std::string& full) {
     if (ec) return false;
     const fs::path target = fs::weakly_canonical(fs::path(full), ec);
     if (ec) return false;
+    // weakly_canonical keeps a dangling link as it is, but opening it would create its target.
+    const fs::file_status own = fs::symlink_status(fs::path(full), ec);
+    if (fs::is_symlink(own) && !fs::exists(fs::path(full), ec)) return false;
     auto b = base.begin();
     auto t = target.begin();
     for (; b != base.end(); ++b, ++t) {
@@ -243,10 +246,23 @@ TableRead readTable(const std::string& name) {
     r.mapped = GameVersion::getResNameByName(name);
     r.path = writablePath() + r.mapped;
     r.content = readWhole(r.path);
-    if (r.content.empty()) {
-        r.path = lune::FileUtils::instance().fullPathForFilename(r.mapped);
-        r.content = readWhole(r.path);
+    if (!r.content.empty()) return r;
+    const lune::FileUtils& files = lune::FileUtils::instance();
+    std::string found = files.fullPathForFilename(r.mapped);
+    // The lookup searches the writable directory first; an empty downloaded copy found there again
+    // must not hide the packaged one.
+    if (found == r.path) {
+        found.clear();
+        for (const std::string& dir : files.searchPaths()) {
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(dir + r.mapped, ec)) {
+                found = dir + r.mapped;
+                break;
+            }
+        }
     }
+    r.path = found;
+    r.content = readWhole(r.path);
     return r;
 }
 
