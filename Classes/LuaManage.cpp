@@ -3,7 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include <json/reader.h>
@@ -376,5 +378,14 @@ bool LuaManage::runScriptFile(const std::string& path, std::string* error) {
     const bool ok = !(lua_isboolean(L, -1) && !lua_toboolean(L, -1));
     if (!ok && error) *error = "script returned false";
     lua_settop(L, top);
+    return ok;
+}
+
+bool LuaManage::runMainScript(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    std::string error;
+    const bool ok = sharedHD(true)->runScriptFile(ec ? path : absolute.string(), &error);
+    if (!ok) std::fprintf(stderr, "tamberlune: script %s failed: %s\n", path.c_str(), error.c_str());
     return ok;
 }

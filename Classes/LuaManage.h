@@ -40,6 +40,9 @@ public:
     bool registerLuaFile(const std::string& name);
     // Runs a file and reports its first result: false when it fails or returns false.
     bool runScriptFile(const std::string& path, std::string* error = nullptr);
+    // The desktop program's --script: a path relative to the working directory, run in the host
+    // (made if needed); a failure is reported on standard error.
+    static bool runMainScript(const std::string& path);
 
     int pushTable(lua_State* L, const Json::Value& value);
     int pushXTable(lua_State* L, const char* tag);

@@ -38,6 +38,8 @@ std::string desktopUsage() {
     return "usage: tamberlune [options]\n"
            "  --frames N      frames to run headless (default 300, 1/30 s each)\n"
            "  --seed N        seed of the random generator (default: the time)\n"
+           "  --script FILE   run a Lua file after start-up; exit status 0 when it returns true\n"
+           "                  or nothing (frames run only with --frames)\n"
            "  --writable DIR  writable directory (default ~/.local/share/tamberlune)\n"
            "  --resources DIR packaged resources (default Resources/ of the source tree,\n"
            "                  or $TAMBERLUNE_RESOURCES)\n"
@@ -68,6 +70,7 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
                 return false;
             }
             out.frames = static_cast<int>(n);
+            out.framesGiven = true;
         } else if (arg == "--seed") {
             if (!value(v)) return false;
             if (!parseLong(v, -2147483647L, 2147483647L, n)) {
@@ -76,6 +79,9 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
             }
             out.seed = n;
             out.seedGiven = true;
+        } else if (arg == "--script") {
+            if (!value(v)) return false;
+            out.script = v;
         } else if (arg == "--writable") {
             if (!value(v)) return false;
             out.writable = v;

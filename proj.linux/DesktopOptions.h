@@ -7,6 +7,8 @@
 
 struct DesktopOptions {
     int frames = 300;
+    bool framesGiven = false;
+    std::string script;                   // a Lua file run in the script host after start-up
     long seed = 0;
     bool seedGiven = false;
     std::string writable;                 // empty: the user's data directory

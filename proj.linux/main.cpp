@@ -5,6 +5,7 @@
 
 #include "AppDelegate.h"
 #include "DesktopOptions.h"
+#include "LuaManage.h"
 #include "Manage.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
@@ -23,8 +24,14 @@ int runHeadless(const DesktopOptions& opt) {
         std::fprintf(stderr, "tamberlune: launch failed\n");
         return 1;
     }
+    int status = 0;
+    int frames = opt.frames;
+    if (!opt.script.empty()) {
+        status = LuaManage::runMainScript(opt.script) ? 0 : 1;
+        frames = opt.framesGiven && status == 0 ? opt.frames : 0;
+    }
     int ran = 0;
-    while (ran < opt.frames && !loop.isEnding()) {
+    while (ran < frames && !loop.isEnding()) {
         loop.step(loop.frameInterval());
         ++ran;
     }
@@ -32,7 +39,7 @@ int runHeadless(const DesktopOptions& opt) {
     lune::Stage::instance().reset();
     lune::AutoreleasePool::current().drain();
     std::printf("tamberlune: ran %d frames (%.2f s of game time), seed %ld\n", ran, loop.elapsed(), opt.seed);
-    return 0;
+    return status;
 }
 
 }  // namespace
