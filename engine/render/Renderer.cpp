@@ -162,10 +162,11 @@ void Renderer::forEachSpan(const Point* p, int n, Fn&& fn) {
         const float yc = float(y) + 0.5f;
         float xl = 1e30f, xr = -1e30f;
         for (int i = 0; i < n; ++i) {
-            const Point a = p[i], b = p[(i + 1) % n];
+            // Endpoints in y order, so an edge two shapes share gives both the same crossing.
+            Point a = p[i], b = p[(i + 1) % n];
             if (a.y == b.y) continue;
-            const float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
-            if (yc < lo || yc >= hi) continue;
+            if (b.y < a.y) std::swap(a, b);
+            if (yc < a.y || yc >= b.y) continue;
             const float x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
             xl = std::min(xl, x);
             xr = std::max(xr, x);
