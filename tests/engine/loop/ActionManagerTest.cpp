@@ -145,10 +145,10 @@ TEST_F(ActionManagerTest, ActionRemovingItselfInItsCallbackRunsNothingMore) {
 }
 
 TEST_F(ActionManagerTest, RemoveSelfWithCleanupEndsTheSequenceAndFreesTheTarget) {
-    target->hasParent = true;  // the parent's reference
+    target->hasParent = true;  // our reference becomes the parent's
     int after = 0;
     manager.addAction(act::sequence({act::wait(0.5f), act::removeSelf(), act::call([&] { ++after; })}), target, false);
-    target->release();  // parent holds it now
+    EXPECT_EQ(target->refCount(), 2u);
     target = nullptr;
     manager.update(0.25f);
     EXPECT_EQ(destroyed, 0);
