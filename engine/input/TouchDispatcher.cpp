@@ -80,7 +80,8 @@ void TouchDispatcher::touchBegan(Point p) {
     for (const EntryPtr& e : entries_) {
         if (e->listener->enabled && ownerReachable(e->owner, true)) asked.push_back(e);
     }
-    std::stable_sort(asked.begin(), asked.end(), [](const EntryPtr& x, const EntryPtr& y) {
+    // Registration numbers are unique, so this is a total order.
+    std::sort(asked.begin(), asked.end(), [](const EntryPtr& x, const EntryPtr& y) {
         const uint64_t vx = x->owner->visitOrder(), vy = y->owner->visitOrder();
         return vx != vy ? vx > vy : x->seq < y->seq;
     });
