@@ -149,7 +149,7 @@ int ModelBase::baseProNumValueFor(const GlobalSelector& s, int index) const {
     }
     const float P = proNumFor(s, index, key.view());
     const int V = proNumValueFor(s, index, key.view());
-    float t = static_cast<float>(b) + (static_cast<float>(b) * sumP) / 100.0f;
+    const float t = static_cast<float>(b) + (static_cast<float>(b) * sumP) / 100.0f;
     const int whole = truncToInt(t + static_cast<float>(saturate(sumV)));
     return truncToInt(static_cast<float>(whole) * P / 100.0f + static_cast<float>(V));
 }
