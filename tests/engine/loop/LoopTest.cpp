@@ -69,7 +69,21 @@ INSTANTIATE_TEST_SUITE_P(Frames, DelayUnderScaleTest,
                          ::testing::Values(DelayCase{1.0f / 30, 2, 1, 15}, DelayCase{1.0f / 30, 1, 1, 30},
                                            DelayCase{1.0f / 60, 1, 1, 60}, DelayCase{1.0f / 60, 0.5f, 0.25f, 30},
                                            DelayCase{1.0f / 30, 3, 0.7f, 7}, DelayCase{0.1f, 1, 0.7f, 7},
-                                           DelayCase{1.0f / 30, 1.5f, 2, 40}));
+                                           DelayCase{1.0f / 30, 1.5f, 2, 40},
+                                           // These frame times sum to a hair below the delay.
+                                           DelayCase{1.0f / 25, 0.5f, 1, 50}, DelayCase{1.0f / 25, 2.5f, 1, 10},
+                                           DelayCase{1.0f / 25, 2.5f, 3.3f, 33}));
+
+TEST_P(DelayUnderScaleTest, TimerFiresOnTheSameFrame) {
+    const DelayCase& c = GetParam();
+    loop().setFrameInterval(c.interval);
+    loop().setTimeScale(c.scale);
+    Object key;
+    uint64_t firedOn = 0;
+    loop().scheduler().scheduleOnce([&](float) { firedOn = loop().frameCount(); }, &key, "t", c.delay);
+    loop().stepFrames(c.frame + 5);
+    EXPECT_EQ(firedOn, static_cast<uint64_t>(c.frame));
+}
 
 TEST_F(LoopTest, FrameOrderIsBeginActionsUpdatesTimersDrawThenDrain) {
     std::vector<std::string> order;
