@@ -67,6 +67,10 @@ public:
     Point position() const override { return position_; }
     void setPosition(Point p) override;
     void setPosition(float x, float y) { setPosition(Point(x, y)); }
+    float positionX() const { return position_.x; }
+    float positionY() const { return position_.y; }
+    void setPositionX(float x) { setPosition(Point(x, position_.y)); }
+    void setPositionY(float y) { setPosition(Point(position_.x, y)); }
     // Normalised: (0, 0) lower-left of the content, (1, 1) upper-right. Node default (0, 0).
     Point anchorPoint() const { return anchor_; }
     void setAnchorPoint(Point anchor);
