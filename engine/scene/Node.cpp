@@ -114,8 +114,9 @@ void Node::removeChild(Node* child, bool cleanup) {
 void Node::detachChild(Node* child, bool cleanup) {
     Ref<Node> keep(child);
     if (child->running_) child->onExit();
+    // onExit or cleanup may already have taken the child away (and even put it elsewhere).
+    if (child->parent_ != this) return;
     if (cleanup) child->cleanup();
-    // onExit or cleanup may already have taken the child away.
     if (child->parent_ != this) return;
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) children_.erase(it);
