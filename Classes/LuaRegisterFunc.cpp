@@ -50,6 +50,8 @@ bool lastNumber(lua_State* L, const char* fn, const char* kind, double& out) {
 }
 
 void pushText(lua_State* L, const std::string& s) { lua_pushlstring(L, s.data(), s.size()); }
+// Encoded value texts end in NUL padding; scripts get the text up to the first NUL.
+void pushCText(lua_State* L, const std::string& s) { lua_pushstring(L, s.c_str()); }
 
 void pushObject(lua_State* L, lune::Object* obj, const char* type) { LuaUtil::analyticalPushObject(L, obj, type); }
 
@@ -294,21 +296,21 @@ int LuaRegisterFunc::LanManger_getMyTextByName(lua_State* L) {
 int LuaRegisterFunc::EncryptUtil_getEncryptStrInt(lua_State* L) {
     double d = 0;
     if (!lastNumber(L, "EncryptUtil_getEncryptStrInt", "int", d)) return 0;
-    pushText(L, EncryptUtil::getEncryptStr(static_cast<int>(d)));
+    pushCText(L, EncryptUtil::getEncryptStr(static_cast<int>(d)));
     return 1;
 }
 
 int LuaRegisterFunc::EncryptUtil_getEncryptStrFloat(lua_State* L) {
     double d = 0;
     if (!lastNumber(L, "EncryptUtil_getEncryptStrFloat", "float", d)) return 0;
-    pushText(L, EncryptUtil::getEncryptStr(static_cast<float>(d)));
+    pushCText(L, EncryptUtil::getEncryptStr(static_cast<float>(d)));
     return 1;
 }
 
 int LuaRegisterFunc::EncryptUtil_getEncryptStrString(lua_State* L) {
     std::string text;
     if (!lastText(L, "EncryptUtil_getEncryptStrString", text)) return 0;
-    pushText(L, EncryptUtil::getEncryptStr(text));
+    pushCText(L, EncryptUtil::getEncryptStr(text));
     return 1;
 }
 

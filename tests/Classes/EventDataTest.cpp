@@ -4,6 +4,7 @@
 #include "ScriptHostFixture.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Stage.h"
 
 namespace lune::test {
 namespace {
@@ -141,15 +142,19 @@ TEST_F(EventDataTest, DelayedEventRunsOnTheEffectLayerAndHoldsWithIt) {
     auto* payload = new JsonObject();
     const int id = EventData::dispatcheventDelay(0.3f, "later", payload, true);
     EXPECT_EQ(layers->effLayer->numberOfRunningActions(), 1u);
+    Stage::instance().runScene(scene);
+    Loop::instance().step(0.2f);
+    EXPECT_TRUE(a.got.empty());
     run("LayerManage_pause(true)");
     Loop::instance().step(1.0f);
     EXPECT_TRUE(a.got.empty());
     run("LayerManage_pause()");
-    Loop::instance().step(0.5f);
+    Loop::instance().step(0.15f);
     ASSERT_EQ(a.got.size(), 1u);
     EXPECT_EQ(a.lastPayload, payload);
     EXPECT_EQ(envenAutoMap[id], false);
     EventData::removeAllEventListener(&a);
+    Stage::instance().reset();
     layers->deleteMe();
 }
 
