@@ -38,11 +38,10 @@ void Dictionary::store(Object* obj, Key key) {
         auto it = byText_.find(key.text);
         if (it != byText_.end()) found = it->second;
     }
-    if (found != entries_.end()) {
-        if (found->value == obj) return;
-        erase(found);
-    }
+    if (found != entries_.end() && found->value == obj) return;
+    // Retain first: the new value may be kept alive only by the old one.
     obj->retain();
+    if (found != entries_.end()) erase(found);
     entries_.push_back(Entry{key, obj});
     auto last = std::prev(entries_.end());
     if (key.kind == KeyKind::Integer) {

@@ -143,3 +143,23 @@ TEST(GeometryTest, AffineInverseAndConcat) {
     EXPECT_TRUE(q.nearlyEquals({13, 3}));
     EXPECT_TRUE(t.inverse().apply(q).nearlyEquals(p));
 }
+
+TEST(DictionaryTest, ReplacingWithAValueOnlyTheOldValueHolds) {
+    int destroyed = 0;
+    struct Holder : Object {
+        explicit Holder(Object* o) : inner(o) {}
+        ~Holder() override { inner->release(); }
+        Object* inner;
+    };
+    Ref<Dictionary> d(Dictionary::create());
+    Probe* inner = new Probe(&destroyed);
+    Holder* outer = new Holder(inner);  // takes over inner's only reference
+    d->setObject(outer, "k");
+    outer->release();
+    d->setObject(inner, "k");
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(d->objectForKey("k"), inner);
+    d->removeAll();
+    EXPECT_EQ(destroyed, 1);
+    AutoreleasePool::current().drain();
+}
