@@ -356,6 +356,10 @@ Rect Node::boundingBox() const {
     return nodeToParentTransform().applyRect(Rect(0, 0, contentSize_.width, contentSize_.height));
 }
 
+bool Node::hitTest(Point world) const {
+    return Rect(0, 0, contentSize_.width, contentSize_.height).contains(convertToNodeSpace(world));
+}
+
 // ---- Life in the scene graph ----
 
 void Node::onEnter() {

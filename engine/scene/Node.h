@@ -130,6 +130,9 @@ public:
     Point convertToWorldSpace(Point local) const;
     // The content rectangle in the parent's space.
     Rect boundingBox() const;
+    // Whether a world (design) point falls inside the content rectangle, edges included; exact
+    // for rotated and scaled nodes too (touch handlers use it).
+    bool hitTest(Point world) const;
 
     // ---- Life in the scene graph ----
     // onEnter marks the node running, enters the children and resumes its actions and timers;

@@ -206,3 +206,25 @@ TEST_F(NodeLookTest, SettersMarkTheCachedTransformStale) {
     n->setRotation(180);
     EXPECT_NEAR(n->nodeToParentTransform().tx, 25, 1e-4);
 }
+
+TEST_F(NodeLookTest, HitTestFollowsTheRotatedContent) {
+    Ref<Node> parent(Node::create());
+    parent->setPosition(100, 100);
+    Node* n = Node::create();
+    n->setContentSize(Size(40, 10));
+    n->setAnchorPoint(Point(0, 0));
+    n->setRotation(-90);  // counter-clockwise: the bar now points up from (100, 100)
+    parent->addChild(n);
+    struct Case {
+        Point world;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{95, 120}, true},    // inside the upright bar
+        {{95, 139}, true},
+        {{120, 105}, false},  // where the unrotated bar would have been
+        {{95, 141}, false},
+        {{101, 120}, false},  // just right of it
+    };
+    for (const Case& c : cases) EXPECT_EQ(n->hitTest(c.world), c.inside) << c.world.x << "," << c.world.y;
+}
