@@ -223,6 +223,18 @@ TEST_F(ActionManagerTest, RunningActionCannotBeAddedTwice) {
     other->release();
 }
 
+TEST_F(ActionManagerTest, FinishedActionCanRunAgain) {
+    Ref<Action> move(act::moveBy(0.5f, {10, 0}));
+    manager.addAction(move.get(), target, false);
+    manager.update(0.5f);
+    EXPECT_FALSE(move->isRunning());
+    manager.addAction(move.get(), target, false);
+    manager.update(0.25f);
+    EXPECT_TRUE(target->pos.nearlyEquals({15, 0}));
+    manager.update(0.25f);
+    EXPECT_EQ(target->pos, Point(20, 0));
+}
+
 TEST_F(ActionManagerTest, StepsTargetsInOrderOfArrival) {
     std::vector<int> order;
     std::vector<TestTarget*> targets;
