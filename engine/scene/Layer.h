@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Color.h"
+#include "engine/render/BlendFunc.h"
 #include "engine/scene/Node.h"
 
 namespace lune {
@@ -25,6 +26,14 @@ public:
     Rgba fillColor() const { return Rgba(displayedColor(), displayedOpacity()); }
     void changeWidth(float w) { setContentSize(Size(w, contentSize().height)); }
     void changeHeight(float h) { setContentSize(Size(contentSize().width, h)); }
+
+    // Drawn by the renderer's solid fill (engine/scene/ColorLayerDraw.cpp).
+    BlendFunc blendFunc() const { return blend_; }
+    void setBlendFunc(BlendFunc b) { blend_ = b; }
+    void draw(Renderer* r, const Affine& nodeToFrame) override;
+
+private:
+    BlendFunc blend_ = BlendFunc::normal();
 };
 
 }  // namespace lune

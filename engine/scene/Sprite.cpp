@@ -15,7 +15,9 @@ Sprite* Sprite::create(const std::string& file) {
         log("Sprite: cannot make a sprite of \"%s\"", file.c_str());
         return nullptr;
     }
-    return createWithTexture(t);
+    Sprite* s = createWithTexture(t);
+    s->pictureName_ = file;
+    return s;
 }
 
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
@@ -24,7 +26,9 @@ Sprite* Sprite::create(const std::string& file, const Rect& rect) {
         log("Sprite: cannot make a sprite of \"%s\"", file.c_str());
         return nullptr;
     }
-    return createWithTexture(t, rect);
+    Sprite* s = createWithTexture(t, rect);
+    s->pictureName_ = file;
+    return s;
 }
 
 Sprite* Sprite::createWithTexture(Texture* texture) {
@@ -49,7 +53,9 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    return createWithSpriteFrame(SpriteFrameCache::instance().spriteFrameByName(name));
+    Sprite* s = createWithSpriteFrame(SpriteFrameCache::instance().spriteFrameByName(name));
+    if (s) s->pictureName_ = name;
+    return s;
 }
 
 Sprite::Sprite() { setAnchorPoint(Point(0.5f, 0.5f)); }
@@ -82,6 +88,7 @@ bool Sprite::setSpriteFrame(const std::string& cachedName) {
     SpriteFrame* f = SpriteFrameCache::instance().spriteFrameByName(cachedName);
     if (!f) return false;
     setSpriteFrame(f);
+    pictureName_ = cachedName;
     return true;
 }
 

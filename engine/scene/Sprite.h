@@ -41,6 +41,10 @@ public:
     SpriteFrame* spriteFrame() const { return frame_; }
     bool isFrameDisplayed(const SpriteFrame* frame) const;
 
+    // The file or cached frame name the sprite was made from or last given (empty otherwise).
+    const std::string& pictureName() const { return pictureName_; }
+    void setPictureName(const std::string& name) { pictureName_ = name; }
+
     BlendFunc blendFunc() const { return blend_; }
     void setBlendFunc(BlendFunc b) { blend_ = b; }
     // Null means the standard position-texture-colour program.
@@ -54,6 +58,7 @@ public:
 
 private:
     SpriteFrame* frame_ = nullptr;
+    std::string pictureName_;
     ShaderProgram* program_ = nullptr;
     BlendFunc blend_ = BlendFunc::normal();
 };

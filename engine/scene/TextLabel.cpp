@@ -1,0 +1,104 @@
+#include "engine/scene/TextLabel.h"
+
+#include <cmath>
+
+#include "engine/render/Renderer.h"
+
+namespace lune {
+
+TextLabel* TextLabel::create(const std::string& text, const std::string& font, float size, Size dimensions,
+                             TextHAlign h, TextVAlign v) {
+    auto* l = autoreleased(new TextLabel());
+    l->text_ = text;
+    l->font_ = font;
+    l->size_ = size > 0 ? size : 12;
+    l->dims_ = dimensions;
+    l->h_ = h;
+    l->v_ = v;
+    l->rebuild();
+    return l;
+}
+
+TextLabel::TextLabel() { setAnchorPoint(Point(0.5f, 0.5f)); }
+
+TextLabel::~TextLabel() { releaseAndClear(texture_); }
+
+void TextLabel::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    rebuild();
+}
+
+void TextLabel::setFontName(const std::string& font) {
+    font_ = font;
+    rebuild();
+}
+
+void TextLabel::setFontSize(float size) {
+    if (!(size > 0)) return;
+    size_ = size;
+    rebuild();
+}
+
+void TextLabel::setWrapWidth(float w) {
+    wrap_ = w > 0 ? w : 0;
+    rebuild();
+}
+
+void TextLabel::setDimensions(Size s) {
+    dims_ = s;
+    rebuild();
+}
+
+void TextLabel::setHorizontalAlignment(TextHAlign h) {
+    h_ = h;
+    rebuild();
+}
+
+void TextLabel::setVerticalAlignment(TextVAlign v) {
+    v_ = v;
+    rebuild();
+}
+
+void TextLabel::enableShadow(Size offset, float opacity, Rgb color) {
+    shadow_ = true;
+    shadowOffset_ = offset;
+    shadowOpacity_ = opacity < 0 ? 0 : (opacity > 1 ? 1 : opacity);
+    shadowColor_ = color;
+}
+
+void TextLabel::rebuild() {
+    FontFace* face = FontFace::open(font_, size_);
+    if (!face) {
+        releaseAndClear(texture_);
+        setContentSize(Size());
+        return;
+    }
+    fallback_ = face->isFallback();
+    TextLayoutOptions opt;
+    opt.wrapWidth = wrap_;
+    opt.dimensions = dims_;
+    opt.hAlign = h_;
+    opt.vAlign = v_;
+    Image img = renderText(*face, text_, opt);
+    const Size size = text_.empty() && dims_.width <= 0 ? Size(0, float(face->lineHeight()))
+                                                       : Size(float(img.width()), float(img.height()));
+    assignRetained(texture_, Texture::create(std::move(img)));
+    setContentSize(size);
+}
+
+void TextLabel::draw(Renderer* r, const Affine& nodeToFrame) {
+    if (!texture_ || text_.empty()) return;
+    const Size s = contentSize();
+    // Texel rows run down from the top of the content.
+    const Affine texelToLocal{1, 0, 0, -1, 0, s.height};
+    const Rect src(0, 0, float(texture_->width()), float(texture_->height()));
+    if (shadow_) {
+        const uint8_t a = uint8_t(std::lround(displayedOpacity() * shadowOpacity_));
+        const Affine moved = Affine::translation(shadowOffset_.width, shadowOffset_.height).concat(texelToLocal);
+        r->drawTexture(texture_->image(), src, nodeToFrame.concat(moved), Rgba(shadowColor_, a), blend_);
+    }
+    r->drawTexture(texture_->image(), src, nodeToFrame.concat(texelToLocal), Rgba(displayedColor(), displayedOpacity()), blend_);
+}
+
+}  // namespace lune
