@@ -152,6 +152,20 @@ TEST_F(SchedulerTest, RescheduleInsideItsOwnCallbackTakesEffectAfterIt) {
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
 }
 
+TEST_F(SchedulerTest, RescheduleKeepsTheTimeCountedAndTheFirings) {
+    std::vector<std::string> calls;
+    scheduler.schedule([&](float) { calls.push_back("old"); }, &a, "t", 1, Scheduler::kForever, 0, false);
+    scheduler.update(0.6f);
+    scheduler.schedule([&](float) { calls.push_back("new"); }, &a, "t", 1, 2, 0, false);
+    scheduler.update(0.4f);  // one interval since scheduling: due
+    EXPECT_EQ(calls, (std::vector<std::string>{"new"}));
+    // Fewer repeats than already fired: the timer is done.
+    scheduler.schedule([&](float) { calls.push_back("never"); }, &a, "t", 1, 0, 0, false);
+    EXPECT_FALSE(scheduler.isScheduled("t", &a));
+    scheduler.update(5);
+    EXPECT_EQ(calls.size(), 1u);
+}
+
 TEST_F(SchedulerTest, LastFiringMayScheduleTheSameKeyAfresh) {
     int fired = 0;
     std::function<void(float)> again = [&](float) {
