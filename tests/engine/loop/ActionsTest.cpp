@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "TestTarget.h"
@@ -37,6 +39,12 @@ struct EaseCase {
     float at;
     float expected;
 };
+
+void PrintTo(const EaseCase& c, std::ostream* os) {
+    *os << "{" << " kind=" << static_cast<int>(c.kind)
+        << " at=" << c.at
+        << " expected=" << c.expected << " }";
+}
 
 class EaseTableTest : public ::testing::TestWithParam<EaseCase> {};
 
@@ -179,6 +187,12 @@ struct JumpCase {
     Point expected;
 };
 
+void PrintTo(const JumpCase& c, std::ostream* os) {
+    *os << "{" << " jumps=" << c.jumps
+        << " at=" << c.at
+        << " expected=(" << c.expected.x << "," << c.expected.y << ")" << " }";
+}
+
 class JumpTest : public ActionsTest, public ::testing::WithParamInterface<JumpCase> {};
 
 TEST_P(JumpTest, HopsAboveTheStraightPath) {
@@ -263,6 +277,13 @@ TEST_F(ActionsTest, ToActionsHalfWayAndAtTheEnd) {
 struct RotateCase {
     float from, to, half, end;
 };
+
+void PrintTo(const RotateCase& c, std::ostream* os) {
+    *os << "{" << " from=" << c.from
+        << " to=" << c.to
+        << " half=" << c.half
+        << " end=" << c.end << " }";
+}
 
 class RotateToTest : public ActionsTest, public ::testing::WithParamInterface<RotateCase> {};
 

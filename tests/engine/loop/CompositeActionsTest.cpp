@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -123,6 +125,13 @@ struct RepeatCase {
     std::vector<float> steps;
     std::vector<int> callsAfterEachStep;
 };
+
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+    *os << "{" << " loop=" << c.loop
+        << " times=" << c.times
+        << " steps=" << ::testing::PrintToString(c.steps)
+        << " callsAfterEachStep=" << ::testing::PrintToString(c.callsAfterEachStep) << " }";
+}
 
 class RepeatBoundaryTest : public CompositeActionsTest, public ::testing::WithParamInterface<RepeatCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,13 @@ struct DelayCase {
     float delay;
     int frame;  // the frame whose step fires the callback
 };
+
+void PrintTo(const DelayCase& c, std::ostream* os) {
+    *os << "{" << " interval=" << c.interval
+        << " scale=" << c.scale
+        << " delay=" << c.delay
+        << " frame=" << c.frame << " }";
+}
 
 class DelayUnderScaleTest : public LoopTest, public ::testing::WithParamInterface<DelayCase> {};
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "engine/core/Object.h"
 #include "engine/loop/Scheduler.h"
 #include "support/LogCapture.h"
@@ -62,6 +65,16 @@ struct TimerCase {
     int frames;
     std::vector<int> firesPerFrame;
 };
+
+void PrintTo(const TimerCase& c, std::ostream* os) {
+    *os << "{" << " name=" << c.name
+        << " interval=" << c.interval
+        << " repeat=" << c.repeat
+        << " delay=" << c.delay
+        << " dt=" << c.dt
+        << " frames=" << c.frames
+        << " firesPerFrame=" << ::testing::PrintToString(c.firesPerFrame) << " }";
+}
 
 class TimerTableTest : public ::testing::TestWithParam<TimerCase> {};
 
@@ -273,6 +286,27 @@ TEST_F(SchedulerTest, DoesNotRetainItsTargets) {
     scheduler.unscheduleAllForTarget(o);
     o->release();
     EXPECT_EQ(scheduler.timerCount(), 0u);
+}
+
+TEST_F(SchedulerTest, SteadyStateUpdateAllocatesNothing) {
+    if (!lune::test::allocationCounterWorks()) GTEST_SKIP() << "allocation counter is not linked in";
+    std::vector<Object*> keys;
+    int calls = 0;
+    for (int i = 0; i < 100; ++i) {
+        keys.push_back(new Object());
+        scheduler.scheduleUpdate(keys.back(), i % 3, false, [&](float) { ++calls; });
+        scheduler.schedule([&](float) { ++calls; }, keys.back(), "frame", 0, Scheduler::kForever, 0, false);
+        scheduler.schedule([&](float) { ++calls; }, keys.back(), "tick", 0.05f, Scheduler::kForever, 0.1f, false);
+    }
+    scheduler.update(1.0f / 60);
+    const auto before = lune::test::allocationCount();
+    for (int i = 0; i < 120; ++i) scheduler.update(1.0f / 60);
+    EXPECT_EQ(lune::test::allocationCount(), before);
+    EXPECT_GT(calls, 24000);
+    for (Object* k : keys) {
+        scheduler.unscheduleAllForTarget(k);
+        k->release();
+    }
 }
 
 }  // namespace
