@@ -55,6 +55,10 @@ void Loop::run() {
                 step(interval_);
             } else if (client_) {
                 client_->onIdle();
+            } else {
+                // No frames and no client: nothing could ever start the loop again.
+                assertSoft("run: the loop is stopped and has no client");
+                return;
             }
             continue;
         }

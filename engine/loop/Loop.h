@@ -65,6 +65,7 @@ public:
     // Runs frames until end() is requested. Real clock: one frame per frameInterval() of wall
     // time, sleeping in between, each frame getting the measured time (at most kMaxRealStep, so a
     // stall does not fast-forward the game). Manual clock: frames of frameInterval() back to back.
+    // While stopped it calls the client's onIdle() instead; stopped with no client it returns.
     void run();
     static constexpr float kMaxRealStep = 0.25f;
 

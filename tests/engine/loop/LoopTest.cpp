@@ -226,6 +226,31 @@ TEST_F(LoopTest, EndMakesRunReturn) {
     EXPECT_EQ(loop().frameCount(), 5u);
 }
 
+TEST_F(LoopTest, StoppedManualRunWithoutClientReturnsInsteadOfSpinning) {
+    lune::test::LogCapture log;
+    loop().stopAnimation();
+    loop().run();
+    EXPECT_EQ(loop().frameCount(), 0u);
+    EXPECT_TRUE(log.hasLine("Assert failed: run: the loop is stopped and has no client"));
+}
+
+TEST_F(LoopTest, StoppedRunPollsTheClientUntilItStartsAgain) {
+    struct Waker : FrameClient {
+        int idles = 0;
+        void onIdle() override {
+            if (++idles == 3) Loop::instance().startAnimation();
+        }
+        void onFrameDraw() override {
+            if (Loop::instance().frameCount() == 2) Loop::instance().end();
+        }
+    } client;
+    loop().setFrameClient(&client);
+    loop().stopAnimation();
+    loop().run();
+    EXPECT_EQ(client.idles, 3);
+    EXPECT_EQ(loop().frameCount(), 2u);
+}
+
 TEST_F(LoopTest, RealClockRunsFramesOnMeasuredTime) {
     loop().setClock(ClockKind::Real);
     loop().setFrameInterval(0.005f);
