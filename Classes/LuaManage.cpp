@@ -101,7 +101,14 @@ void LuaManage::reportError(const char* message) {
 }
 
 bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
-    if (!format || !std::strchr(format, '%')) {
+    bool anyPercent = false;
+    for (const char* c = format; c && *c; ++c) {
+        if (*c == '%') {
+            anyPercent = true;
+            break;
+        }
+    }
+    if (!anyPercent) {
         lune::log("[LUA ERROR] must be use %% by format!");
         return false;
     }
@@ -116,22 +123,19 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
 
     va_list ap;
     va_start(ap, format);
-    // The pieces are the texts between the "%" of format + "%"; walk them in place.
+    // The pieces are the texts between the "%" of format + "%"; walk them in place, in one pass that
+    // also counts the "%".
     int percents = 0;
-    for (const char* c = format; *c; ++c) percents += *c == '%';
     int pushed = 0;
-    const char* piece = format;
     const char* results = nullptr;  // first piece after ":"
-    for (;;) {
-        const char* end = std::strchr(piece, '%');
-        const std::size_t len = end ? static_cast<std::size_t>(end - piece) : std::strlen(piece);
-        if (len == 1) {
-            const char c = piece[0];
-            if (c == ':') {
-                results = end ? end + 1 : piece + len;
-                break;
-            }
-            switch (c) {
+    const char* piece = format;
+    for (const char* c = format;; ++c) {
+        if (*c != '%' && *c != '\0') continue;
+        if (!results && c - piece == 1) {
+            switch (piece[0]) {
+                case ':':
+                    results = *c ? c + 1 : c;
+                    break;
                 case 'd':
                     lua_pushnumber(L, va_arg(ap, int));
                     ++pushed;
@@ -180,8 +184,9 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
                     break;
             }
         }
-        if (!end) break;
-        piece = end + 1;
+        if (*c == '\0') break;
+        ++percents;
+        piece = c + 1;
     }
 
     int nresults = 0;
@@ -209,9 +214,9 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
     const char* p = results;
     bool ok = true;
     while (ok && index <= nresults) {
-        const char* end = std::strchr(p, '%');
-        const std::size_t len = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
-        if (len == 1) {
+        const char* end = p;
+        while (*end && *end != '%') ++end;
+        if (end - p == 1) {
             switch (p[0]) {
                 case 'd':
                     if (lua_isnumber(L, index)) {
@@ -249,28 +254,28 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
                     }
                     ++index;
                     break;
-                case 'o':
-                    if (lua_isnil(L, index)) {
-                        *va_arg(ap, lune::Object**) = nullptr;
-                    } else if (lune::ScriptEngine::isObjectOfType(L, index, "Object")) {
-                        *va_arg(ap, lune::Object**) = lune::ScriptEngine::toObject(L, index);
+                case 'o': {
+                    lune::Object* obj = nullptr;
+                    if (lune::ScriptEngine::objectOfType(L, index, "Object", obj) >= 0) {
+                        *va_arg(ap, lune::Object**) = obj;
                     } else {
                         lune::log("[LUA ERROR] return value is not Object type");
                         ok = false;
                     }
                     ++index;
                     break;
-                case 'w':
-                    if (lua_isnil(L, index)) {
-                        *va_arg(ap, lune::Object**) = nullptr;
-                    } else if (lune::ScriptEngine::isObjectOfType(L, index, kWidgetType)) {
-                        *va_arg(ap, lune::Object**) = lune::ScriptEngine::toObject(L, index);
+                }
+                case 'w': {
+                    lune::Object* obj = nullptr;
+                    if (lune::ScriptEngine::objectOfType(L, index, kWidgetType, obj) >= 0) {
+                        *va_arg(ap, lune::Object**) = obj;
                     } else {
                         lune::log("[LUA ERROR] return value is not %s type", kWidgetType);
                         ok = false;
                     }
                     ++index;
                     break;
+                }
                 case 't':
                     if (lua_istable(L, index)) {
                         lua_pushvalue(L, index);
@@ -285,7 +290,7 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
                     break;
             }
         }
-        if (!end) break;
+        if (!*end) break;
         p = end + 1;
     }
     va_end(ap);

@@ -57,15 +57,24 @@ void pushObject(lua_State* L, lune::Object* obj, const char* type) { LuaUtil::an
 
 std::string styled(const Json::Value& value) { return JsonUtil::JsonToJsonStr(value); }
 
-// Script errors of the handler registrations.
-[[noreturn]] void handlerError(lua_State* L, const char* fn, bool self) {
+// Script errors of the handler registrations: a missing self, or wrong arguments (the first value
+// not an object, the second not a function, or a wrong count).
+[[noreturn]] void handlerError(lua_State* L, const char* fn, bool self, int expected) {
     char msg[160];
     if (self) {
         std::snprintf(msg, sizeof msg, "invalid 'self' in function 'LuaRegisterFunc - %s'\n", fn);
         luaL_error(L, "%s", msg);
     } else {
-        tolua_Error err;
-        tolua_isusertype(L, 1, "Object", 0, &err);
+        tolua_Error err{};
+        if (!tolua_isusertype(L, 1, "Object", 0, &err)) {
+            // err describes the first value
+        } else if (expected >= 2 && !lua_isfunction(L, 2)) {
+            err.index = 2;
+            err.array = 0;
+            err.type = "function";
+        } else {
+            tolua_isnoobj(L, expected + 1, &err);
+        }
         std::snprintf(msg, sizeof msg, "#ferror in function 'LuaRegisterFunc - %s'.", fn);
         tolua_error(L, msg, &err);
     }
@@ -113,20 +122,20 @@ int LuaRegisterFunc::dispatchEventHandle(lua_State* L) {
 
 int LuaRegisterFunc::registerScriptHandler(lua_State* L) {
     if (lua_gettop(L) != 2 || !lune::ScriptEngine::isObjectOfType(L, 1, "Object") || !lua_isfunction(L, 2)) {
-        handlerError(L, "registerScriptHandler", false);
+        handlerError(L, "registerScriptHandler", false, 2);
     }
     lune::Object* obj = lune::ScriptEngine::toObject(L, 1);
-    if (!obj) handlerError(L, "registerScriptHandler", true);
+    if (!obj) handlerError(L, "registerScriptHandler", true, 2);
     lune::ScriptEngine::instance()->setHandler(obj, lune::ScriptHandlerKind::Custom, 2);
     return 0;
 }
 
 int LuaRegisterFunc::unregisterScriptHandler(lua_State* L) {
     if (lua_gettop(L) != 1 || !lune::ScriptEngine::isObjectOfType(L, 1, "Object")) {
-        handlerError(L, "unregisterScriptHandler", false);
+        handlerError(L, "unregisterScriptHandler", false, 1);
     }
     lune::Object* obj = lune::ScriptEngine::toObject(L, 1);
-    if (!obj) handlerError(L, "unregisterScriptHandler", true);
+    if (!obj) handlerError(L, "unregisterScriptHandler", true, 1);
     lune::ScriptEngine::instance()->removeHandler(obj, lune::ScriptHandlerKind::Custom);
     return 0;
 }

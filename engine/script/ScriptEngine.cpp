@@ -60,6 +60,7 @@ ScriptEngine::~ScriptEngine() {
 
 void ScriptEngine::registerType(const char* name, const char* base) {
     if (hasType(name)) return;
+    for (TypeCheck& t : typeChecks_) t = TypeCheck{};
     tolua_usertype(L_, name);
     tolua_module(L_, nullptr, 0);
     tolua_beginmodule(L_, nullptr);
@@ -108,10 +109,41 @@ Object* ScriptEngine::toObject(lua_State* L, int index) {
     return static_cast<Object*>(*static_cast<void**>(lua_touserdata(L, index)));
 }
 
+bool ScriptEngine::checkType(lua_State* L, int index, const char* type) {
+    // The answer for a (metatable, type name) pair never changes while the state lives; remember
+    // the recent ones so hot calls skip the type tables.
+    if (!lua_getmetatable(L, index)) return false;
+    const void* mt = lua_topointer(L, -1);
+    lua_settop(L, -2);
+    TypeCheck* slot = nullptr;
+    if (g_engine && g_engine->L_ == L) {
+        const auto h = (reinterpret_cast<uintptr_t>(mt) >> 4) ^ reinterpret_cast<uintptr_t>(type);
+        slot = &g_engine->typeChecks_[h % kTypeCheckSlots];
+        if (slot->mt == mt && slot->type == type) return slot->ok;
+    }
+    tolua_Error err;
+    const bool ok = tolua_isusertype(L, index, type, 0, &err) != 0;
+    if (slot) *slot = TypeCheck{mt, type, ok};
+    return ok;
+}
+
 bool ScriptEngine::isObjectOfType(lua_State* L, int index, const char* type) {
     if (lua_type(L, index) != LUA_TUSERDATA) return false;
-    tolua_Error err;
-    return tolua_isusertype(L, index < 0 ? lua_gettop(L) + index + 1 : index, type, 0, &err) != 0;
+    if (index < 0) index = lua_gettop(L) + index + 1;
+    return checkType(L, index, type);
+}
+
+int ScriptEngine::objectOfType(lua_State* L, int index, const char* type, Object*& out) {
+    const int kind = lua_type(L, index);
+    if (kind == LUA_TNIL) {
+        out = nullptr;
+        return 0;
+    }
+    if (kind != LUA_TUSERDATA) return -1;
+    if (index < 0) index = lua_gettop(L) + index + 1;
+    if (!checkType(L, index, type)) return -1;
+    out = static_cast<Object*>(*static_cast<void**>(lua_touserdata(L, index)));
+    return 1;
 }
 
 std::size_t ScriptEngine::knownObjectCount() const { return known_; }

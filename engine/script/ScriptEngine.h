@@ -40,6 +40,9 @@ public:
     static Object* toObject(lua_State* L, int index);
     // Whether the value at index is a userdata of `type` or of a type derived from it.
     static bool isObjectOfType(lua_State* L, int index, const char* type);
+    // For results: 0 with none for nil, 1 with the object (none when destroyed) for a userdata of
+    // `type` or a derived type, -1 for anything else.
+    static int objectOfType(lua_State* L, int index, const char* type, Object*& out);
     // Number of entries of the id-to-object table (objects scripts know and that still live).
     std::size_t knownObjectCount() const;
     // The type name recorded for a script id, or "" when the id is unknown.
@@ -60,12 +63,21 @@ private:
     ScriptEngine();
     ~ScriptEngine();
     static void forget(Object* obj);
+    static bool checkType(lua_State* L, int index, const char* type);
     void forgetObject(Object* obj);
     static uint64_t handlerKey(uint32_t id, ScriptHandlerKind kind) {
         return (static_cast<uint64_t>(id) << 2) | static_cast<uint64_t>(kind);
     }
 
+    struct TypeCheck {
+        const void* mt = nullptr;
+        const char* type = nullptr;
+        bool ok = false;
+    };
+    static constexpr std::size_t kTypeCheckSlots = 64;
+
     lua_State* L_ = nullptr;
+    TypeCheck typeChecks_[kTypeCheckSlots];
     int objectsRef_ = LUA_NOREF;  // script id -> light userdata of the object
     int typesRef_ = LUA_NOREF;    // script id -> type name
     std::size_t known_ = 0;
