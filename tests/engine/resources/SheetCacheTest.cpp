@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/resources/AnimationCache.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/resources/Plist.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "engine/resources/TextureCache.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "tests/engine/render/RenderTestUtil.h"
+
+namespace lune {
+namespace {
+
+const char* kSheetFormat2 = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+    <key>frames</key>
+    <dict>
+        <key>hero_0.png</key>
+        <dict>
+            <key>frame</key><string>{{2,4},{10,6}}</string>
+            <key>offset</key><string>{1,-2}</string>
+            <key>rotated</key><false/>
+            <key>sourceColorRect</key><string>{{1,3},{10,6}}</string>
+            <key>sourceSize</key><string>{12,16}</string>
+        </dict>
+        <key>hero_1.png</key>
+        <dict>
+            <key>frame</key><string>{{20,0},{8,5}}</string>
+            <key>offset</key><string>{0,0}</string>
+            <key>rotated</key><true/>
+            <key>sourceSize</key><string>{8,5}</string>
+        </dict>
+        <key>broken.png</key>
+        <dict>
+            <key>frame</key><string>{{1,2}}</string>
+        </dict>
+    </dict>
+    <key>metadata</key>
+    <dict>
+        <key>format</key><integer>2</integer>
+        <key>textureFileName</key><string>heroes.png</string>
+        <key>size</key><string>{32,32}</string>
+    </dict>
+</dict>
+</plist>)";
+
+const char* kSheetFormat3 = R"(<plist version="1.0"><dict>
+<key>frames</key><dict>
+  <key>a.png</key><dict>
+    <key>spriteOffset</key><string>{0,1}</string>
+    <key>spriteSize</key><string>{4,4}</string>
+    <key>spriteSourceSize</key><string>{6,6}</string>
+    <key>textureRect</key><string>{{3,3},{4,4}}</string>
+    <key>textureRotated</key><true/>
+  </dict>
+</dict>
+<key>metadata</key><dict><key>format</key><integer>3</integer></dict>
+</dict></plist>)";
+
+class SheetCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileUtils::instance().reset();
+        FileUtils::instance().setSearchPaths({dir.path()});
+        test::quadrantImage(32, 32).savePng(dir.path() + "/heroes.png");
+        test::quadrantImage(16, 16).savePng(dir.path() + "/other.png");
+        std::ofstream(dir.path() + "/heroes.plist") << kSheetFormat2;
+        std::ofstream(dir.path() + "/other.plist") << kSheetFormat3;
+    }
+    void TearDown() override {
+        AnimationCache::instance().removeAll();
+        SpriteFrameCache::instance().removeAllSpriteFrames();
+        TextureCache::instance().removeAllTextures();
+        FileUtils::instance().reset();
+        AutoreleasePool::current().drain();
+    }
+    test::TempDir dir;
+    test::LogCapture log;
+};
+
+TEST_F(SheetCacheTest, ReadsFramesOfFormatTwoWithTheSheetsTexture) {
+    SpriteFrameCache& cache = SpriteFrameCache::instance();
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("heroes.plist"));
+    EXPECT_TRUE(log.contains("skipped 1 malformed frames"));
+    SpriteFrame* f0 = cache.spriteFrameByName("hero_0.png");
+    ASSERT_NE(f0, nullptr);
+    EXPECT_EQ(f0->rect(), Rect(2, 4, 10, 6));
+    EXPECT_EQ(f0->offset(), Point(1, -2));
+    EXPECT_EQ(f0->originalSize(), Size(12, 16));
+    EXPECT_FALSE(f0->isRotated());
+    EXPECT_EQ(f0->trimmedOrigin(), Point(2, 3));
+    EXPECT_EQ(f0->texture(), TextureCache::instance().textureForKey("heroes.png"));
+    SpriteFrame* f1 = cache.spriteFrameByName("hero_1.png");
+    ASSERT_NE(f1, nullptr);
+    EXPECT_TRUE(f1->isRotated());
+    EXPECT_EQ(f1->textureRegion(), Rect(20, 0, 5, 8));
+    EXPECT_EQ(cache.count(), 2u);
+    EXPECT_TRUE(cache.isSheetLoaded("heroes.plist"));
+    EXPECT_EQ(SpriteFrameCache::frameNamesInFile("heroes.plist"),
+              (std::vector<std::string>{"hero_0.png", "hero_1.png", "broken.png"}));
+}
+
+TEST_F(SheetCacheTest, ReadsFormatThreeAndAnExplicitTexture) {
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("other.plist", "other.png"));
+    SpriteFrame* a = SpriteFrameCache::instance().spriteFrameByName("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->rect(), Rect(3, 3, 4, 4));
+    EXPECT_TRUE(a->isRotated());
+    EXPECT_EQ(a->offset(), Point(0, 1));
+    EXPECT_EQ(a->originalSize(), Size(6, 6));
+    EXPECT_EQ(a->texture()->width(), 16);
+}
+
+TEST_F(SheetCacheTest, MissingOrBrokenSheetsAreRefused) {
+    SpriteFrameCache& cache = SpriteFrameCache::instance();
+    EXPECT_FALSE(cache.addSpriteFramesWithFile("absent.plist"));
+    std::ofstream(dir.path() + "/bad.plist") << "<plist><dict><key>frames</key>";
+    EXPECT_FALSE(cache.addSpriteFramesWithFile("bad.plist"));
+    std::ofstream(dir.path() + "/notex.plist") << "<plist><dict><key>frames</key><dict/></dict></plist>";
+    EXPECT_FALSE(cache.addSpriteFramesWithFile("notex.plist"));  // notex.png does not exist
+    EXPECT_TRUE(log.contains("notex.png"));
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(cache.spriteFrameByName("nothing.png"), nullptr);
+    EXPECT_EQ(cache.spriteFrameByName("nothing.png"), nullptr);
+    EXPECT_EQ(log.countContaining("\"nothing.png\" not found"), 1u);
+}
+
+TEST_F(SheetCacheTest, ExtraReferencesSurvivePurges) {
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
+    TextureCache& textures = TextureCache::instance();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("heroes.plist"));
+    AutoreleasePool::current().drain();  // the end of the frame: only the caches hold them now
+    SpriteFrame* held = frames.spriteFrameByName("hero_1.png");
+    held->retain();  // a holder of the sheet's frames
+    EXPECT_EQ(frames.removeUnusedSpriteFrames(), 1u);  // hero_0 goes
+    EXPECT_FALSE(frames.hasSpriteFrame("hero_0.png"));
+    EXPECT_TRUE(frames.hasSpriteFrame("hero_1.png"));
+    // The texture is still used by the remaining frame.
+    EXPECT_EQ(textures.removeUnusedTextures(), 0u);
+    held->release();
+    EXPECT_EQ(frames.removeUnusedSpriteFrames(), 1u);
+    EXPECT_EQ(textures.removeUnusedTextures(), 1u);
+    EXPECT_EQ(textures.count(), 0u);
+    // Removing by file drops exactly the frames it names.
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("heroes.plist"));
+    frames.addSpriteFrame(SpriteFrame::create(textures.addImage("other.png"), Rect(0, 0, 2, 2)), "mine.png");
+    frames.removeSpriteFramesFromFile("heroes.plist");
+    EXPECT_EQ(frames.count(), 1u);
+    EXPECT_TRUE(frames.hasSpriteFrame("mine.png"));
+}
+
+TEST_F(SheetCacheTest, TextureCacheSharesAndReportsMissingFiles) {
+    TextureCache& textures = TextureCache::instance();
+    Texture* a = textures.addImage("heroes.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(textures.addImage(dir.path() + "/heroes.png"), a);  // same full path, same texture
+    EXPECT_EQ(a->key(), dir.path() + "/heroes.png");
+    EXPECT_EQ(textures.addImage("nope.png"), nullptr);
+    EXPECT_TRUE(log.contains("\"nope.png\" not found"));
+    std::ofstream(dir.path() + "/fake.png") << "not a png";
+    EXPECT_EQ(textures.addImage("fake.png"), nullptr);
+    EXPECT_TRUE(log.contains("not a readable PNG"));
+    a->retain();
+    EXPECT_EQ(textures.removeUnusedTextures(), 0u);
+    a->release();
+    textures.removeTextureForKey("heroes.png");
+    EXPECT_EQ(textures.count(), 0u);
+}
+
+TEST_F(SheetCacheTest, AnimationsFromAListFileAndByHand) {
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("heroes.plist"));
+    std::ofstream(dir.path() + "/anims.plist") << R"(<plist><dict>
+<key>animations</key><dict>
+  <key>walk</key><dict>
+    <key>delayPerUnit</key><real>0.1</real>
+    <key>loops</key><integer>3</integer>
+    <key>restoreOriginalFrame</key><true/>
+    <key>frames</key><array>
+      <dict><key>spriteframe</key><string>hero_0.png</string><key>delayUnits</key><real>2</real></dict>
+      <dict><key>spriteframe</key><string>hero_1.png</string><key>delayUnits</key><real>1</real></dict>
+      <dict><key>spriteframe</key><string>gone.png</string><key>delayUnits</key><real>1</real></dict>
+    </array>
+  </dict>
+  <key>blink</key><dict>
+    <key>delay</key><real>0.25</real>
+    <key>frames</key><array><string>hero_1.png</string><string>hero_0.png</string></array>
+  </dict>
+  <key>empty</key><dict><key>frames</key><array><string>gone.png</string></array></dict>
+</dict>
+<key>properties</key><dict><key>format</key><integer>2</integer></dict>
+</dict></plist>)";
+    AnimationCache& cache = AnimationCache::instance();
+    EXPECT_EQ(cache.addAnimationsWithFile("anims.plist"), 2);
+    Animation* walk = cache.animationByName("walk");
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->frames().size(), 2u);
+    EXPECT_FLOAT_EQ(walk->totalDelayUnits(), 3);
+    EXPECT_FLOAT_EQ(walk->duration(), 0.3f);
+    EXPECT_EQ(walk->loops(), 3u);
+    EXPECT_TRUE(walk->restoreOriginalFrame());
+    Animation* blink = cache.animationByName("blink");
+    ASSERT_NE(blink, nullptr);
+    EXPECT_FLOAT_EQ(blink->delayPerUnit(), 0.25f);
+    EXPECT_EQ(blink->frames()[0]->spriteFrame(), SpriteFrameCache::instance().spriteFrameByName("hero_1.png"));
+    EXPECT_EQ(cache.animationByName("empty"), nullptr);
+
+    Animation* copy = walk->clone();
+    EXPECT_NE(copy->frames()[0], walk->frames()[0]);
+    EXPECT_EQ(copy->frames()[0]->spriteFrame(), walk->frames()[0]->spriteFrame());
+    EXPECT_FLOAT_EQ(copy->frames()[0]->delayUnits(), 2);
+    cache.addAnimation(copy, "walk");  // replaces
+    EXPECT_EQ(cache.animationByName("walk"), copy);
+    cache.removeAnimation("walk");
+    EXPECT_EQ(cache.animationByName("walk"), nullptr);
+
+    Animation* hand = Animation::createWithSpriteFrames({SpriteFrameCache::instance().spriteFrameByName("hero_0.png")}, 0.5f, 2);
+    EXPECT_TRUE(hand->addSpriteFrameWithFile("other.png"));
+    EXPECT_FALSE(hand->addSpriteFrameWithFile("missing.png"));
+    EXPECT_EQ(hand->frames().size(), 2u);
+    EXPECT_FLOAT_EQ(hand->duration(), 1.0f);
+}
+
+TEST(PlistTest, ValuesGeometryAndErrors) {
+    PlistValue v;
+    std::string err;
+    ASSERT_TRUE(plist::parse("<plist><dict><key>n</key><integer>7</integer><key>r</key><real>1.5</real>"
+                             "<key>s</key><string>a &amp; b</string><key>t</key><true/>"
+                             "<key>a</key><array><string>x</string><dict/></array></dict></plist>",
+                             v, &err))
+        << err;
+    EXPECT_EQ(v["n"].asInt(), 7);
+    EXPECT_DOUBLE_EQ(v["r"].asDouble(), 1.5);
+    EXPECT_EQ(v["s"].asString(), "a & b");
+    EXPECT_TRUE(v["t"].asBool());
+    EXPECT_EQ(v["a"].items().size(), 2u);
+    EXPECT_TRUE(v["a"].items()[1].isDict());
+    EXPECT_TRUE(v["missing"].isNone());
+    EXPECT_FALSE(plist::parse("<plist><dict>", v, &err));
+    EXPECT_FALSE(err.empty());
+
+    Rect r;
+    EXPECT_TRUE(plist::parseRect("{{1.5,-2},{30,40}}", r));
+    EXPECT_EQ(r, Rect(1.5f, -2, 30, 40));
+    Point p;
+    EXPECT_TRUE(plist::parsePoint("{ -3 , 4 }", p));
+    EXPECT_EQ(p, Point(-3, 4));
+    EXPECT_FALSE(plist::parseRect("{1,2}", r));
+    Size s;
+    EXPECT_FALSE(plist::parseSize("", s));
+}
+
+}  // namespace
+}  // namespace lune
