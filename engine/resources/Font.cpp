@@ -105,7 +105,6 @@ FontFace* FontFace::open(const std::string& fileOrName, float pixelSize) {
     f->impl_ = std::move(impl);
     f->path_ = path;
     f->size_ = pixelSize;
-    f->fallback_ = fallback;
     const FT_Size_Metrics& m = f->impl_->face->size->metrics;
     f->ascender_ = int((m.ascender + 63) >> 6);
     f->descender_ = int(m.descender >> 6);

@@ -30,14 +30,13 @@ public:
     };
 
     // A font file (through the file utilities) or a font name. A name or file that cannot be
-    // opened falls back to the packaged DejaVu Sans, with a log line. Null only when even the
-    // fallback cannot be read. Faces are shared per (file, size).
+    // opened falls back to the packaged DejaVu Sans, with a log line (path() tells which one was
+    // used). Null only when even the fallback cannot be read. Faces are shared per (file, size).
     static FontFace* open(const std::string& fileOrName, float pixelSize);
     ~FontFace() override;
 
     const std::string& path() const { return path_; }
     float pixelSize() const { return size_; }
-    bool isFallback() const { return fallback_; }
     int ascender() const { return ascender_; }
     int descender() const { return descender_; }   // negative: below the baseline
     int lineHeight() const { return lineHeight_; }
@@ -53,7 +52,6 @@ private:
     std::unique_ptr<Impl> impl_;
     std::string path_;
     float size_ = 0;
-    bool fallback_ = false;
     int ascender_ = 0, descender_ = 0, lineHeight_ = 0;
     std::map<char32_t, Glyph> glyphs_;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/render/Renderer.h"
+#include "engine/resources/FileUtils.h"
 
 namespace lune {
 
@@ -74,7 +75,7 @@ void TextLabel::rebuild() {
         setContentSize(Size());
         return;
     }
-    fallback_ = face->isFallback();
+    fallback_ = font_.empty() || face->path() != FileUtils::instance().fullPathForFilename(font_);
     TextLayoutOptions opt;
     opt.wrapWidth = wrap_;
     opt.dimensions = dims_;
