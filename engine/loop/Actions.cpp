@@ -670,8 +670,8 @@ SplineTo* splineTo(float d, std::vector<Point> points, float tension) {
 SplineBy* splineBy(float d, std::vector<Point> offsets, float tension) {
     return make<SplineBy>(d, std::move(offsets), tension);
 }
-SplineTo* catmullRomTo(float d, std::vector<Point> points) { return splineTo(d, std::move(points), 0.5f); }
-SplineBy* catmullRomBy(float d, std::vector<Point> offsets) { return splineBy(d, std::move(offsets), 0.5f); }
+SplineTo* catmullRomTo(float d, std::vector<Point> points) { return splineTo(d, std::move(points), 0.0f); }
+SplineBy* catmullRomBy(float d, std::vector<Point> offsets) { return splineBy(d, std::move(offsets), 0.0f); }
 
 EaseCurve* ease(FiniteTimeAction* action, EaseKind kind, float period) {
     return present(action, "ease of a null action") ? make<EaseCurve>(action, kind, period) : nullptr;
