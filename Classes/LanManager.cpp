@@ -5,6 +5,7 @@
 #include "GameVersion.h"
 #include "LuaManage.h"
 #include "engine/core/String.h"
+#include "engine/scene/TextLabel.h"
 
 std::string app_language;
 
@@ -53,4 +54,12 @@ void LanManager::resetXML() {
     loadLanguage();
     getAllPickData();
     LuaManage::sharedHD(true)->cppCallLuaFun("InitializeXmlList", "%x", "parsing");
+}
+
+lune::TextLabel* LanManager::createLabel(const std::string& text, lune::Rgb colour, float size) {
+    lune::TextLabel* label = lune::TextLabel::create(text, TAMBERLUNE_FALLBACK_FONT, size);
+    if (!label) return nullptr;
+    label->setAnchorPoint(lune::Point(0.5f, 0.5f));
+    label->setColor(colour);
+    return label;
 }

@@ -6,6 +6,11 @@
 
 #include "InstanceBasic.h"
 #include "MyXmlParser.h"
+#include "engine/core/Color.h"
+
+namespace lune {
+class TextLabel;
+}
 
 // The language code, read from the configuration key "app_language".
 extern std::string app_language;
@@ -19,6 +24,8 @@ public:
     // The text under key, or the empty text; valid while the parser lives.
     const std::string& getMyTextByName(const std::string& key) const;
     const std::string& getMyConfigTextByName(const std::string& key) const;
+    // A new text label in the engine's default font, anchored at its centre.
+    static lune::TextLabel* createLabel(const std::string& text, lune::Rgb colour, float size);
     // Copies the language texts into the script host (a key already there keeps its text).
     void getAllPickData();
     // Reloads the language file (after a download) and hands it to the scripts again.

@@ -23,7 +23,7 @@ LuaManage* LuaManage::m_shared = nullptr;
 namespace {
 
 // Script type name of the UI toolkit's widget base (results of the letter "w").
-constexpr const char* kWidgetType = "Widget";
+constexpr const char* kWidgetType = "UIWidget";
 
 int toIntTruncated(double d) {
     if (std::isnan(d)) return 0;

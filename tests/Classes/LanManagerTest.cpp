@@ -1,6 +1,7 @@
 #include "GameVersion.h"
 #include "LanManager.h"
 #include "ScriptHostFixture.h"
+#include "engine/scene/TextLabel.h"
 
 namespace lune::test {
 namespace {
@@ -56,6 +57,15 @@ TEST_F(LanManagerTest, MissingFilesGiveEmptyTexts) {
     EXPECT_EQ(app_language, "");
     EXPECT_EQ(lan->getMyConfigTextByName("app_ver"), "");
     EXPECT_EQ(lan->getMyTextByName("btnText_sure"), "");
+}
+
+TEST_F(LanManagerTest, LabelsForTexts) {
+    TextLabel* label = LanManager::createLabel("OK", Rgb(10, 20, 30), 24);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->string(), "OK");
+    EXPECT_EQ(label->fontSize(), 24);
+    EXPECT_EQ(label->anchorPoint(), Point(0.5f, 0.5f));
+    EXPECT_EQ(label->color(), Rgb(10, 20, 30));
 }
 
 }  // namespace

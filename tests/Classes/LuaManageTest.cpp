@@ -72,7 +72,7 @@ TEST_F(LuaManageTest, ResultLettersAcceptOnlyTheirKinds) {
         {"return true", "%s%:%s", false, "[LUA ERROR] return value is not string"},
         {"return 5", "%s%:%o", false, "[LUA ERROR] return value is not Object type"},
         {"return 'x'", "%s%:%t", false, "[LUA ERROR] return value is not table type"},
-        {"return 5", "%s%:%w", false, "[LUA ERROR] return value is not Widget type"},
+        {"return 5", "%s%:%w", false, "[LUA ERROR] return value is not UIWidget type"},
     };
     for (const ResultCase& c : cases) {
         log.clear();
