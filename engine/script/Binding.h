@@ -411,6 +411,9 @@ bool checkCount(lua_State* L, int given, int expected);
     ::lune::script::Binding { #m, &::lune::script::methodThunk<&Cls::m __VA_OPT__(, ) __VA_ARGS__> }
 #define LUNE_CLASS_FN(Cls, m, ...) \
     ::lune::script::Binding { #m, &::lune::script::classThunk<Cls, &Cls::m __VA_OPT__(, ) __VA_ARGS__> }
+// A class function picked by a cast (overloads) or under another script name.
+#define LUNE_CLASS_BIND(Cls, name, ptr, ...) \
+    ::lune::script::Binding { name, &::lune::script::classThunk<Cls, ptr __VA_OPT__(, ) __VA_ARGS__> }
 // A method whose script name differs from the native one, or an overload picked by a cast.
 #define LUNE_BIND(name, ptr, ...) \
     ::lune::script::Binding { name, &::lune::script::methodThunk<ptr __VA_OPT__(, ) __VA_ARGS__> }

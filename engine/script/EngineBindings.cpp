@@ -71,11 +71,39 @@ const Binding kNode[] = {
     LUNE_BIND("pause", &Node::pause),
     LUNE_BIND("resume", &Node::resume),
     LUNE_BIND("stopAllActions", &Node::stopAllActions),
+    LUNE_BIND("setFlipX", &Node::setFlipX),
+    LUNE_BIND("setFlipY", &Node::setFlipY),
+    LUNE_BIND("isFlipX", &Node::flipX),
+    LUNE_BIND("isFlipY", &Node::flipY),
 };
 
 const Binding kLayer[] = {
     LUNE_NEW(Layer),
     LUNE_CLASS_FN(Layer, create),
+};
+
+// Sprite:create() gives an empty sprite, Sprite:create(file) one showing the file.
+int spriteCreate(lua_State* L) {
+    if (!isTypeTable(L, 1, "Sprite")) raiseWrongType(L, 1, "Sprite", true);
+    const int given = lua_gettop(L) - 1;
+    if (given > 1) {
+        logWrongCount("create", given, 0, true);
+        return 0;
+    }
+    std::string file;
+    if (given == 1 && !Value<std::string>::check(L, 2, file)) {
+        logConversion(L, 2, "string");
+        return 0;
+    }
+    Value<Sprite*>::push(L, given == 0 ? Sprite::create() : Sprite::create(file));
+    return 1;
+}
+
+const Binding kSprite[] = {
+    Binding{"create", &spriteCreate},
+    LUNE_CLASS_FN(Sprite, createWithSpriteFrameName),
+    LUNE_BIND("setSpriteFrame", static_cast<bool (Sprite::*)(const std::string&)>(&Sprite::setSpriteFrame)),
+    LUNE_BIND("getPictureName", &Sprite::pictureName),
 };
 
 const Binding kScene[] = {
@@ -89,6 +117,7 @@ void registerEngineTypes(lua_State* L) {
     registerClass(L, "Layer", "Node", kLayer);
     registerClass(L, "Scene", "Node", kScene);
     registerClass(L, "ColorLayer", "Layer", nullptr, 0);
+    registerClass(L, "Sprite", "Node", kSprite);
 }
 
 }  // namespace lune::script
