@@ -1,5 +1,6 @@
 #include "engine/script/ScriptJson.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -38,21 +39,51 @@ std::string jsonScalarText(const Json::Value& value) {
 
 namespace {
 
+// Pushes the scalar text of a value without a temporary string: integers as decimal text, reals
+// as "%f" would write them.
+void pushScalar(lua_State* L, const Json::Value& v) {
+    char buf[400];
+    switch (v.type()) {
+        case Json::intValue: {
+            auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v.asInt64()));
+            lua_pushlstring(L, buf, static_cast<std::size_t>(r.ptr - buf));
+            return;
+        }
+        case Json::uintValue: {
+            auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(v.asUInt64()));
+            lua_pushlstring(L, buf, static_cast<std::size_t>(r.ptr - buf));
+            return;
+        }
+        case Json::realValue: {
+            auto r = std::to_chars(buf, buf + sizeof buf, v.asDouble(), std::chars_format::fixed, 6);
+            if (r.ec == std::errc()) {
+                lua_pushlstring(L, buf, static_cast<std::size_t>(r.ptr - buf));
+            } else {
+                const std::string text = jsonScalarText(v);
+                lua_pushlstring(L, text.data(), text.size());
+            }
+            return;
+        }
+        case Json::stringValue: {
+            const char* b = nullptr;
+            const char* e = nullptr;
+            v.getString(&b, &e);
+            lua_pushlstring(L, b ? b : "", b ? static_cast<std::size_t>(e - b) : 0);
+            return;
+        }
+        default:
+            lua_pushlstring(L, "", 0);
+            return;
+    }
+}
+
 void pushElement(lua_State* L, const Json::Value& v) {
     if (v.isArray() || v.isObject()) {
-        lua_createtable(L, v.isArray() ? 0 : 0, static_cast<int>(v.size()));
+        lua_createtable(L, 0, static_cast<int>(v.size()));
         fillTableFromJson(L, v);
         return;
     }
-    if (v.type() == Json::stringValue) {
-        const char* b = nullptr;
-        const char* e = nullptr;
-        v.getString(&b, &e);
-        lua_pushlstring(L, b ? b : "", b ? static_cast<std::size_t>(e - b) : 0);
-        return;
-    }
-    const std::string text = jsonScalarText(v);
-    lua_pushlstring(L, text.data(), text.size());
+    pushScalar(L, v);
 }
 
 }  // namespace
@@ -62,8 +93,8 @@ void fillTableFromJson(lua_State* L, const Json::Value& value) {
         char key[24];
         const Json::ArrayIndex n = value.size();
         for (Json::ArrayIndex i = 0; i < n; ++i) {
-            const int len = std::snprintf(key, sizeof key, "%u", i);
-            lua_pushlstring(L, key, static_cast<std::size_t>(len));
+            auto r = std::to_chars(key, key + sizeof key, i);
+            lua_pushlstring(L, key, static_cast<std::size_t>(r.ptr - key));
             pushElement(L, value[i]);
             lua_rawset(L, -3);
         }
@@ -149,7 +180,7 @@ bool convertTable(lua_State* L, int index, Json::Value& out) {
             if (want == Shape::Object) {
                 std::size_t len = 0;
                 const char* k = lua_tolstring(L, -2, &len);  // the key is a string: no conversion
-                out[std::string(k, len)] = std::move(item);
+                *out.demand(k, k + len) = std::move(item);
             } else {
                 out.append(std::move(item));
             }
