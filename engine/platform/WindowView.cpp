@@ -1,0 +1,163 @@
+#include "engine/platform/WindowView.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/input/KeyDispatcher.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/loop/Loop.h"
+#include "engine/scene/Stage.h"
+
+namespace lune {
+
+WindowView::~WindowView() { close(); }
+
+bool WindowView::open(Size frame, const std::string& title) {
+    if (!displayAvailable()) {
+        log("WindowView: no display to open a window on");
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("WindowView: SDL video did not start: %s", SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+    const int w = int(frame.width), h = int(frame.height);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        log("WindowView: cannot make a %dx%d window: %s", w, h, SDL_GetError());
+        close();
+        return false;
+    }
+    if (!PlatformView::open(frame, title)) {
+        close();
+        return false;
+    }
+    closing_ = false;
+    touching_ = false;
+    return true;
+}
+
+void WindowView::close() {
+    PlatformView::close();
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (sdlStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdlStarted_ = false;
+    }
+}
+
+bool WindowView::contentPosition(int& x, int& y) const {
+    if (!window_) return false;
+    SDL_GetWindowPosition(window_, &x, &y);
+    return true;
+}
+
+void WindowView::resizeFrame(int width, int height) {
+    if (!renderer_ || width <= 0 || height <= 0) return;
+    if (width == renderer_->width() && height == renderer_->height()) return;
+    renderer_->resize(width, height);
+    Stage::instance().viewport().setFrameSize(Size(float(width), float(height)));
+}
+
+void WindowView::handleEvent(const SDL_Event& e) {
+    Viewport& vp = Stage::instance().viewport();
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    switch (e.type) {
+        case SDL_QUIT:
+            closing_ = true;
+            Loop::instance().end();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                closing_ = true;
+                Loop::instance().end();
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                resizeFrame(e.window.data1, e.window.data2);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !touching_) {
+                touching_ = true;
+                touches.touchBegan(vp.frameToDesign(Point(float(e.button.x), float(e.button.y))));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (touching_) touches.touchMoved(vp.frameToDesign(Point(float(e.motion.x), float(e.motion.y))));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && touching_) {
+                touching_ = false;
+                touches.touchEnded(vp.frameToDesign(Point(float(e.button.x), float(e.button.y))));
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) KeyDispatcher::instance().backPressed();
+            break;
+        default:
+            break;
+    }
+}
+
+bool WindowView::pumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    return !closing_;
+}
+
+void WindowView::present() {
+    if (!window_ || !renderer_) return;
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen) return;
+    Image& fb = renderer_->target();
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(fb.data(), fb.width(), fb.height(), 32, fb.width() * 4,
+                                                          SDL_PIXELFORMAT_RGBA32);
+    if (!src) return;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    SDL_Rect dst{0, 0, fb.width(), fb.height()};
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    SDL_BlitSurface(src, nullptr, screen, &dst);
+    SDL_FreeSurface(src);
+    SDL_UpdateWindowSurface(window_);
+}
+
+int WindowView::run(int maxFrames) {
+    if (!window_ || !renderer_) return 0;
+    using clock = std::chrono::steady_clock;
+    Loop& loop = Loop::instance();
+    int ran = 0;
+    auto last = clock::now();
+    auto next = last;
+    while ((maxFrames <= 0 || ran < maxFrames) && !loop.isEnding()) {
+        if (!pumpEvents()) break;
+        const auto interval = std::chrono::duration<double>(loop.frameInterval() > 0 ? loop.frameInterval() : 1.0 / 60);
+        if (!loop.isAnimating()) {
+            std::this_thread::sleep_for(interval);
+            last = clock::now();
+            continue;
+        }
+        const auto now = clock::now();
+        float dt = float(std::chrono::duration<double>(now - last).count());
+        if (ran == 0) dt = loop.frameInterval();
+        if (dt > Loop::kMaxRealStep) dt = Loop::kMaxRealStep;
+        last = now;
+        runOneFrame(dt);
+        present();
+        ++ran;
+        next += std::chrono::duration_cast<clock::duration>(interval);
+        const auto after = clock::now();
+        if (next > after) std::this_thread::sleep_until(next);
+        else next = after;  // fell behind: do not try to catch up
+    }
+    flushScreenshots();
+    return ran;
+}
+
+}  // namespace lune

@@ -1,0 +1,44 @@
+// A desktop window (SDL2) showing the framebuffer at the loop's frame rate. The left mouse button
+// is the single touch, Escape is the back key, closing the window ends the program, and a resized
+// window resizes the frame (the viewport keeps its design-resolution policy).
+#pragma once
+
+#include "engine/platform/View.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace lune {
+
+class WindowView : public PlatformView {
+public:
+    WindowView() = default;
+    ~WindowView() override;
+
+    // False, with a log line, when there is no display or SDL cannot make the window.
+    bool open(Size frame, const std::string& title) override;
+    void close() override;
+    int run(int maxFrames) override;
+
+    // Handles the events waiting in the queue; false once the window was asked to close.
+    bool pumpEvents();
+    // Shows the framebuffer in the window now.
+    void present();
+    // One event, as pumpEvents() handles it (tests feed synthetic events).
+    void handleEvent(const SDL_Event& e);
+    // The frame changed size: resize the framebuffer and the viewport's frame.
+    void resizeFrame(int width, int height);
+
+    SDL_Window* window() const { return window_; }
+    // Where the window's content is on the screen.
+    bool contentPosition(int& x, int& y) const;
+    bool isTouching() const { return touching_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    bool sdlStarted_ = false;
+    bool touching_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace lune
