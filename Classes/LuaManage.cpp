@@ -349,8 +349,19 @@ bool LuaManage::registerLuaFile(const std::string& name) {
     std::string path;
     if (fu.isFileExist(downloaded)) {
         path = downloaded;
+    } else if (lune::FileUtils::isAbsolute(name)) {
+        path = name;
     } else {
-        path = fu.fullPathForFilename(name);
+        // The packaged file under the unmapped name: the resource directories only.
+        for (const std::string& dir : fu.searchPaths()) {
+            std::string candidate = dir;
+            if (!candidate.empty() && candidate.back() != '/') candidate += '/';
+            candidate += name;
+            if (fu.isFileExist(candidate)) {
+                path = candidate;
+                break;
+            }
+        }
     }
     std::string bytes;
     if (path.empty() || !fu.getContents(path, bytes)) {

@@ -261,6 +261,14 @@ TEST_F(LuaManageTest, RegisterLuaFilePrefersTheDownloadedVersion) {
     writeFile(writable_ + "luaScript/v1.lua", "which = 'downloaded'");
     ASSERT_TRUE(host->registerLuaFile("luaScript/a.lua"));
     EXPECT_EQ(globalString("which"), "downloaded");
+
+    // Without the downloaded version the packaged file runs, even when the writable directory
+    // holds a file under the unmapped name.
+    map["luaScript/a.lua"] = "v2";
+    GameVersion::setResMap(map);
+    writeFile(writable_ + "luaScript/a.lua", "which = 'stray'");
+    ASSERT_TRUE(host->registerLuaFile("luaScript/a.lua"));
+    EXPECT_EQ(globalString("which"), "packaged");
     GameVersion::setResMap(Json::Value(Json::objectValue));
 
     EXPECT_FALSE(host->registerLuaFile("luaScript/none.lua"));
