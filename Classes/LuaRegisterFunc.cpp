@@ -66,8 +66,10 @@ std::string styled(const Json::Value& value) { return JsonUtil::JsonToJsonStr(va
         luaL_error(L, "%s", msg);
     } else {
         tolua_Error err{};
-        if (!tolua_isusertype(L, 1, "Object", 0, &err)) {
-            // err describes the first value
+        if (!lune::ScriptEngine::isObjectOfType(L, 1, "Object")) {
+            err.index = 1;
+            err.array = 0;
+            err.type = "Object";
         } else if (expected >= 2 && !lua_isfunction(L, 2)) {
             err.index = 2;
             err.array = 0;

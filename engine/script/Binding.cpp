@@ -51,11 +51,15 @@ const BindingInfo& currentInfo(lua_State* L) {
 }
 
 void raiseWrongType(lua_State* L, int index, const char* type, bool classFunction) {
-    tolua_Error err;
-    if (classFunction) {
-        tolua_isusertable(L, index, type, 0, &err);
-    } else {
-        tolua_isusertype(L, index, type, 0, &err);
+    // tolua reports only what it refuses (and takes nil as a valid object), so describe the
+    // value ourselves when it says yes.
+    tolua_Error err{};
+    const bool accepted = classFunction ? tolua_isusertable(L, index, type, 0, &err) != 0
+                                        : tolua_isusertype(L, index, type, 0, &err) != 0;
+    if (accepted) {
+        err.index = index;
+        err.array = 0;
+        err.type = type;
     }
     char msg[256];
     std::snprintf(msg, sizeof msg, "#ferror in function '%s'.", currentInfo(L).binding.c_str());

@@ -63,6 +63,11 @@ TEST_F(LuaClassBindingsTest, WrongSelfTypeNamesTheBinding) {
     EXPECT_NE(err.find("'ModelBase' expected"), std::string::npos) << err;
     const std::string err2 = runError("LuaArray.count(5)");
     EXPECT_NE(err2.find("error in function 'LuaArray_count'."), std::string::npos) << err2;
+    const std::string nilSelf = runError("ModelBase.getAttack(nil)");
+    EXPECT_NE(nilSelf.find("error in function 'ModelBase_getAttack'."), std::string::npos) << nilSelf;
+    EXPECT_NE(nilSelf.find("argument #1 is 'nil'; 'ModelBase' expected."), std::string::npos) << nilSelf;
+    const std::string noSelf = runError("ModelBase.getAttack()");
+    EXPECT_NE(noSelf.find("error in function 'ModelBase_getAttack'."), std::string::npos) << noSelf;
     const std::string err3 = runError("LuaArray.create(a)");
     EXPECT_NE(err3.find("error in function 'LuaArray_create'."), std::string::npos) << err3;
 }

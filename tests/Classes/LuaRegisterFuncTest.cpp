@@ -135,6 +135,9 @@ TEST_F(LuaRegisterFuncTest, ModelDataListAndTableToJson) {
 TEST_F(LuaRegisterFuncTest, HandlerRegistrationErrors) {
     std::string err = runError("registerScriptHandler(5, function() end)");
     EXPECT_NE(err.find("error in function 'LuaRegisterFunc - registerScriptHandler'."), std::string::npos) << err;
+    err = runError("registerScriptHandler(nil, function() end)");
+    EXPECT_NE(err.find("error in function 'LuaRegisterFunc - registerScriptHandler'."), std::string::npos) << err;
+    EXPECT_NE(err.find("argument #1 is 'nil'; 'Object' expected."), std::string::npos) << err;
     auto* arr = new LuaArray();
     host->engine()->pushObject(arr, "LuaArray");
     lua_setglobal(L, "a");
