@@ -108,6 +108,17 @@ TEST(JsonUtilCodecTest, RoundTripsTextsOfEverySize) {
     }
 }
 
+// A highly compressible text starts with 10 KB of room, then 10, 20, 40 KB more: every size at
+// and around a boundary comes out whole.
+TEST(JsonUtilCodecTest, OutputExactlyFillingTheRoomDecodes) {
+    for (std::size_t n : {10239u, 10240u, 10241u, 20480u, 20481u, 40960u, 40961u, 81920u, 81921u}) {
+        std::string text(n, 'q');
+        text[n / 2] = '{';
+        const std::string zipped = JsonUtil::compression(text);
+        EXPECT_EQ(JsonUtil::uncompress2(zipped.data(), static_cast<int>(zipped.size())), text) << n;
+    }
+}
+
 TEST(JsonUtilCodecTest, EmptyTextIsTheShortStreamOfNothing) {
     const std::string encoded = JsonUtil::encryptWithZipAndBase32("");
     // zlib's stream of nothing is 8 bytes: 2 header, 2 deflate, 4 Adler-32, so 16 symbols with a
