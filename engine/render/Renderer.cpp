@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/render/Pixel.h"
 #include "engine/render/ShaderProgram.h"
@@ -43,19 +47,81 @@ inline uint32_t blendGeneric(uint32_t sp, uint32_t dp, BlendFunc bf) {
     return out;
 }
 
-// Source over destination for valid premultiplied pixels: two channels per multiply.
+// Source over destination, two channels per multiply, each channel saturating:
+// min(255, s + d * (255 - sa) / 255), exactly what blendGeneric gives for the normal pair.
 inline uint32_t blendOver(uint32_t sp, uint32_t dp) {
     const uint32_t ia = 255u - (sp >> 24);
     uint32_t rb = (dp & 0x00ff00ffu) * ia + 0x00800080u;
     rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
     uint32_t ga = ((dp >> 8) & 0x00ff00ffu) * ia + 0x00800080u;
-    ga = (ga + ((ga >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-    return sp + rb + ga;
+    ga = ((ga + ((ga >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    rb += sp & 0x00ff00ffu;
+    ga += (sp >> 8) & 0x00ff00ffu;
+    rb = (rb | ((rb >> 8) & 0x00010001u) * 0xffu) & 0x00ff00ffu;
+    ga = (ga | ((ga >> 8) & 0x00010001u) * 0xffu) & 0x00ff00ffu;
+    return rb | (ga << 8);
+}
+
+#if defined(__SSE2__)
+// x / 255 rounded for 16-bit lanes holding at most 255 * 255 (the same formula as px::div255).
+inline __m128i div255x8(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
+// Source over destination for a span; four pixels at a time where SSE2 is there. Groups of four
+// that are all transparent or all opaque are skipped or copied (the results are the same).
+void overSpan(uint32_t* dst, const uint32_t* src, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i c255 = _mm_set1_epi16(255);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;
+        const __m128i sa = _mm_and_si128(s, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i a = _mm_srli_epi32(s, 24);
+        const __m128i ia = _mm_sub_epi16(c255, _mm_or_si128(a, _mm_slli_epi32(a, 16)));
+        const __m128i lo = div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(ia, ia)));
+        const __m128i hi = div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(ia, ia)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(s, _mm_packus_epi16(lo, hi)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t sp = src[i];
+        const uint32_t a = sp >> 24;
+        if (sp == 0) continue;
+        dst[i] = a == 255 ? sp : blendOver(sp, dst[i]);
+    }
 }
 
 inline uint32_t mulPixel(uint32_t p, uint32_t t) {
     return px::pack(px::mul8(px::red(p), px::red(t)), px::mul8(px::green(p), px::green(t)),
                     px::mul8(px::blue(p), px::blue(t)), px::mul8(px::alpha(p), px::alpha(t)));
+}
+
+// out = src * tint / 255 per channel, for a span.
+void mulSpan(uint32_t* out, const uint32_t* src, int n, uint32_t tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i t1 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(tint)), zero);
+    const __m128i t = _mm_unpacklo_epi64(t1, t1);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i lo = div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), t));
+        const __m128i hi = div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), t));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) out[i] = mulPixel(src[i], tint);
 }
 
 inline ColorF toF(uint32_t p) {
@@ -65,6 +131,14 @@ inline ColorF toF(uint32_t p) {
 inline uint32_t fromF(const ColorF& c) {
     auto b = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
     return px::pack(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+// Rounded 16.16 fixed point of a value well inside the int32 range.
+inline int32_t fixed16(double v) {
+    const double t = v * 65536.0 + 0.5;
+    int64_t r = int64_t(t);
+    if (double(r) > t) --r;  // floor for negative values
+    return int32_t(r);
 }
 
 bool isIntegral(float v) { return std::floor(v) == v && std::fabs(v) < 1e7f; }
@@ -84,7 +158,7 @@ TexelRange texelRange(const Image& tex, const Rect& src) {
 
 }  // namespace
 
-void blendSpan(uint32_t* dst, const uint32_t* src, int n, BlendFunc bf, bool valid) {
+void blendSpan(uint32_t* dst, const uint32_t* src, int n, BlendFunc bf) {
     if (bf == BlendFunc::replace()) {
         std::memcpy(dst, src, std::size_t(n) * sizeof(uint32_t));
         return;
@@ -93,13 +167,8 @@ void blendSpan(uint32_t* dst, const uint32_t* src, int n, BlendFunc bf, bool val
         std::memset(dst, 0, std::size_t(n) * sizeof(uint32_t));
         return;
     }
-    if (bf == BlendFunc::normal() && valid) {
-        for (int i = 0; i < n; ++i) {
-            const uint32_t sp = src[i];
-            const uint32_t a = sp >> 24;
-            if (a == 0) continue;                 // nothing to add: valid sources are all zero here
-            dst[i] = a == 255 ? sp : blendOver(sp, dst[i]);
-        }
+    if (bf == BlendFunc::normal()) {
+        overSpan(dst, src, n);
         return;
     }
     if (bf == BlendFunc::maskByDestination()) {
@@ -193,19 +262,17 @@ bool Renderer::programUsable(const ShaderProgram* program) {
 
 void Renderer::finishSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t tint, BlendFunc blend,
                           const ShaderProgram* program) {
-    bool valid = true;
     if (program && program->kind() == ShaderProgram::Kind::Fragment) {
         uint32_t* out = scratch2_.data();
         const ColorF v = toF(tint);
         for (int i = 0; i < n; ++i) out[i] = fromF(program->shade(toF(src[i]), v));
         src = out;
-        valid = false;
     } else if (tint != kOpaqueWhite) {
         uint32_t* out = scratch2_.data();
-        for (int i = 0; i < n; ++i) out[i] = mulPixel(src[i], tint);
+        mulSpan(out, src, n, tint);
         src = out;
     }
-    blendSpan(dst, src, n, blend, valid);
+    blendSpan(dst, src, n, blend);
 }
 
 void Renderer::drawTexture(const Image& texture, const Rect& src, const Affine& texelToTarget, Rgba tint,
@@ -269,20 +336,21 @@ void Renderer::drawTexturePolygon(const Image& texture, const Rect& src, const P
             ++stats_.fastSpans;
         } else {
             const double cx = x0 + 0.5, cy = y + 0.5;
-            int64_t U = std::llround((ia * cx + ic * cy + itx) * 65536.0);
-            int64_t V = std::llround((ib * cx + id * cy + ity) * 65536.0);
-            const int64_t dU = std::llround(ia * 65536.0), dV = std::llround(ib * 65536.0);
+            // 16.16 fixed point; texels stay below 16384, so 32 bits hold every coordinate.
+            int32_t U = fixed16(ia * cx + ic * cy + itx), V = fixed16(ib * cx + id * cy + ity);
+            const int32_t dU = fixed16(ia), dV = fixed16(ib);
             const int w = texture.width();
             const uint32_t* base = texture.data();
+            uint32_t* out = scratch_.data();
             if (dV == 0) {
                 const int v = std::clamp(int(V >> 16), tr.y0, tr.y1);
                 const uint32_t* row = base + std::size_t(v) * std::size_t(w);
-                for (int i = 0; i < n; ++i, U += dU) scratch_[i] = row[std::clamp(int(U >> 16), tr.x0, tr.x1)];
+                for (int i = 0; i < n; ++i, U += dU) out[i] = row[std::clamp(int(U >> 16), tr.x0, tr.x1)];
             } else {
                 for (int i = 0; i < n; ++i, U += dU, V += dV) {
                     const int u = std::clamp(int(U >> 16), tr.x0, tr.x1);
                     const int v = std::clamp(int(V >> 16), tr.y0, tr.y1);
-                    scratch_[i] = base[std::size_t(v) * std::size_t(w) + std::size_t(u)];
+                    out[i] = base[v * w + u];
                 }
             }
             s = scratch_.data();
@@ -304,7 +372,7 @@ void Renderer::fillPolygon(const Point* polygon, int count, const Affine& m, Rgb
     }
     std::fill(scratch_.begin(), scratch_.end(), c);
     forEachSpan(poly, count, [&](int y, int x0, int x1) {
-        blendSpan(target_->row(y) + x0, scratch_.data(), x1 - x0, blend, true);
+        blendSpan(target_->row(y) + x0, scratch_.data(), x1 - x0, blend);
     });
 }
 
@@ -367,7 +435,7 @@ void Renderer::drawTriangles(const Image* texture, const Vertex* v, std::size_t 
                     out[x - x0] = col;
                 }
             }
-            blendSpan(target_->row(y) + x0, out, x1 - x0, blend, prog == nullptr);
+            blendSpan(target_->row(y) + x0, out, x1 - x0, blend);
         });
     }
 }

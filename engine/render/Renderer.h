@@ -97,9 +97,8 @@ private:
     bool fastPaths_ = true;
 };
 
-// Blends n premultiplied source pixels into dst with the pair of factors. `saturate` is needed when
-// sources may have colour above alpha (fragment program outputs); valid premultiplied sources can
-// use the faster packed arithmetic, with identical results.
-void blendSpan(uint32_t* dst, const uint32_t* src, int n, BlendFunc blend, bool validPremultiplied);
+// Blends n premultiplied source pixels into dst with the pair of factors. Every channel saturates,
+// so sources with colour above alpha (fragment program outputs) blend as a GPU would blend them.
+void blendSpan(uint32_t* dst, const uint32_t* src, int n, BlendFunc blend);
 
 }  // namespace lune

@@ -138,6 +138,51 @@ TEST_F(RendererTest, BlendPairs) {
     }
 }
 
+TEST_F(RendererTest, SpanArithmeticMatchesTheReferenceFormulas) {
+    // Random sources (some with colour above alpha, as fragment programs make) over random
+    // destinations, in spans of every length so the four-at-a-time and one-at-a-time parts both run.
+    uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+    auto ref = [](uint32_t s, uint32_t d, BlendFunc bf) {
+        uint32_t out = 0;
+        const uint32_t sa = s >> 24;
+        for (int sh = 0; sh < 32; sh += 8) {
+            const uint32_t sc = (s >> sh) & 255, dc = (d >> sh) & 255;
+            uint32_t v = 0;
+            if (bf == BlendFunc::normal()) v = sc + px::div255(dc * (255 - sa));
+            else if (bf == BlendFunc::additive()) v = sc + dc;
+            else if (bf == BlendFunc::maskByDestination()) v = px::div255(sc * (d >> 24));
+            out |= std::min(v, 255u) << sh;
+        }
+        return out;
+    };
+    for (BlendFunc bf : {BlendFunc::normal(), BlendFunc::additive(), BlendFunc::maskByDestination()}) {
+        for (int n = 1; n <= 19; ++n) {
+            std::vector<uint32_t> src(static_cast<std::size_t>(n)), dst(src), want(src);
+            for (int i = 0; i < n; ++i) {
+                const uint32_t kind = next() % 4;
+                src[std::size_t(i)] = kind == 0 ? 0u : kind == 1 ? (next() | 0xff000000u) : next() | (next() << 24);
+                dst[std::size_t(i)] = next() | (next() << 24);
+                want[std::size_t(i)] = ref(src[std::size_t(i)], dst[std::size_t(i)], bf);
+            }
+            blendSpan(dst.data(), src.data(), n, bf);
+            ASSERT_EQ(dst, want) << "span of " << n;
+        }
+    }
+    // Tinting: texel x tint / 255 per channel, rounded.
+    Image tex(9, 1);
+    for (int x = 0; x < 9; ++x) tex.set(x, 0, px::premultiply(Rgba(uint8_t(x * 31), uint8_t(255 - x * 20), 77, uint8_t(100 + x * 17))));
+    Renderer r(9, 1);
+    const Rgba tint(200, 100, 255, 180);
+    r.drawTexture(tex, Rect(0, 0, 9, 1), Affine(), tint, BlendFunc::replace());
+    const uint32_t t = px::premultiply(tint);
+    for (int x = 0; x < 9; ++x) {
+        const uint32_t p = tex.at(x, 0);
+        EXPECT_EQ(r.target().at(x, 0), px::pack(px::mul8(px::red(p), px::red(t)), px::mul8(px::green(p), px::green(t)),
+                                                px::mul8(px::blue(p), px::blue(t)), px::mul8(px::alpha(p), px::alpha(t))));
+    }
+}
+
 TEST_F(RendererTest, TintAndOpacityArePremultiplied) {
     Renderer r(2, 2);
     r.clear(Rgba(0, 0, 0, 255));
