@@ -66,8 +66,8 @@ public:
         if (!isNumber(version) || !isWhole(version))
             return fail("version", "must be a whole number");
         if (version.asDouble() != LayoutFormat::kVersion) {
-            log("UI layout \"%s\": version %s is not supported (this reader knows version %d)", source_.c_str(),
-                version.toStyledString().substr(0, 24).c_str(), LayoutFormat::kVersion);
+            log("UI layout \"%s\": version %g is not supported (this reader knows version %d)", source_.c_str(),
+                version.asDouble(), LayoutFormat::kVersion);
             return nullptr;
         }
         if (!doc.isMember("root")) return fail("root", "is missing");
