@@ -1,0 +1,356 @@
+#include "EffUtil.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "EffBase.h"
+#include "JsonObject.h"
+#include "TransformType.h"
+#include "engine/loop/Actions.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TextLabel.h"
+
+using lune::ColorF;
+using lune::Node;
+using lune::ProgramCache;
+using lune::Rgb;
+using lune::ShaderProgram;
+
+namespace {
+
+std::vector<std::string> g_diyNames;         // allDiyShadowName
+std::vector<std::string> g_colorNames;       // allColroShadowName
+std::vector<std::string> g_matrixNames;      // allMatrixShadowName
+std::vector<std::string> g_colorMatrixNames; // allColorMatrixShadowName
+std::vector<lune::Ref<Node>> g_grayNodes;
+
+// Rows red, green, blue, alpha; the first number of the first three rows is replaced by the tint.
+const float kTintBase[20] = {0, 0.19f, 0.11f, 0, 0, 1, 0.19f, 0.11f, 0, 0, 0, 0.19f, 0.11f, 0, 0, 0, 0, 0, 1, 0};
+
+// Shader texts carry their numbers with six decimals; the programs take them the same way.
+std::vector<float> sixDecimals(std::vector<float> v) {
+    char buf[64];
+    for (float& x : v) {
+        std::snprintf(buf, sizeof buf, "%.6f", double(x));
+        x = std::strtof(buf, nullptr);
+    }
+    return v;
+}
+
+ColorF grayFragment(const ColorF& s, const ColorF&, const std::vector<float>&) {
+    const float g = 0.299f * s.r + 0.587f * s.g + 0.114f * s.b;
+    return ColorF(g, g, g, s.a);
+}
+
+ColorF transformFragment(const ColorF& s, const ColorF&, const std::vector<float>& p) {
+    return ColorF(s.r * p[0] + p[4], s.g * p[1] + p[5], s.b * p[2] + p[6], s.a * p[3] + p[7]);
+}
+
+ColorF matrixFragment(const ColorF& s, const ColorF& v, const std::vector<float>& m) {
+    auto row = [&](int i) {
+        const float* r = m.data() + i * 5;
+        return s.r * r[0] + s.g * r[1] + s.b * r[2] + s.a * r[3] + r[4] / 255.0f;
+    };
+    return ColorF(row(0) * v.r, row(1) * v.g, row(2) * v.b, row(3) * v.a);
+}
+
+ShaderProgram* buildGray() { return ShaderProgram::createFragment(&grayFragment); }
+
+std::vector<float> completeTransform(const std::vector<float>& numbers) {
+    static const float kDefaults[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+    std::vector<float> p(kDefaults, kDefaults + 8);
+    for (std::size_t i = 0; i < numbers.size() && i < 8; ++i) p[i] = numbers[i];
+    return sixDecimals(p);
+}
+
+std::vector<float> completeMatrix(const std::vector<float>& numbers) {
+    std::vector<float> m(20, 0.0f);
+    for (std::size_t i = 0; i < numbers.size() && i < 20; ++i) m[i] = numbers[i];
+    return sixDecimals(m);
+}
+
+void addName(std::vector<std::string>& list, const std::string& name) {
+    if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+}
+
+bool isTextLabel(const Node* node) { return dynamic_cast<const lune::TextLabel*>(node) != nullptr; }
+
+// Children snapshot: effects may be applied to trees whose children change meanwhile.
+std::vector<lune::Ref<Node>> childrenOf(const Node* node) {
+    std::vector<lune::Ref<Node>> out;
+    out.reserve(node->childCount());
+    for (Node* c : node->children()) out.emplace_back(c);
+    return out;
+}
+
+}  // namespace
+
+// ---- recording -------------------------------------------------------------------------------
+
+JsonObject* EffUtil::recordedEffects(const Node* node) {
+    return node ? dynamic_cast<JsonObject*>(node->userObject()) : nullptr;
+}
+
+JsonObject* EffUtil::effectsFor(Node* node) {
+    if (!node) return nullptr;
+    if (JsonObject* j = recordedEffects(node)) return j;
+    // A user object of another kind belongs to someone else and is left alone.
+    if (node->userObject()) return nullptr;
+    JsonObject* j = JsonObject::create();
+    j->value = Json::Value(Json::objectValue);
+    node->setUserObject(j);
+    return j;
+}
+
+void EffUtil::record(Node* node, const char* key, const std::string& value) {
+    if (JsonObject* j = effectsFor(node)) {
+        if (!j->value.isObject()) j->value = Json::Value(Json::objectValue);
+        j->value[key] = value;
+    }
+}
+
+void EffUtil::giveProgram(Node* node, ShaderProgram* program) {
+    if (auto* s = dynamic_cast<lune::Sprite*>(node)) s->setProgram(program);
+}
+
+void EffUtil::giveStandard(Node* node) { giveProgram(node, ProgramCache::instance().positionTextureColor()); }
+
+// ---- grey --------------------------------------------------------------------------------------
+
+void EffUtil::garyViewOne(Node* node, bool on) {
+    if (!node || isTextLabel(node)) return;
+    if (on) {
+        ProgramCache& cache = ProgramCache::instance();
+        ShaderProgram* p = cache.programForKey(kGrayName);
+        if (!p) {
+            p = buildGray();
+            cache.addProgram(p, kGrayName);
+            addName(g_diyNames, kGrayName);
+        }
+        giveProgram(node, p);
+        return;
+    }
+    const JsonObject* j = recordedEffects(node);
+    if (j && j->value.isObject() && !j->value.get("colorMatrix", "").asString().empty()) {
+        const std::string text = j->value.get("colorMatrixStr", "").asString();
+        const std::string name = j->value.get("colorMatrix", "").asString();
+        setColorMatrixFilterView(node, name, text, true);
+    } else {
+        giveStandard(node);
+    }
+}
+
+void EffUtil::garyView(Node* node, bool on) {
+    if (!node) return;
+    garyViewOne(node, on);
+    auto it = std::find_if(g_grayNodes.begin(), g_grayNodes.end(), [node](const lune::Ref<Node>& r) { return r.get() == node; });
+    if (on) {
+        if (it == g_grayNodes.end()) g_grayNodes.emplace_back(node);
+    } else if (it != g_grayNodes.end()) {
+        lune::Ref<Node> keep(node);  // the registry may hold the last reference
+        g_grayNodes.erase(it);
+    }
+    for (const auto& c : childrenOf(node)) garyView(c.get(), on);
+}
+
+// ---- colour transforms ---------------------------------------------------------------------------
+
+std::vector<float> EffUtil::colorTransformTable(const std::string& name) {
+    if (name == "white") return {1, 1, 1, 0.8f, 1, 1, 1, 0};
+    if (name == "little_white") return {1, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0};
+    if (name == "red") return {1, 1, 1, 1, 0.8f, 0, 0, 0};
+    if (name == "little_red") return {1, 1, 1, 0.8f, 0.5f, 0, 0, 0};
+    return {1, 1, 1, 1, 0, 0, 0, 0};
+}
+
+void EffUtil::setColorTransformViewOne(Node* node, const std::string& name, bool on) {
+    if (!node) return;
+    if (on && !name.empty()) {
+        record(node, "color", name);
+        setColorTransform(node, name, colorTransformTable(name));
+    } else {
+        record(node, "color", "");
+        giveStandard(node);
+    }
+}
+
+void EffUtil::setColorTransformView(Node* node, const std::string& name, bool on) {
+    if (!node) return;
+    setColorTransformViewOne(node, name, on);
+    for (const auto& c : childrenOf(node)) setColorTransformView(c.get(), name, on);
+}
+
+void EffUtil::setColorTransform(Node* node, const std::string& name, const std::vector<float>& numbers) {
+    ProgramCache& cache = ProgramCache::instance();
+    ShaderProgram* p = cache.programForKey(name);
+    if (!p) {
+        p = ShaderProgram::createFragment(&transformFragment, completeTransform(numbers));
+        cache.addProgram(p, name);
+        addName(g_colorNames, name);
+    }
+    giveProgram(node, p);
+}
+
+// ---- colour matrices ---------------------------------------------------------------------------------
+
+std::vector<float> EffUtil::parseMatrixText(const std::string& text) {
+    std::vector<float> out;
+    for (const std::string& part : TransformType::StringSplit(text, ",")) {
+        if (out.size() == 20) break;
+        out.push_back(static_cast<float>(std::strtod(part.c_str(), nullptr)));
+    }
+    out.resize(20, 0.0f);
+    return out;
+}
+
+void EffUtil::setColorMatrixFilterViewOne(Node* node, const std::string& name, const std::string& matrixText, bool on) {
+    if (!node) return;
+    if (on && !name.empty()) {
+        const std::vector<float> numbers = parseMatrixText(matrixText);
+        record(node, "colorMatrix", matrixText);
+        record(node, "colorMatrixStr", matrixText);
+        setColorMatrixFilter(node, matrixText, numbers, 1);
+    } else {
+        record(node, "colorMatrix", "");
+        record(node, "colorMatrixStr", "");
+        giveStandard(node);
+    }
+}
+
+void EffUtil::setColorMatrixFilterView(Node* node, const std::string& name, const std::string& matrixText, bool on) {
+    if (!node) return;
+    setColorMatrixFilterViewOne(node, name, matrixText, on);
+    for (const auto& c : childrenOf(node)) setColorMatrixFilterView(c.get(), name, matrixText, on);
+}
+
+void EffUtil::setColorMatrixFilter(Node* node, const std::string& cacheName, const std::vector<float>& numbers, int kind) {
+    ProgramCache& cache = ProgramCache::instance();
+    ShaderProgram* p = cache.programForKey(cacheName);
+    if (!p) {
+        p = ShaderProgram::createFragment(&matrixFragment, completeMatrix(numbers));
+        cache.addProgram(p, cacheName);
+        addName(kind == 1 ? g_matrixNames : g_colorMatrixNames, cacheName);
+    }
+    giveProgram(node, p);
+}
+
+// ---- tints -------------------------------------------------------------------------------------
+
+std::vector<float> EffUtil::tintMatrix(Rgb color) {
+    std::vector<float> m(kTintBase, kTintBase + 20);
+    m[0] = color.r / 255.0f;
+    m[5] = color.g / 255.0f;
+    m[10] = color.b / 255.0f;
+    return m;
+}
+
+std::string EffUtil::tintKey(Rgb color) {
+    return std::to_string(color.r) + "_" + std::to_string(color.g) + "_" + std::to_string(color.b);
+}
+
+void EffUtil::setColorMatrixColorViewOne(Node* node, Rgb color, bool on) {
+    if (!node) return;
+    if (on) {
+        const std::string key = tintKey(color);
+        record(node, "colorMatrixColor", key);
+        setColorMatrixFilter(node, key, tintMatrix(color), 2);
+    } else {
+        record(node, "colorMatrixColor", "");
+        giveStandard(node);
+    }
+}
+
+void EffUtil::setColorMatrixColorView(Node* node, Rgb color, bool on) {
+    if (!node) return;
+    setColorMatrixColorViewOne(node, color, on);
+    for (const auto& c : childrenOf(node)) setColorMatrixColorView(c.get(), color, on);
+}
+
+// ---- context loss ------------------------------------------------------------------------------
+
+void EffUtil::reloadGraySprite() {
+    ProgramCache& cache = ProgramCache::instance();
+    if (ShaderProgram* p = cache.programForKey(kGrayName)) p->rebuild(&grayFragment, {});
+    for (const std::string& name : g_colorNames)
+        if (ShaderProgram* p = cache.programForKey(name))
+            p->rebuild(&transformFragment, completeTransform(colorTransformTable(name)));
+    for (const std::string& text : g_matrixNames)
+        if (ShaderProgram* p = cache.programForKey(text)) p->rebuild(&matrixFragment, completeMatrix(parseMatrixText(text)));
+    for (const std::string& key : g_colorMatrixNames) {
+        ShaderProgram* p = cache.programForKey(key);
+        if (!p) continue;
+        const std::vector<std::string> parts = TransformType::StringSplit(key, "_");
+        Rgb c;
+        c.r = parts.size() > 0 ? uint8_t(std::atoi(parts[0].c_str()) & 0xff) : 0;
+        c.g = parts.size() > 1 ? uint8_t(std::atoi(parts[1].c_str()) & 0xff) : 0;
+        c.b = parts.size() > 2 ? uint8_t(std::atoi(parts[2].c_str()) & 0xff) : 0;
+        p->rebuild(&matrixFragment, completeMatrix(tintMatrix(c)));
+    }
+    const std::vector<lune::Ref<Node>> nodes = g_grayNodes;
+    for (const auto& n : nodes) garyView(n.get(), true);
+}
+
+// ---- mask and ripple ---------------------------------------------------------------------------
+
+lune::RenderTexture* EffUtil::getMaskNode(lune::Sprite* sprite, lune::Sprite* mask, int width, int height) {
+    if (!sprite || !mask) return nullptr;
+    if (width == -1) width = int(sprite->contentSize().width);
+    if (height == -1) height = int(sprite->contentSize().height);
+    lune::RenderTexture* rt = lune::RenderTexture::create(width, height);
+    if (!rt) return nullptr;
+    mask->setBlendFunc(lune::BlendFunc::replace());
+    sprite->setBlendFunc(lune::BlendFunc::maskByDestination());
+    rt->begin();
+    rt->visit(mask);
+    rt->visit(sprite);
+    rt->end();
+    return rt;
+}
+
+void EffUtil::setDiffuseEff(Node* node, const std::string& name, int type) {
+    if (!node) return;
+    Node* copies[3] = {nullptr, nullptr, nullptr};
+    for (Node*& c : copies) {
+        if (type == 1) c = lune::Sprite::create(name);
+        else if (type == 2) c = lune::Sprite::createWithSpriteFrameName(name);
+        else if (type == 3) c = EffBase::creatEffView(name, node, lune::Point(0, 0), 1, 12, false, false, false, "");
+        else return;
+        if (!c) return;
+    }
+    if (type == 1 || type == 2) {
+        const lune::Size s = node->contentSize();
+        for (Node* c : copies) {
+            c->setPosition(lune::Point(s.width / 2, s.height / 2));
+            node->addChild(c);
+        }
+    }
+    using namespace lune::act;
+    copies[0]->runAction(forever(sequence({hide(), spawn({scaleTo(0.5f, 0), fadeTo(0.5f, 255)}), show(),
+                                           spawn({scaleTo(1, 1.8f), fadeTo(1, 0)})})));
+    copies[1]->setScale(0);
+    copies[1]->runAction(forever(sequence({show(), spawn({scaleTo(1, 2), fadeTo(1, 0)}), hide(),
+                                           spawn({scaleTo(0.5f, 0), fadeTo(0.5f, 255)})})));
+    copies[2]->setScale(1);
+    copies[2]->setOpacity(127);
+    copies[2]->runAction(forever(sequence({spawn({scaleTo(0.5f, 2), fadeTo(0.3f, 0)}), hide(),
+                                           spawn({scaleTo(0.5f, 0), fadeTo(0.5f, 255)}), show(),
+                                           spawn({scaleTo(0.5f, 1), fadeTo(0.3f, 127)})})));
+}
+
+// ---- views for tests and tools ---------------------------------------------------------------
+
+const std::vector<std::string>& EffUtil::diyShaderNames() { return g_diyNames; }
+const std::vector<std::string>& EffUtil::colorShaderNames() { return g_colorNames; }
+const std::vector<std::string>& EffUtil::matrixShaderNames() { return g_matrixNames; }
+const std::vector<std::string>& EffUtil::colorMatrixShaderNames() { return g_colorMatrixNames; }
+const std::vector<lune::Ref<Node>>& EffUtil::grayNodes() { return g_grayNodes; }
+
+void EffUtil::resetForTests() {
+    g_diyNames.clear();
+    g_colorNames.clear();
+    g_matrixNames.clear();
+    g_colorMatrixNames.clear();
+    g_grayNodes.clear();
+}
