@@ -22,6 +22,44 @@ const BoneTrack* MovementData::track(const std::string& bone) const {
     return nullptr;
 }
 
+BoneData& BoneData::addDisplay(const std::string& frame, Point offset) {
+    displays.push_back(DisplayData{frame, offset});
+    return *this;
+}
+
+BoneKeyFrame& MovementData::addKey(const std::string& bone, int frame) {
+    BoneTrack* t = nullptr;
+    for (auto& existing : tracks)
+        if (existing.bone == bone) t = &existing;
+    if (!t) {
+        tracks.push_back(BoneTrack{bone, {}});
+        t = &tracks.back();
+    }
+    BoneKeyFrame& k = t->keys.emplace_back();
+    k.frame = frame;
+    return k;
+}
+
+MovementData& MovementData::addEvent(int frame, const std::string& name, const std::string& bone) {
+    events.push_back(FrameEventData{frame, bone, name});
+    return *this;
+}
+
+BoneData& ArmatureData::addBone(const std::string& name, const std::string& parent) {
+    BoneData& b = bones.emplace_back();
+    b.name = name;
+    b.parent = parent;
+    return b;
+}
+
+MovementData& ArmatureData::addMovement(const std::string& name, int duration, bool loop) {
+    MovementData& m = movements.emplace_back();
+    m.name = name;
+    m.duration = duration;
+    m.loop = loop;
+    return m;
+}
+
 const BoneData* ArmatureData::bone(const std::string& n) const {
     for (const auto& b : bones)
         if (b.name == n) return &b;

@@ -35,6 +35,8 @@ struct BoneData {
     int z = 0;  // among the parent bone's children; the parent's own display sits at 0
     std::vector<DisplayData> displays;
     int defaultDisplay = 0;  // -1 shows nothing
+
+    BoneData& addDisplay(const std::string& frame, Point offset = Point());
 };
 
 struct BoneKeyFrame {
@@ -66,6 +68,10 @@ struct MovementData {
     std::vector<FrameEventData> events;  // in file order
 
     const BoneTrack* track(const std::string& bone) const;
+    // A key of `bone` at `frame` with default values (the bone's track is made on first use);
+    // valid until the next key is added.
+    BoneKeyFrame& addKey(const std::string& bone, int frame);
+    MovementData& addEvent(int frame, const std::string& name, const std::string& bone = std::string());
 };
 
 struct ArmatureData {
@@ -76,6 +82,9 @@ struct ArmatureData {
 
     const BoneData* bone(const std::string& name) const;
     const MovementData* movement(const std::string& name) const;
+    // Builders; the references are valid until the next bone or movement is added.
+    BoneData& addBone(const std::string& name, const std::string& parent = std::string());
+    MovementData& addMovement(const std::string& name, int duration, bool loop);
     int movementIndex(const std::string& name) const;  // -1 when absent
 };
 

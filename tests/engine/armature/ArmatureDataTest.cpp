@@ -269,6 +269,32 @@ TEST(ArmatureDataFile, ValidationOfBuiltDataMatchesReading) {
     EXPECT_NE(error.find("version 3"), std::string::npos) << error;
 }
 
+TEST(ArmatureDataFile, BuiltWithTheBuilderHelpers) {
+    ArmatureFile file;
+    file.sheets = {"hero.plist"};
+    ArmatureData& a = file.armatures.emplace_back();
+    a.name = "hero";
+    a.addBone("arm", "body").addDisplay("hero/arm.png", Point(1, 2)).z = 2;
+    a.addBone("body").addDisplay("hero/body.png");
+    MovementData& walk = a.addMovement("walk", 8, true);
+    walk.addKey("body", 4).position = Point(40, 0);
+    walk.addKey("body", 0);
+    walk.addKey("arm", 2).display = -1;
+    walk.addEvent(3, "hit", "arm").addEvent(5, "sound");
+    std::string error;
+    ASSERT_TRUE(validateArmatureFile(file, &error)) << error;
+    EXPECT_EQ(a.bones[0].name, "body");
+    EXPECT_EQ(a.bones[1].displays[0].offset, Point(1, 2));
+    EXPECT_EQ(a.bones[1].z, 2);
+    ASSERT_EQ(walk.tracks.size(), 2u);
+    EXPECT_EQ(walk.tracks[0].keys[0].frame, 0);
+    EXPECT_EQ(walk.tracks[0].keys[1].position, Point(40, 0));
+    EXPECT_EQ(walk.events[1].name, "sound");
+    ArmatureFile read;
+    ASSERT_TRUE(parseArmatureJson(writeArmatureJson(file), read, &error)) << error;
+    expectSame(file, read);
+}
+
 class ArmatureFileLoading : public ArmatureFixture {};
 
 TEST_F(ArmatureFileLoading, BrokenFileIsLoggedAndRegistersNothing) {
