@@ -44,6 +44,10 @@ std::string desktopUsage() {
            "  --resources DIR packaged resources (default Resources/ of the source tree,\n"
            "                  or $TAMBERLUNE_RESOURCES)\n"
            "  --size WxH      window frame size in pixels (default 640x960)\n"
+           "  --window        show the game in a window (default when a display is present)\n"
+           "  --headless      run without a window (default without a display)\n"
+           "  --screenshot F  write the frame as a PNG after the last frame run\n"
+           "  --screenshot-frame N  ... or after frame N instead\n"
            "  --help          this text\n";
 }
 
@@ -94,6 +98,20 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
                 error = "--size takes WIDTHxHEIGHT in pixels, such as 720x1280, not '" + std::string(v) + "'";
                 return false;
             }
+        } else if (arg == "--window") {
+            out.view = lune::ViewKind::Window;
+        } else if (arg == "--headless") {
+            out.view = lune::ViewKind::Headless;
+        } else if (arg == "--screenshot") {
+            if (!value(v)) return false;
+            out.screenshot = v;
+        } else if (arg == "--screenshot-frame") {
+            if (!value(v)) return false;
+            if (!parseLong(v, 1, 100000000L, n)) {
+                error = "--screenshot-frame takes a frame number from 1, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.screenshotFrame = static_cast<int>(n);
         } else {
             error = "unknown option " + arg;
             return false;

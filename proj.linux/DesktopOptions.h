@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Geometry.h"
+#include "engine/platform/View.h"
 
 struct DesktopOptions {
     int frames = 300;
@@ -14,6 +15,9 @@ struct DesktopOptions {
     std::string writable;                 // empty: the user's data directory
     std::string resources;                // packaged resources (Resources/ of the source tree by default)
     lune::Size frameSize{640.0f, 960.0f};  // window frame size in pixels
+    lune::ViewKind view = lune::ViewKind::Auto;  // window when a display is present
+    std::string screenshot;               // PNG written after screenshotFrame (0: the last frame)
+    int screenshotFrame = 0;
     bool help = false;
 };
 

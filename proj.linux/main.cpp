@@ -1,7 +1,8 @@
-// The desktop program: runs the game headless with manual stepping (and, with the drawing layer, in a
-// window). Options are parsed in DesktopOptions; everything else lives in the engine and the game.
+// The desktop program: runs the game in a window on the real clock, or headless with manual
+// stepping. Options are parsed in DesktopOptions; everything else lives in the engine and the game.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "AppDelegate.h"
 #include "DesktopOptions.h"
@@ -9,15 +10,20 @@
 #include "Manage.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
+#include "engine/platform/View.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/scene/Stage.h"
 
 namespace {
 
-int runHeadless(const DesktopOptions& opt) {
+int runGame(const DesktopOptions& opt) {
     lune::Loop& loop = lune::Loop::instance();
-    loop.setClock(lune::ClockKind::Manual);
-    lune::Stage::instance().viewport().setFrameSize(opt.frameSize);
+    std::unique_ptr<lune::PlatformView> view = lune::openView(opt.view, opt.frameSize, "Tamberlune");
+    if (!view) {
+        std::fprintf(stderr, "tamberlune: cannot open a window (is a display available?)\n");
+        return 1;
+    }
+    loop.setClock(view->isWindow() ? lune::ClockKind::Real : lune::ClockKind::Manual);
 
     AppDelegate app(opt.seed);
     if (!app.onLaunchFinished()) {
@@ -30,14 +36,15 @@ int runHeadless(const DesktopOptions& opt) {
         status = LuaManage::runMainScript(opt.script) ? 0 : 1;
         frames = opt.framesGiven && status == 0 ? opt.frames : 0;
     }
-    int ran = 0;
-    while (ran < frames && !loop.isEnding()) {
-        loop.step(loop.frameInterval());
-        ++ran;
-    }
+    if (!opt.screenshot.empty()) view->requestScreenshot(opt.screenshot, uint64_t(opt.screenshotFrame));
+    // A window runs until it is closed unless a frame count (or a script) says otherwise.
+    const bool untilClosed = view->isWindow() && !opt.framesGiven && opt.script.empty();
+    const int ran = untilClosed ? view->run(0) : (frames > 0 ? view->run(frames) : 0);
+    view->writePendingScreenshots();
     Tamberlune_releaseGame();
     lune::Stage::instance().reset();
     lune::AutoreleasePool::current().drain();
+    view->close();
     std::printf("tamberlune: ran %d frames (%.2f s of game time), seed %ld\n", ran, loop.elapsed(), opt.seed);
     return status;
 }
@@ -59,5 +66,5 @@ int main(int argc, char** argv) {
     if (!opt.writable.empty()) files.setWritablePath(opt.writable);
     else files.setWritablePath(files.writablePath());
     files.setSearchPaths({opt.resources});
-    return runHeadless(opt);
+    return runGame(opt);
 }

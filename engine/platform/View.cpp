@@ -74,7 +74,7 @@ void PlatformView::runOneFrame(float dt) {
     }
 }
 
-void PlatformView::flushScreenshots() {
+void PlatformView::writePendingScreenshots() {
     for (const Request& r : requests_) saveScreenshot(r.path);
     requests_.clear();
 }
@@ -90,7 +90,7 @@ int HeadlessView::run(int maxFrames) {
         runOneFrame(loop.frameInterval());
         ++ran;
     }
-    flushScreenshots();
+    writePendingScreenshots();
     return ran;
 }
 
@@ -103,6 +103,15 @@ bool displayAvailable() {
 std::unique_ptr<PlatformView> makeView(ViewKind kind) {
     if (kind == ViewKind::Window || (kind == ViewKind::Auto && displayAvailable())) return std::make_unique<WindowView>();
     return std::make_unique<HeadlessView>();
+}
+
+std::unique_ptr<PlatformView> openView(ViewKind kind, Size frame, const std::string& title) {
+    std::unique_ptr<PlatformView> view = makeView(kind);
+    if (view->open(frame, title)) return view;
+    if (kind == ViewKind::Window || !view->isWindow()) return nullptr;
+    log("PlatformView: no window, running headless");
+    view = std::make_unique<HeadlessView>();
+    return view->open(frame, title) ? std::move(view) : nullptr;
 }
 
 }  // namespace lune

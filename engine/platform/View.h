@@ -33,6 +33,9 @@ public:
     // next frame drawn; a run that ends earlier writes it after its last frame.
     void requestScreenshot(const std::string& path, uint64_t frame = 0);
     std::size_t pendingScreenshots() const { return requests_.size(); }
+    // Writes the screenshots still waiting (a run that ends early does this itself).
+    void writePendingScreenshots();
+    virtual bool isWindow() const { return false; }
 
     // Runs frames until the loop is asked to end, `maxFrames` frames have run (0: no limit), or
     // the view is closed by the user. Returns the number of frames run.
@@ -45,8 +48,6 @@ protected:
     PlatformView() = default;
     // One frame of the loop, then the screenshots that are due.
     void runOneFrame(float dt);
-    // Screenshots still pending when a run ends.
-    void flushScreenshots();
     virtual void onFramebufferResized() {}
 
     std::unique_ptr<Renderer> renderer_;
@@ -74,5 +75,8 @@ bool displayAvailable();
 enum class ViewKind { Auto, Headless, Window };
 // A window for Window (or Auto with a display), headless otherwise. Not yet opened.
 std::unique_ptr<PlatformView> makeView(ViewKind kind);
+// Makes and opens the view: a window for Window (null when it cannot be made), for Auto a window
+// when a display is present and it opens, headless otherwise.
+std::unique_ptr<PlatformView> openView(ViewKind kind, Size frame, const std::string& title);
 
 }  // namespace lune

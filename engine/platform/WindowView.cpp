@@ -133,21 +133,19 @@ int WindowView::run(int maxFrames) {
     using clock = std::chrono::steady_clock;
     Loop& loop = Loop::instance();
     int ran = 0;
-    auto last = clock::now();
-    auto next = last;
+    auto next = clock::now();
     while ((maxFrames <= 0 || ran < maxFrames) && !loop.isEnding()) {
         if (!pumpEvents()) break;
         const auto interval = std::chrono::duration<double>(loop.frameInterval() > 0 ? loop.frameInterval() : 1.0 / 60);
         if (!loop.isAnimating()) {
             std::this_thread::sleep_for(interval);
-            last = clock::now();
+            next = clock::now();
             continue;
         }
-        const auto now = clock::now();
-        float dt = float(std::chrono::duration<double>(now - last).count());
-        if (ran == 0) dt = loop.frameInterval();
-        if (dt > Loop::kMaxRealStep) dt = Loop::kMaxRealStep;
-        last = now;
+        // Every frame advances the game by one frame interval, as headless frames do, so the
+        // window and the headless program show the same pictures; pacing keeps it at the frame
+        // rate (a machine that falls behind runs the game slower rather than skipping).
+        const float dt = loop.frameInterval();
         runOneFrame(dt);
         present();
         ++ran;
@@ -156,7 +154,7 @@ int WindowView::run(int maxFrames) {
         if (next > after) std::this_thread::sleep_until(next);
         else next = after;  // fell behind: do not try to catch up
     }
-    flushScreenshots();
+    writePendingScreenshots();
     return ran;
 }
 

@@ -1,4 +1,5 @@
-// A desktop window (SDL2) showing the framebuffer at the loop's frame rate. The left mouse button
+// A desktop window (SDL2) showing the framebuffer at the loop's frame rate, each frame advancing
+// the game by one frame interval (like headless frames). The left mouse button
 // is the single touch, Escape is the back key, closing the window ends the program, and a resized
 // window resizes the frame (the viewport keeps its design-resolution policy).
 #pragma once
@@ -19,6 +20,7 @@ public:
     bool open(Size frame, const std::string& title) override;
     void close() override;
     int run(int maxFrames) override;
+    bool isWindow() const override { return true; }
 
     // Handles the events waiting in the queue; false once the window was asked to close.
     bool pumpEvents();

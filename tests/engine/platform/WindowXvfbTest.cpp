@@ -323,5 +323,35 @@ TEST_F(WindowXvfbTest, AResizedWindowKeepsTheDesignPolicy) {
     EXPECT_EQ(screen.colorAt(wx + 40, wy + 180), Rgba(0, 0, 0, 255));
 }
 
+// The desktop program beside this test binary (build/<dir>/tamberlune).
+std::string programPath() {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    std::string self(buf, std::size_t(n));
+    const auto slash = self.find_last_of('/');
+    const std::string dir = self.substr(0, slash);
+    const auto up = dir.find_last_of('/');
+    return dir.substr(0, up) + "/tamberlune";
+}
+
+TEST_F(WindowXvfbTest, TheProgramDrawsTheSameFramesInAWindowAndHeadless) {
+    const std::string program = programPath();
+    ASSERT_EQ(access(program.c_str(), X_OK), 0) << "no program at " << program;
+    const std::string common = " --frames 12 --seed 7 --size 320x480 --writable " + dir_.path() + "/writable";
+    const std::string shotW = dir_.path() + "/window.png", shotH = dir_.path() + "/headless.png";
+    ASSERT_EQ(std::system((program + " --window" + common + " --screenshot " + shotW + " --screenshot-frame 10 >/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((program + " --headless" + common + " --screenshot " + shotH + " --screenshot-frame 10 >/dev/null").c_str()), 0);
+    Image w, h;
+    ASSERT_TRUE(w.loadPngFile(shotW));
+    ASSERT_TRUE(h.loadPngFile(shotH));
+    EXPECT_EQ(w.width(), 320);
+    EXPECT_EQ(w.height(), 480);
+    EXPECT_TRUE(w == h);
+    // Without a display a demanded window is an error, not a silent headless run.
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY " + program + " --window" + common + " >/dev/null 2>&1";
+    EXPECT_NE(std::system(noDisplay.c_str()), 0);
+}
+
 }  // namespace
 }  // namespace lune
