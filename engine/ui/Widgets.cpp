@@ -115,6 +115,8 @@ UIButton::UIButton() {
     setTouchEnabled(true);
     face_ = Node::create();
     face_->setAnchorPoint(Point(0.5f, 0.5f));
+    face_->setCascadeOpacityEnabled(true);
+    face_->setCascadeColorEnabled(true);
     addRendererNode(face_);
 }
 
