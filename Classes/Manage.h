@@ -44,6 +44,9 @@ public:
 
 private:
     Manage() = default;
+    void buildLogOverlay();
+    void appendLogLine(const std::string& text);
+
     ~Manage() override;
 
     static Manage* s_instance;

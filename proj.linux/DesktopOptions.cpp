@@ -48,6 +48,7 @@ std::string desktopUsage() {
            "  --headless      run without a window (default without a display)\n"
            "  --screenshot F  write the frame as a PNG after the last frame run\n"
            "  --screenshot-frame N  ... or after frame N instead\n"
+           "  --dev-log       show the developer log overlay\n"
            "  --help          this text\n";
 }
 
@@ -67,6 +68,8 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
         long n = 0;
         if (arg == "--help" || arg == "-h") {
             out.help = true;
+        } else if (arg == "--dev-log") {
+            out.devLog = true;
         } else if (arg == "--frames") {
             if (!value(v)) return false;
             if (!parseLong(v, 0, 100000000L, n)) {

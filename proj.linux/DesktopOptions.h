@@ -18,6 +18,7 @@ struct DesktopOptions {
     lune::ViewKind view = lune::ViewKind::Auto;  // window when a display is present
     std::string screenshot;               // PNG written after screenshotFrame (0: the last frame)
     int screenshotFrame = 0;
+    bool devLog = false;                  // the developer log overlay (Debug_Test)
     bool help = false;
 };
 

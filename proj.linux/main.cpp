@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "AppDelegate.h"
+#include "GameConfig.h"
 #include "DesktopOptions.h"
 #include "LuaManage.h"
 #include "Manage.h"
@@ -25,6 +26,7 @@ int runGame(const DesktopOptions& opt) {
     }
     loop.setClock(view->isWindow() ? lune::ClockKind::Real : lune::ClockKind::Manual);
 
+    Debug_Test = opt.devLog;
     AppDelegate app(opt.seed);
     if (!app.onLaunchFinished()) {
         std::fprintf(stderr, "tamberlune: launch failed\n");

@@ -14,7 +14,10 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/Stage.h"
+#include "engine/scene/TextLabel.h"
 #include "support/AppFixture.h"
+
+#include <cmath>
 
 using lune::test::AppFixture;
 
@@ -227,4 +230,38 @@ TEST_F(ShellTest, LogOverlayIsAbsentWithoutDebugTest) {
     EXPECT_EQ(m->m_logContent, nullptr);
     EXPECT_EQ(m->m_logPanel, nullptr);
     EXPECT_EQ(LayerManage::getInstance(false)->getLayerByName("UITOP_layer")->childCount(), 0u);
+}
+
+TEST_F(ShellTest, LogOverlayKeepsTheNewestLinesAndGrowsItsScrollArea) {
+    Debug_Test = true;
+    buildRootScene();
+    Manage* m = Manage::getInstance();
+    ASSERT_NE(m->m_logPanel, nullptr);
+    ASSERT_NE(m->m_logContent, nullptr);
+    EXPECT_EQ(m->m_logPanel->position(), lune::Point(20, 960 - 400));
+    EXPECT_EQ(m->m_logPanel->contentSize(), lune::Size(600, 400));
+    lune::Node* content = m->m_logContent;
+    ASSERT_EQ(content->childCount(), 1u);
+    EXPECT_EQ(static_cast<lune::TextLabel*>(content->children()[0])->string(), "==========log begin=========");
+    EXPECT_EQ(content->position(), lune::Point(0, 400));  // still shorter than the view
+
+    for (int i = 0; i < 150; ++i) Manage::Addlog("line " + std::to_string(i));
+    // More than 100 lines: the oldest go until 100 remain, then the new one is added.
+    ASSERT_EQ(content->childCount(), 101u);
+    EXPECT_EQ(static_cast<lune::TextLabel*>(content->children().back())->string(), "line 149");
+    EXPECT_EQ(static_cast<lune::TextLabel*>(content->children().front())->string(), "line 49");
+    const float h = content->contentSize().height;
+    EXPECT_GT(h, 400);
+    EXPECT_EQ(content->position().y, std::floor(h + 10));
+    EXPECT_EQ(content->children().back()->anchorPoint(), lune::Point(0, 1));
+
+    m->hideLog(nullptr);
+    EXPECT_FALSE(m->m_logPanel->isVisible());
+    m->hideLog(nullptr);
+    EXPECT_TRUE(m->m_logPanel->isVisible());
+    m->clearLog(nullptr);
+    EXPECT_EQ(content->childCount(), 0u);
+    EXPECT_EQ(content->contentSize(), lune::Size(640, 0));
+    // The overlay sits on top of everything: the panel and the two buttons.
+    EXPECT_EQ(LayerManage::getInstance(false)->getLayerByName("UITOP_layer")->childCount(), 2u);
 }
