@@ -115,73 +115,82 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
     lua_State* L = engine_->state();
     lua_settop(L, 0);
     lua_getglobal(L, name);
-    if (!lua_isfunction(L, -1)) {
+    if (!lua_isfunction(L, 1)) {
         lune::log("[LUA ERROR] name '%s' does not represent a Lua function", name);
-        lua_pop(L, 1);
+        lua_settop(L, 0);
         return false;
     }
 
     va_list ap;
     va_start(ap, format);
-    // The pieces are the texts between the "%" of format + "%"; walk them in place, in one pass that
-    // also counts the "%".
+    // The pieces are the texts between the "%" of format + "%". One pass pushes the arguments,
+    // counts the "%" and notes the one-letter pieces after ":" (the results, read after the call).
+    constexpr int kNoted = 16;
+    char resultLetters[kNoted];
+    int noted = 0;
+    bool tooMany = false;
     int percents = 0;
     int pushed = 0;
     const char* results = nullptr;  // first piece after ":"
     const char* piece = format;
     for (const char* c = format;; ++c) {
         if (*c != '%' && *c != '\0') continue;
-        if (!results && c - piece == 1) {
-            switch (piece[0]) {
-                case ':':
-                    results = *c ? c + 1 : c;
-                    break;
-                case 'd':
-                    lua_pushnumber(L, va_arg(ap, int));
-                    ++pushed;
-                    break;
-                case 'f':
-                    lua_pushnumber(L, static_cast<float>(va_arg(ap, double)));
-                    ++pushed;
-                    break;
-                case 'b':
-                    lua_pushboolean(L, va_arg(ap, int) != 0);
-                    ++pushed;
-                    break;
-                case 's': {
-                    const char* s = va_arg(ap, const char*);
-                    if (s) lua_pushstring(L, s); else lua_pushnil(L);
-                    ++pushed;
-                    break;
-                }
-                case 'j': {
-                    const Json::Value value = parseJson(va_arg(ap, const char*));
-                    if (value.isNull()) {
-                        lune::log("[LUA ERROR] Json Value cannot be null ");
-                        lua_pushnil(L);
-                    } else {
-                        pushTable(L, value);
+        if (c - piece == 1) {
+            if (results) {
+                if (noted < kNoted) resultLetters[noted++] = piece[0];
+                else tooMany = true;
+            } else {
+                switch (piece[0]) {
+                    case ':':
+                        results = *c ? c + 1 : c;
+                        break;
+                    case 'd':
+                        lua_pushnumber(L, va_arg(ap, int));
+                        ++pushed;
+                        break;
+                    case 'f':
+                        lua_pushnumber(L, static_cast<float>(va_arg(ap, double)));
+                        ++pushed;
+                        break;
+                    case 'b':
+                        lua_pushboolean(L, va_arg(ap, int) != 0);
+                        ++pushed;
+                        break;
+                    case 's': {
+                        const char* s = va_arg(ap, const char*);
+                        if (s) lua_pushstring(L, s); else lua_pushnil(L);
+                        ++pushed;
+                        break;
                     }
-                    ++pushed;
-                    break;
-                }
-                case 'x': {
-                    const char* tag = va_arg(ap, const char*);
-                    if (!tag || !*tag) {
-                        lune::log("[LUA ERROR] The data can not be empty ");
-                        lua_pushnil(L);
-                    } else {
-                        pushXTable(L, tag);
+                    case 'j': {
+                        const Json::Value value = parseJson(va_arg(ap, const char*));
+                        if (value.isNull()) {
+                            lune::log("[LUA ERROR] Json Value cannot be null ");
+                            lua_pushnil(L);
+                        } else {
+                            pushTable(L, value);
+                        }
+                        ++pushed;
+                        break;
                     }
-                    ++pushed;
-                    break;
+                    case 'x': {
+                        const char* tag = va_arg(ap, const char*);
+                        if (!tag || !*tag) {
+                            lune::log("[LUA ERROR] The data can not be empty ");
+                            lua_pushnil(L);
+                        } else {
+                            pushXTable(L, tag);
+                        }
+                        ++pushed;
+                        break;
+                    }
+                    case 'o':
+                        LuaUtil::analyticalPushObject(L, va_arg(ap, lune::Object*), "Object");
+                        ++pushed;
+                        break;
+                    default:
+                        break;
                 }
-                case 'o':
-                    LuaUtil::analyticalPushObject(L, va_arg(ap, lune::Object*), "Object");
-                    ++pushed;
-                    break;
-                default:
-                    break;
             }
         }
         if (*c == '\0') break;
@@ -210,88 +219,103 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
         return true;
     }
 
+    if (tooMany) {
+        // More result pieces than noted: read the letters from the format again.
+        noted = 0;
+    }
     int index = 1;
-    const char* p = results;
     bool ok = true;
-    while (ok && index <= nresults) {
-        const char* end = p;
-        while (*end && *end != '%') ++end;
-        if (end - p == 1) {
-            switch (p[0]) {
-                case 'd':
-                    if (lua_isnumber(L, index)) {
-                        *va_arg(ap, int*) = toIntTruncated(lua_tonumber(L, index));
-                    } else {
-                        lune::log("[LUA ERROR] return value is not int");
-                        ok = false;
-                    }
-                    ++index;
-                    break;
-                case 'f':
-                    if (lua_isnumber(L, index)) {
-                        *va_arg(ap, float*) = static_cast<float>(lua_tonumber(L, index));
-                    } else {
-                        lune::log("[LUA ERROR] return value is not float");
-                        ok = false;
-                    }
-                    ++index;
-                    break;
-                case 'b':
-                    if (lua_isboolean(L, index)) {
-                        *va_arg(ap, bool*) = lua_toboolean(L, index) != 0;
-                    } else {
-                        lune::log("[LUA ERROR] return value is not boolean");
-                        ok = false;
-                    }
-                    ++index;
-                    break;
-                case 's':
-                    if (lua_isstring(L, index)) {
-                        *va_arg(ap, const char**) = lua_tostring(L, index);
-                    } else {
-                        lune::log("[LUA ERROR] return value is not string");
-                        ok = false;
-                    }
-                    ++index;
-                    break;
-                case 'o': {
-                    lune::Object* obj = nullptr;
-                    if (lune::ScriptEngine::objectOfType(L, index, "Object", obj) >= 0) {
-                        *va_arg(ap, lune::Object**) = obj;
-                    } else {
-                        lune::log("[LUA ERROR] return value is not Object type");
-                        ok = false;
-                    }
-                    ++index;
-                    break;
-                }
-                case 'w': {
-                    lune::Object* obj = nullptr;
-                    if (lune::ScriptEngine::objectOfType(L, index, kWidgetType, obj) >= 0) {
-                        *va_arg(ap, lune::Object**) = obj;
-                    } else {
-                        lune::log("[LUA ERROR] return value is not %s type", kWidgetType);
-                        ok = false;
-                    }
-                    ++index;
-                    break;
-                }
-                case 't':
-                    if (lua_istable(L, index)) {
-                        lua_pushvalue(L, index);
-                        *va_arg(ap, Json::Value*) = LuaUtil::analyticalTable(L, true);
-                    } else {
-                        lune::log("[LUA ERROR] return value is not table type");
-                        ok = false;
-                    }
-                    ++index;
-                    break;
-                default:
-                    break;
+    const char* p = results;
+    for (int k = 0; ok && index <= nresults; ++k) {
+        char letter;
+        if (!tooMany) {
+            if (k >= noted) break;
+            letter = resultLetters[k];
+        } else {
+            const char* end = p;
+            while (*end && *end != '%') ++end;
+            const bool single = end - p == 1;
+            letter = single ? p[0] : '\0';
+            const bool last = !*end;
+            p = end + 1;
+            if (!single) {
+                if (last) break;
+                continue;
             }
+            if (last) p = end;
         }
-        if (!*end) break;
-        p = end + 1;
+        switch (letter) {
+            case 'd':
+                if (lua_isnumber(L, index)) {
+                    *va_arg(ap, int*) = toIntTruncated(lua_tonumber(L, index));
+                } else {
+                    lune::log("[LUA ERROR] return value is not int");
+                    ok = false;
+                }
+                ++index;
+                break;
+            case 'f':
+                if (lua_isnumber(L, index)) {
+                    *va_arg(ap, float*) = static_cast<float>(lua_tonumber(L, index));
+                } else {
+                    lune::log("[LUA ERROR] return value is not float");
+                    ok = false;
+                }
+                ++index;
+                break;
+            case 'b':
+                if (lua_isboolean(L, index)) {
+                    *va_arg(ap, bool*) = lua_toboolean(L, index) != 0;
+                } else {
+                    lune::log("[LUA ERROR] return value is not boolean");
+                    ok = false;
+                }
+                ++index;
+                break;
+            case 's':
+                if (lua_isstring(L, index)) {
+                    *va_arg(ap, const char**) = lua_tostring(L, index);
+                } else {
+                    lune::log("[LUA ERROR] return value is not string");
+                    ok = false;
+                }
+                ++index;
+                break;
+            case 'o': {
+                lune::Object* obj = nullptr;
+                if (lune::ScriptEngine::objectOfType(L, index, "Object", obj) >= 0) {
+                    *va_arg(ap, lune::Object**) = obj;
+                } else {
+                    lune::log("[LUA ERROR] return value is not Object type");
+                    ok = false;
+                }
+                ++index;
+                break;
+            }
+            case 'w': {
+                lune::Object* obj = nullptr;
+                if (lune::ScriptEngine::objectOfType(L, index, kWidgetType, obj) >= 0) {
+                    *va_arg(ap, lune::Object**) = obj;
+                } else {
+                    lune::log("[LUA ERROR] return value is not %s type", kWidgetType);
+                    ok = false;
+                }
+                ++index;
+                break;
+            }
+            case 't':
+                if (lua_istable(L, index)) {
+                    lua_pushvalue(L, index);
+                    *va_arg(ap, Json::Value*) = LuaUtil::analyticalTable(L, true);
+                } else {
+                    lune::log("[LUA ERROR] return value is not table type");
+                    ok = false;
+                }
+                ++index;
+                break;
+            default:
+                break;
+        }
     }
     va_end(ap);
     if (!ok) {

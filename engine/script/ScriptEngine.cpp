@@ -2,6 +2,8 @@
 
 #include <tolua++.h>
 
+#include <cstring>
+
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/script/EngineBindings.h"
@@ -10,6 +12,7 @@ namespace lune {
 
 namespace {
 ScriptEngine* g_engine = nullptr;
+constexpr const char* kRootType = "Object";
 
 // The ubox (light userdata -> userdata, weak values) that tolua keeps for a type's family.
 void pushUbox(lua_State* L, const char* type) {
@@ -61,11 +64,35 @@ ScriptEngine::~ScriptEngine() {
 void ScriptEngine::registerType(const char* name, const char* base) {
     if (hasType(name)) return;
     for (TypeCheck& t : typeChecks_) t = TypeCheck{};
+    // Every type of ours belongs to the "Object" family.
+    if ((!base || !*base) && std::string(name) != "Object") base = "Object";
     tolua_usertype(L_, name);
     tolua_module(L_, nullptr, 0);
     tolua_beginmodule(L_, nullptr);
     tolua_cclass(L_, name, name, base, nullptr);
     tolua_endmodule(L_);
+    wrapCollector(name);
+    wrapCollector((std::string("const ") + name).c_str());
+}
+
+// The type's collector first forgets the userdata's address, then runs tolua's own collector.
+void ScriptEngine::wrapCollector(const char* metatableName) {
+    luaL_getmetatable(L_, metatableName);
+    if (lua_istable(L_, -1)) {
+        lua_getfield(L_, -1, "__gc");
+        lua_pushcclosure(L_, &ScriptEngine::collectUserdata, 1);
+        lua_setfield(L_, -2, "__gc");
+    }
+    lua_pop(L_, 1);
+}
+
+int ScriptEngine::collectUserdata(lua_State* L) {
+    if (g_engine && g_engine->L_ == L) g_engine->userdata_.erase(lua_touserdata(L, 1));
+    lua_pushvalue(L, lua_upvalueindex(1));
+    if (!lua_isfunction(L, -1)) return 0;
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
 }
 
 bool ScriptEngine::hasType(const char* name) const {
@@ -102,6 +129,7 @@ void ScriptEngine::pushObject(Object* obj, const char* type) {
     }
     recordObject(obj, type);
     tolua_pushusertype(L_, obj, type);
+    if (lua_type(L_, -1) == LUA_TUSERDATA) userdata_.insert(lua_touserdata(L_, -1));
 }
 
 Object* ScriptEngine::toObject(lua_State* L, int index) {
@@ -134,6 +162,14 @@ bool ScriptEngine::isObjectOfType(lua_State* L, int index, const char* type) {
 }
 
 int ScriptEngine::objectOfType(lua_State* L, int index, const char* type, Object*& out) {
+    // The root type: any userdata this engine handed out is of it, whatever its own type.
+    if (type == kRootType || std::strcmp(type, kRootType) == 0) {
+        void* ud = lua_touserdata(L, index);
+        if (ud && g_engine && g_engine->L_ == L && g_engine->userdata_.count(ud)) {
+            out = static_cast<Object*>(*static_cast<void**>(ud));
+            return 1;
+        }
+    }
     const int kind = lua_type(L, index);
     if (kind == LUA_TNIL) {
         out = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace lune {
 
@@ -64,6 +65,8 @@ private:
     ~ScriptEngine();
     static void forget(Object* obj);
     static bool checkType(lua_State* L, int index, const char* type);
+    static int collectUserdata(lua_State* L);
+    void wrapCollector(const char* metatableName);
     void forgetObject(Object* obj);
     static uint64_t handlerKey(uint32_t id, ScriptHandlerKind kind) {
         return (static_cast<uint64_t>(id) << 2) | static_cast<uint64_t>(kind);
@@ -78,6 +81,9 @@ private:
 
     lua_State* L_ = nullptr;
     TypeCheck typeChecks_[kTypeCheckSlots];
+    // Addresses of the userdata this engine handed out for objects (all of the "Object" family);
+    // an address leaves when its userdata is collected.
+    std::unordered_set<const void*> userdata_;
     int objectsRef_ = LUA_NOREF;  // script id -> light userdata of the object
     int typesRef_ = LUA_NOREF;    // script id -> type name
     std::size_t known_ = 0;

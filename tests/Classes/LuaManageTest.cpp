@@ -139,6 +139,17 @@ TEST_F(LuaManageTest, ExactlyThePiecesAfterTheColonAreRequested) {
     EXPECT_EQ(lua_gettop(L), 2);  // the results stay until the next call
 }
 
+TEST_F(LuaManageTest, ManyResults) {
+    run("function f() return 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18 end");
+    int v[18] = {};
+    ASSERT_TRUE(host->cppCallLuaFun("f", "%:%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%dx%d%d", &v[0], &v[1], &v[2], &v[3], &v[4],
+                                    &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15],
+                                    &v[16], &v[17]));
+    // Eighteen letters and a mistyped piece after ":": 19 results are requested, 18 are read.
+    EXPECT_EQ(lua_gettop(L), 19);
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(v[i], i + 1) << i;
+}
+
 TEST_F(LuaManageTest, ARefusedResultKeepsTheRestUntouched) {
     run("function f() return 5, 'no', 7 end");
     int a = -1, c = -1;
