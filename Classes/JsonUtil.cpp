@@ -261,9 +261,50 @@ bool JsonUtil::checkFileHave(const std::string& name) {
     return lune::FileUtils::instance().isFileExist(GameVersion::getResNameByName(name));
 }
 
+namespace {
+
+constexpr Json::CommentPlacement kPlacements[] = {Json::commentBefore, Json::commentAfterOnSameLine,
+                                                  Json::commentAfter};
+
+bool endsInBlank(const std::string& comment) {
+    return !comment.empty() && (comment.back() == ' ' || comment.back() == '\t');
+}
+
+// The styled writer takes a line ending in a blank for an indentation it already wrote, so a line
+// comment ending in a blank would swallow the next token (often the closing bracket).
+bool hasBlankEndedComment(const Json::Value& v) {
+    for (Json::CommentPlacement p : kPlacements) {
+        if (v.hasComment(p) && endsInBlank(v.getComment(p))) return true;
+    }
+    if (v.isObject() || v.isArray()) {
+        for (const Json::Value& item : v) {
+            if (hasBlankEndedComment(item)) return true;
+        }
+    }
+    return false;
+}
+
+void trimCommentEnds(Json::Value& v) {
+    for (Json::CommentPlacement p : kPlacements) {
+        if (!v.hasComment(p)) continue;
+        std::string comment = v.getComment(p);
+        if (!endsInBlank(comment)) continue;
+        while (endsInBlank(comment)) comment.pop_back();
+        v.setComment(comment, p);
+    }
+    if (v.isObject() || v.isArray()) {
+        for (Json::Value& item : v) trimCommentEnds(item);
+    }
+}
+
+}  // namespace
+
 std::string JsonUtil::JsonToJsonStr(const Json::Value& value) {
     Json::StyledWriter writer;
-    return writer.write(value);
+    if (!hasBlankEndedComment(value)) return writer.write(value);
+    Json::Value trimmed = value;
+    trimCommentEnds(trimmed);
+    return writer.write(trimmed);
 }
 
 Json::Value JsonUtil::JsonFromJsonStr(const std::string& text) {

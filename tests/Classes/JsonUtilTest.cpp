@@ -258,6 +258,25 @@ TEST(JsonUtilJsonTest, StyledTextIsIndentedOneMemberALine) {
     EXPECT_EQ(JsonUtil::JsonFromJsonStr(JsonUtil::JsonToJsonStr(v)), v);
 }
 
+// Comments read with a value are written back; one that ends in a blank must not swallow the
+// bracket after it, or the written text would no longer read.
+TEST(JsonUtilJsonTest, StyledTextOfParsedCommentsReadsBack) {
+    const std::string texts[] = {
+        "{\"a\" : 2 //note \n}",
+        "[1, 2 //tail\t \n]",
+        "// lead \n{\"a\" : {\"b\" : 1 // inner \n} // outer \n}",
+        "{\"a\" : 1 /* block */}",
+    };
+    for (const std::string& text : texts) {
+        const Json::Value v = JsonUtil::JsonFromJsonStr(text);
+        ASSERT_FALSE(JsonUtil::isFailure(v)) << text;
+        const std::string styled = JsonUtil::JsonToJsonStr(v);
+        EXPECT_EQ(JsonUtil::JsonFromJsonStr(styled), v) << styled;
+        EXPECT_TRUE(styled.find("//") != std::string::npos || styled.find("/*") != std::string::npos)
+            << "comments kept: " << styled;
+    }
+}
+
 TEST(JsonUtilJsonTest, GetUndecodeStrGivesTheCarriedJsonOrMinusOne) {
     Json::Value v(Json::objectValue);
     v["id"] = 12;
