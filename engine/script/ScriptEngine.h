@@ -46,6 +46,8 @@ public:
     static int objectOfType(lua_State* L, int index, const char* type, Object*& out);
     // Number of entries of the id-to-object table (objects scripts know and that still live).
     std::size_t knownObjectCount() const;
+    // Number of userdata handed out for objects that scripts have not let go of yet.
+    std::size_t liveUserdataCount() const { return userdata_.size(); }
     // The type name recorded for a script id, or "" when the id is unknown.
     std::string recordedTypeName(uint32_t scriptId) const;
 

@@ -213,6 +213,26 @@ TEST_F(BindingTest, DestroyedObjectsLeaveEmptyScriptValues) {
     run("assert(not rawequal(g, h)); assert(h:half(2) == 1)");
 }
 
+TEST_F(BindingTest, CollectedScriptValuesAreForgottenAndMadeAgain) {
+    auto* g = Gadget::make(3);
+    engine->pushObject(g, "Gadget");
+    EXPECT_EQ(engine->liveUserdataCount(), 1u);
+    lua_settop(L, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(engine->liveUserdataCount(), 0u);
+    EXPECT_EQ(engine->knownObjectCount(), 1u);  // the object itself is still known by its id
+    engine->pushObject(g, "Gadget");
+    Object* back = nullptr;
+    EXPECT_EQ(ScriptEngine::objectOfType(L, 1, "Object", back), 1);
+    EXPECT_EQ(back, g);
+    lua_pushnumber(L, 5);
+    EXPECT_EQ(ScriptEngine::objectOfType(L, 2, "Object", back), -1);
+    lua_pushnil(L);
+    EXPECT_EQ(ScriptEngine::objectOfType(L, 3, "Object", back), 0);
+    EXPECT_EQ(back, nullptr);
+    lua_settop(L, 0);
+}
+
 TEST_F(BindingTest, HandlersOnePerKindReplacedByTheLatest) {
     auto* g = Gadget::make(0);
     run("function a() return 'a' end; function b() return 'b' end");
