@@ -282,9 +282,13 @@ void ArmatureDataManager::deliverAsyncResults() {
                 b->slots[p->slot] = std::move(p);
                 break;
             }
-    // Callbacks may start new batches; those wait for the next delivery.
+    // Callbacks may start new batches (those wait for the next delivery) or drop them all (reset).
+    auto pending = [this](const std::shared_ptr<Batch>& b) {
+        return std::find(batches_.begin(), batches_.end(), b) != batches_.end();
+    };
     const std::vector<std::shared_ptr<Batch>> current(batches_.begin(), batches_.end());
     for (const auto& b : current) {
+        if (!pending(b)) continue;
         const std::size_t total = b->keys.size();
         for (std::size_t i = 0; i < total; ++i) {
             if (b->finished[i]) continue;
@@ -295,11 +299,12 @@ void ArmatureDataManager::deliverAsyncResults() {
             }
             b->finished[i] = true;
             ++b->done;
-            if (b->done < total) {
-                if (b->progress) b->progress(float(b->done) / float(total));
+            if (b->done < total && b->progress) {
+                b->progress(float(b->done) / float(total));
+                if (!pending(b)) break;
             }
         }
-        if (b->done == total) {
+        if (b->done == total && pending(b)) {
             // Out of the list before the last call, so it is made exactly once.
             batches_.erase(std::remove(batches_.begin(), batches_.end(), b), batches_.end());
             if (b->progress) b->progress(1.0f);

@@ -68,11 +68,12 @@ void Bone::applyRestPose() {
 }
 
 void Bone::applyPose(Point position, float rotation, float scaleX, float scaleY, uint8_t opacity, int displayIndex) {
-    setPosition(position);
-    setRotation(rotation);
-    setScaleX(scaleX);
-    setScaleY(scaleY);
-    setOpacity(opacity);
+    // Most bones hold most values between frames; unchanged values leave the caches alone.
+    if (position != this->position()) setPosition(position);
+    if (rotation != this->rotation()) setRotation(rotation);
+    if (scaleX != this->scaleX()) setScaleX(scaleX);
+    if (scaleY != this->scaleY()) setScaleY(scaleY);
+    if (opacity != this->opacity()) setOpacity(opacity);
     if (!forced_) showDisplay(displayIndex);
 }
 
