@@ -76,7 +76,6 @@ public:
 
     UIWidget* fail(const std::string& where, const std::string& what) {
         log("UI layout \"%s\": %s %s", source_.c_str(), where.c_str(), what.c_str());
-        failed_ = true;
         return nullptr;
     }
 
@@ -435,7 +434,6 @@ private:
     }
 
     std::string source_;
-    bool failed_ = false;
     int count_ = 0;
 };
 
