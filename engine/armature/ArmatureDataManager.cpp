@@ -47,6 +47,15 @@ bool safeRelative(const std::string& name) {
     return true;
 }
 
+// Every frame of the sheet is cached already (another file loaded it); frames purged since make
+// the sheet load again.
+bool sheetInCache(const PlistValue& sheet) {
+    const SpriteFrameCache& cache = SpriteFrameCache::instance();
+    for (const auto& kv : sheet["frames"].members())
+        if (!cache.hasSpriteFrame(kv.first)) return false;
+    return true;
+}
+
 }  // namespace
 
 struct ArmatureDataManager::Parsed {
@@ -152,7 +161,7 @@ bool ArmatureDataManager::install(Parsed& p) {
         return false;
     }
     for (Parsed::Sheet& s : p.sheets) {
-        if (loadedSheets_.count(s.plistPath) || SpriteFrameCache::instance().isSheetLoaded(s.plistPath)) continue;
+        if (sheetInCache(s.sheet)) continue;
         Texture* texture = TextureCache::instance().textureForKey(s.picturePath);
         if (!texture) {
             texture = Texture::create(std::move(s.picture));
@@ -164,7 +173,6 @@ bool ArmatureDataManager::install(Parsed& p) {
                 s.plistPath.c_str());
             return false;
         }
-        loadedSheets_.insert(s.plistPath);
     }
     std::vector<std::string>& names = fileArmatures_[p.key];
     for (ArmatureData& a : p.file.armatures) {
@@ -191,6 +199,12 @@ void ArmatureDataManager::removeArmatureFile(const std::string& file) {
         armatureFile_.erase(name);
     }
     fileArmatures_.erase(it);
+}
+
+void ArmatureDataManager::removeAllArmatureFiles() {
+    armatures_.clear();
+    fileArmatures_.clear();
+    armatureFile_.clear();
 }
 
 std::shared_ptr<const ArmatureData> ArmatureDataManager::armatureData(const std::string& name) const {
@@ -321,10 +335,7 @@ void ArmatureDataManager::reset() {
         results_.clear();
     }
     batches_.clear();
-    armatures_.clear();
-    fileArmatures_.clear();
-    armatureFile_.clear();
-    loadedSheets_.clear();
+    removeAllArmatureFiles();
     Loop::instance().scheduler().unscheduleUpdate(pump_);
 }
 

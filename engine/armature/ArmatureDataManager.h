@@ -36,8 +36,11 @@ public:
     // which case nothing of it is registered.
     bool addArmatureFile(const std::string& file);
     bool isFileLoaded(const std::string& file) const;
-    // Forgets the file's armatures (armature nodes already made keep their data). Sprite frames stay.
+    // Forgets the file's armatures (armature nodes already made keep their data). Sprite frames and
+    // textures stay in their caches, which purge them once nothing uses them.
     void removeArmatureFile(const std::string& file);
+    // Every file (pending asynchronous loads go on).
+    void removeAllArmatureFiles();
 
     // Loads the files on the worker. Progress is the share of the batch done (loaded, failed or
     // already there), reported after each file on the main thread; the batch completes with
@@ -87,7 +90,6 @@ private:
     std::map<std::string, std::shared_ptr<const ArmatureData>> armatures_;
     std::map<std::string, std::vector<std::string>> fileArmatures_;  // file key -> armature names
     std::map<std::string, std::string> armatureFile_;                // armature name -> file key
-    std::set<std::string> loadedSheets_;
 
     // Main thread only.
     std::deque<std::shared_ptr<Batch>> batches_;

@@ -10,8 +10,10 @@
 
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
 #include "engine/resources/SpriteFrameCache.h"
+#include "engine/resources/TextureCache.h"
 #include "tests/engine/armature/ArmatureTestArt.h"
 
 namespace lune::test {
@@ -85,6 +87,27 @@ TEST_F(ArmatureLoading, RemovingAFileForgetsItsArmaturesButNotLiveNodes) {
     EXPECT_TRUE(hero->animation()->play("walk"));
     hero->animation()->update(0.1f);
     EXPECT_EQ(hero->animation()->currentFrameIndex(), 3);
+}
+
+TEST_F(ArmatureLoading, SharedSheetsLoadOnceAndPurgedSheetsLoadAgain) {
+    writeThreeFiles();
+    ASSERT_TRUE(manager().addArmatureFile("hero.ExportJson"));
+    SpriteFrame* body = SpriteFrameCache::instance().spriteFrameByName("hero/body.png");
+    const std::size_t textures = TextureCache::instance().count();
+    ASSERT_TRUE(manager().addArmatureFile("ghost.ExportJson"));  // the hero's sheet again
+    EXPECT_EQ(SpriteFrameCache::instance().spriteFrameByName("hero/body.png"), body);
+    EXPECT_EQ(TextureCache::instance().count(), textures);
+    // The game's purge: armature data first, then the frames and textures nothing uses.
+    manager().removeAllArmatureFiles();
+    EXPECT_TRUE(manager().armatureNames().empty());
+    AutoreleasePool::current().drain();
+    EXPECT_EQ(SpriteFrameCache::instance().removeUnusedSpriteFrames(), 3u);
+    EXPECT_EQ(TextureCache::instance().removeUnusedTextures(), textures);
+    ASSERT_TRUE(manager().addArmatureFile("ghost.ExportJson"));
+    EXPECT_TRUE(SpriteFrameCache::instance().hasSpriteFrame("hero/body.png"));
+    Ref<Armature> ghost(Armature::create("ghost"));
+    ASSERT_TRUE(ghost);
+    EXPECT_TRUE(ghost->bone("body")->displaySprite()->isVisible());
 }
 
 struct BadFileCase {
