@@ -110,12 +110,13 @@ bool UIWidget::onTouchBegan(Touch*) {
 }
 
 void UIWidget::onTouchMoved(Touch* touch) {
-    setHighlighted(hitsPoint(touch->location()));
+    setHighlighted(enabled_ && hitsPoint(touch->location()));
     fireTouchEvent(TouchEventKind::Moved);
 }
 
 void UIWidget::onTouchEnded(Touch* touch) {
-    const bool inside = hitsPoint(touch->location());
+    // Disabled meanwhile counts as released elsewhere.
+    const bool inside = enabled_ && hitsPoint(touch->location());
     setHighlighted(false);
     fireTouchEvent(inside ? TouchEventKind::Ended : TouchEventKind::Cancelled);
 }

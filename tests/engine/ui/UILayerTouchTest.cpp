@@ -173,10 +173,15 @@ TEST_F(UILayerTouchTest, DisabledButtonsShowTheirPictureAndIgnoreTouches) {
     TouchDispatcher::instance().touchBegan(Point(100, 100));
     EXPECT_EQ(pictureOf(), "ui/btn_pressed.png");
     EXPECT_FLOAT_EQ(b->face()->scaleX(), 1.2f);
+    std::vector<TouchEventKind> events;
+    b->setTouchHandler([&](UIWidget*, TouchEventKind k) { events.push_back(k); });
     b->setEnabled(false);  // while pressed
     EXPECT_EQ(pictureOf(), "ui/btn_disabled.png");
     EXPECT_FLOAT_EQ(b->face()->scaleX(), 1.0f);
+    TouchDispatcher::instance().touchMoved(Point(101, 100));
+    EXPECT_FALSE(b->isHighlighted());
     TouchDispatcher::instance().touchEnded(Point(100, 100));
+    EXPECT_EQ(events, (std::vector<TouchEventKind>{TouchEventKind::Moved, TouchEventKind::Cancelled}));
 
     // Without a pressed or disabled picture the normal one stands in.
     b->loadTextures(ImageRef::file("ui/btn_normal.png"), ImageRef(), ImageRef());
