@@ -32,6 +32,10 @@ Armature::~Armature() {
 ArmatureAnimation* Armature::createAnimation() { return ArmatureAnimation::create(this); }
 
 bool Armature::init(const std::string& name) {
+    if (initialised_) {
+        log("Armature \"%s\": already set up", this->name().c_str());
+        return false;
+    }
     std::shared_ptr<const ArmatureData> data;
     if (!name.empty()) {
         data = ArmatureDataManager::instance().armatureData(name);
@@ -74,6 +78,7 @@ bool Armature::init(const std::string& name) {
     }
     setContentSize(displayBounds().size);
     scheduleUpdate();
+    initialised_ = true;
     return true;
 }
 

@@ -24,7 +24,8 @@ public:
 
     ~Armature() override;
 
-    // Empty name: the empty "new_armature". False when named data is missing (logged).
+    // Empty name: the empty "new_armature". False when named data is missing (logged) or the
+    // armature is set up already.
     virtual bool init(const std::string& name);
 
     ArmatureAnimation* animation() const { return animation_; }
@@ -51,6 +52,7 @@ private:
     ArmatureAnimation* animation_ = nullptr;
     std::vector<Bone*> bones_;
     std::map<std::string, Bone*> byName_;
+    bool initialised_ = false;
 };
 
 }  // namespace lune

@@ -47,6 +47,9 @@ TEST_F(ArmatureNode, BonesFormTheHierarchyOfTheData) {
     EXPECT_EQ(arm->parent(), body);
     EXPECT_EQ(arm->zOrder(), 1);
     EXPECT_EQ(a->findByName("arm"), arm);
+    EXPECT_FALSE(a->init("hero"));  // once only
+    EXPECT_TRUE(log.contains("already set up"));
+    EXPECT_EQ(a->bones().size(), 2u);
     EXPECT_EQ(body->displaySprite()->pictureName(), "hero/body.png");
     EXPECT_TRUE(a->isCascadeOpacityEnabled());
     EXPECT_TRUE(a->isCascadeColorEnabled());
