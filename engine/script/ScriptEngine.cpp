@@ -165,7 +165,7 @@ int ScriptEngine::objectOfType(lua_State* L, int index, const char* type, Object
     // The root type: any userdata this engine handed out is of it, whatever its own type.
     if (type == kRootType || std::strcmp(type, kRootType) == 0) {
         void* ud = lua_touserdata(L, index);
-        if (ud && g_engine && g_engine->L_ == L && g_engine->userdata_.count(ud)) {
+        if (ud && g_engine && g_engine->L_ == L && g_engine->userdata_.contains(ud)) {
             out = static_cast<Object*>(*static_cast<void**>(ud));
             return 1;
         }

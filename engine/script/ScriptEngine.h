@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+
+#include "engine/script/PointerSet.h"
 
 namespace lune {
 
@@ -85,7 +86,7 @@ private:
     TypeCheck typeChecks_[kTypeCheckSlots];
     // Addresses of the userdata this engine handed out for objects (all of the "Object" family);
     // an address leaves when its userdata is collected.
-    std::unordered_set<const void*> userdata_;
+    script::PointerSet userdata_;
     int objectsRef_ = LUA_NOREF;  // script id -> light userdata of the object
     int typesRef_ = LUA_NOREF;    // script id -> type name
     std::size_t known_ = 0;
