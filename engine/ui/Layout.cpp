@@ -19,7 +19,11 @@ namespace {
 constexpr double kMaxCoord = 1e6;
 constexpr double kMaxScale = 1e4;
 constexpr double kMaxRotation = 1e6;
-constexpr double kMaxFontSize = 1024;
+// Texts are rendered into one picture each, whose size grows with the text, the font size and the
+// text area; these bounds keep a hostile file from asking for gigabytes.
+constexpr double kMaxFontSize = 256;
+constexpr double kMaxTextArea = 4096;
+constexpr std::size_t kMaxShownText = 1024;
 // Far from the z orders widgets use for their own drawing nodes.
 constexpr int kMaxZ = 100000;
 
@@ -119,11 +123,13 @@ private:
         return true;
     }
 
-    bool text(const Json::Value& obj, const char* key, const std::string& path, std::string& out) {
+    bool text(const Json::Value& obj, const char* key, const std::string& path, std::string& out,
+              std::size_t maxBytes = std::string::npos) {
         if (!obj.isMember(key)) return true;
         const Json::Value& v = obj[key];
         if (!v.isString()) return fail(at(path, key), "must be a string"), false;
         out = v.asString();
+        if (out.size() > maxBytes) return fail(at(path, key), "is too long"), false;
         return true;
     }
 
@@ -298,7 +304,7 @@ private:
         Point offset;
         if (!image(o, "normal", path, normal) || !image(o, "pressed", path, pressed) ||
             !image(o, "disabled", path, disabled) || !boolean(o, "scale9", path, scale9) ||
-            !rect(o, "capInsets", path, caps) || !text(o, "titleText", path, title) ||
+            !rect(o, "capInsets", path, caps) || !text(o, "titleText", path, title, kMaxShownText) ||
             !text(o, "titleFont", path, font) || !number(o, "titleFontSize", path, 0, kMaxFontSize, fontSize) ||
             !color(o, "titleColor", path, 3, rgb) || !boolean(o, "titleShadow", path, shadow) ||
             !point(o, "pressedOffset", path, -kMaxCoord, kMaxCoord, offset) ||
@@ -347,11 +353,13 @@ private:
                 Size area;
                 TextHAlign h = TextHAlign::Left;
                 TextVAlign va = TextVAlign::Top;
-                if (!text(o, "text", op, str) || !text(o, "font", op, font) ||
+                if (!text(o, "text", op, str, kMaxShownText) || !text(o, "font", op, font) ||
                     !number(o, "fontSize", op, 0, kMaxFontSize, fontSize) || !size(o, "textAreaSize", op, area) ||
                     !choice(o, "hAlign", op, kHAligns, h) || !choice(o, "vAlign", op, kVAligns, va))
                     return false;
                 if (!(fontSize > 0)) return fail(at(op, "fontSize"), "must be above 0"), false;
+                if (area.width > kMaxTextArea || area.height > kMaxTextArea)
+                    return fail(at(op, "textAreaSize"), "is out of range"), false;
                 l->setFontName(font);
                 l->setFontSize(fontSize);
                 l->setTextAreaSize(area);
@@ -363,7 +371,7 @@ private:
             case WidgetKind::BitmapLabel: {
                 auto* l = static_cast<UIBitmapLabel*>(w);
                 std::string str, font;
-                if (!text(o, "text", op, str) || !text(o, "font", op, font)) return false;
+                if (!text(o, "text", op, str, kMaxShownText) || !text(o, "font", op, font)) return false;
                 l->setText(str);
                 l->setFontFile(font);
                 return true;
