@@ -1,5 +1,7 @@
 #include "engine/script/EngineBindings.h"
 
+#include "engine/script/UiBindings.h"
+
 namespace lune::script {
 
 namespace {
@@ -118,6 +120,7 @@ void registerEngineTypes(lua_State* L) {
     registerClass(L, "Scene", "Node", kScene);
     registerClass(L, "ColorLayer", "Layer", nullptr, 0);
     registerClass(L, "Sprite", "Node", kSprite);
+    registerUiTypes(L);
 }
 
 }  // namespace lune::script

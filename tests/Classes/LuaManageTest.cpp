@@ -3,6 +3,7 @@
 #include "GameVersion.h"
 #include "LuaArray.h"
 #include "ScriptHostFixture.h"
+#include "engine/ui/Widgets.h"
 
 namespace lune::test {
 namespace {
@@ -128,6 +129,19 @@ TEST_F(LuaManageTest, ObjectsGoOutAsOneScriptValueAndComeBack) {
     EXPECT_TRUE(lua_toboolean(L, -1));
     lua_pop(L, 1);
     EXPECT_EQ(arr->refCount(), 1u);  // handing to scripts adds no reference
+}
+
+TEST_F(LuaManageTest, WidgetResults) {
+    run("function widget() return UIButton:create() end; function node() return Node:create() end; "
+        "function none() return nil end");
+    Object* w = nullptr;
+    ASSERT_TRUE(host->cppCallLuaFun("widget", "%:%w", &w));
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(dynamic_cast<UIButton*>(w), nullptr);
+    EXPECT_FALSE(host->cppCallLuaFun("node", "%:%w", &w));
+    EXPECT_TRUE(log.hasLine("[LUA ERROR] return value is not UIWidget type"));
+    ASSERT_TRUE(host->cppCallLuaFun("none", "%:%w", &w));
+    EXPECT_EQ(w, nullptr);
 }
 
 TEST_F(LuaManageTest, ExactlyThePiecesAfterTheColonAreRequested) {

@@ -66,5 +66,24 @@ TEST_F(EngineBindingsTest, LayerAndSceneAnswerNodeMethodsOnly) {
     EXPECT_TRUE(log.hasLine("create has wrong number of arguments: 2, was expecting 0\n "));
 }
 
+TEST_F(EngineBindingsTest, WidgetsForScripts) {
+    ASSERT_EQ(err(R"(
+        local panel = UIPanel:create()
+        local button = UIButton:create()
+        button:setName('ok')
+        panel:addChild(button)
+        assert(tolua.type(panel) == 'UIPanel')
+        assert(rawequal(panel:findWidgetByName('ok'), button))
+        button:setTouchEnabled(true); assert(button:isTouchEnabled())
+        button:setEnabled(false); assert(not button:isEnabled())
+        local copy = panel:clone()
+        assert(copy ~= panel and copy:findWidgetByName('ok') ~= nil)
+        assert(UIListView:create() ~= nil and UIScrollView:create() ~= nil and UILabel:create() ~= nil)
+        assert(tolua.type(UILayer:create()) == 'UILayer')
+    )"), "");
+    const std::string e = err("UIWidget.setEnabled(Node:create(), true)");
+    EXPECT_NE(e.find("error in function 'UIWidget_setEnabled'."), std::string::npos) << e;
+}
+
 }  // namespace
 }  // namespace lune::test
