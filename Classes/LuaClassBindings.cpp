@@ -1,5 +1,7 @@
 #include "LuaClassBindings.h"
 
+#include "LuaEffectBindings.h"
+
 using lune::script::Binding;
 
 namespace {
@@ -193,4 +195,5 @@ void LuaClassBindings::registerAll(lua_State* L) {
     lune::script::registerClass(L, "LuaDictionary", "Object", kLuaDictionary);
     lune::script::registerClass(L, "ModelProBase", "Object", kModelProBase);
     lune::script::registerClass(L, "ModelBase", "ModelProBase", kModelBase);
+    LuaEffectBindings::registerAll(L);
 }

@@ -6,6 +6,7 @@
 
 #include "EffBase.h"
 #include "EffUtil.h"
+#include "LayerManage.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/input/KeyDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
@@ -86,6 +87,7 @@ void EffectsFixture::SetUp() {
 }
 
 void EffectsFixture::TearDown() {
+    if (LayerManage* layers = LayerManage::getInstance(false)) layers->deleteMe();
     resetEngine();
     ScriptHostFixture::TearDown();
 }
