@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 #include <map>
@@ -30,8 +31,8 @@ std::string tableText(std::size_t bytes) {
         const int n = std::snprintf(row, sizeof row,
                                     "%s{\"id\":%d,\"name\":\"role_%u\",\"pro\":\"%s\",\"value\":%u,\"rate\":%u.5,"
                                     "\"skill\":[%u,%u],\"desc\":\"%s %s %s\"}",
-                                    id ? "," : "", id, rng() % 100, kWords[rng() % 16], rng() % 100 * 10, rng() % 10,
-                                    rng() % 50, rng() % 50, kWords[rng() % 4], kWords[rng() % 4], kWords[rng() % 4]);
+                                    id ? "," : "", id, rng() % 100, kWords[rng() % 16], rng() % 20 * 50, rng() % 10,
+                                    rng() % 30, rng() % 30, kWords[rng() % 4], kWords[rng() % 4], kWords[rng() % 4]);
         s.append(row, static_cast<std::size_t>(n));
     }
     return s + "]";
@@ -99,8 +100,6 @@ void BM_UnencryptWithZipAndBase32(benchmark::State& state) {
     setCounters(state, f);
 }
 
-}  // namespace
-
 // The machine is shared, so the fastest of the repetitions is the figure to compare.
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
@@ -123,6 +122,42 @@ void BM_Uncompress2(benchmark::State& state) {
     setCounters(state, f);
 }
 
+// The two goals as ratios, from runs interleaved in the same iterations so that the load of a
+// shared machine weighs on both sides alike: the decode against plain inflate at 4 MB, and the
+// decode of 40 MB against the decode of 4 MB.
+void BM_GoalRatios(benchmark::State& state) {
+    const Fixture& small = fixture(4);
+    const Fixture& large = fixture(40);
+    std::string out(small.text.size(), '\0');
+    using Clock = std::chrono::steady_clock;
+    double inflate4 = 0, decode4 = 0, decode40 = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        uLongf n = out.size();
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(small.zipped.data()),
+                   small.zipped.size());
+        benchmark::DoNotOptimize(out.data());
+        const auto t1 = Clock::now();
+        std::string a = JsonUtil::unencryptWithZipAndBase32(small.encoded);
+        benchmark::DoNotOptimize(a.data());
+        const auto t2 = Clock::now();
+        std::string b = JsonUtil::unencryptWithZipAndBase32(large.encoded);
+        benchmark::DoNotOptimize(b.data());
+        const auto t3 = Clock::now();
+        if (n != small.text.size() || a.size() != small.text.size() || b.size() != large.text.size()) {
+            state.SkipWithError("decode failed");
+        }
+        inflate4 += std::chrono::duration<double>(t1 - t0).count();
+        decode4 += std::chrono::duration<double>(t2 - t1).count();
+        decode40 += std::chrono::duration<double>(t3 - t2).count();
+    }
+    state.counters["decode4_over_inflate4"] = decode4 / inflate4;
+    state.counters["decode40_over_decode4"] = decode40 / decode4;
+}
+
+}  // namespace
+
+BENCHMARK(BM_GoalRatios)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_Base32Decode)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Uncompress2)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_ZlibInflate)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
