@@ -326,8 +326,10 @@ private:
     }
 
     bool options(const Json::Value& v, const std::string& path, UIWidget* w) {
-        if (!v.isMember("options")) return true;
-        const Json::Value& o = v["options"];
+        // Absent options still go through the setters, so sizes that the content decides (a label's,
+        // a picture's) come out as they will when the written file is read.
+        static const Json::Value kNoOptions(Json::objectValue);
+        const Json::Value& o = v.isMember("options") ? v["options"] : kNoOptions;
         const std::string op = path + ".options";
         if (!o.isObject()) return fail(op, "must be an object"), false;
         switch (w->kind()) {

@@ -124,6 +124,29 @@ TEST_F(LayoutMalformedTest, MinimalDocumentTakesTheDefaults) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+TEST_F(LayoutMalformedTest, PartialDocumentsWriteBackStably) {
+    const std::string docs[] = {
+        doc("{\"kind\": \"Label\", \"size\": [5, 5], \"children\": []}"),
+        doc("{\"kind\": \"ListView\", \"size\": [100, 150], \"children\": [{\"kind\": \"Label\", \"children\": []},"
+            " {\"kind\": \"ImageView\", \"children\": [], \"options\": {\"image\": {\"file\": \"ui/icon.png\"}}}]}"),
+        doc("{\"kind\": \"ImageView\", \"size\": [7, 7], \"children\": [], \"options\": {\"image\": {\"file\": \"ui/icon.png\"}}}"),
+        doc("{\"kind\": \"BitmapLabel\", \"size\": [1, 1], \"children\": [], \"options\": {\"font\": \"font/digits.fnt\", \"text\": \"42\"}}"),
+        doc("{\"kind\": \"ScrollView\", \"size\": [50, 50], \"children\": [], \"options\": {\"innerSize\": [10, 10], \"contentOffset\": [-5, 5]}}"),
+    };
+    for (const std::string& text : docs) {
+        UIWidget* first = LayoutReader::readString(text);
+        ASSERT_NE(first, nullptr) << text;
+        const std::string written = LayoutWriter::write(first);
+        UIWidget* second = LayoutReader::readString(written);
+        ASSERT_NE(second, nullptr) << written;
+        EXPECT_EQ(LayoutWriter::write(second), written) << text;
+    }
+    // The content decides these sizes, not the file.
+    EXPECT_EQ(LayoutReader::readString(docs[2])->contentSize(), Size(20, 20));
+    EXPECT_EQ(LayoutReader::readString(docs[3])->contentSize(), Size(12, 10));
+    EXPECT_GT(LayoutReader::readString(docs[0])->contentSize().height, 0);
+}
+
 TEST_F(LayoutMalformedTest, MissingPicturesAreLoggedButTheLayoutStands) {
     UIWidget* w = LayoutReader::readString(
         doc("{\"kind\": \"ImageView\", \"size\": [33, 44], \"children\": [], \"options\": {\"image\": {\"frame\": "
