@@ -42,24 +42,26 @@ void MyBoneAnimate::update(float dt) {
     if (d == 0) return;
     // A callback that plays another label or jumps ends this update's reports.
     auto changed = [&] { return plays_ != plays || isPaused(); };
-    bool reachedEnd = false;
     if (d >= 1) {
         while (nowFrame_ < c) {
             report(nowFrame_ + 1);
             if (changed()) return;
         }
-        reachedEnd = c >= totalFrames_;
-    } else {
+        if (c >= totalFrames_) runCompleteAction();
+        return;
+    }
+    // A loop wrapped: the rest of the pass, its end (unless already reported), then the new pass.
+    if (nowFrame_ < totalFrames_) {
         while (nowFrame_ < totalFrames_) {
             report(nowFrame_ + 1);
             if (changed()) return;
         }
-        reachedEnd = true;
-        nowFrame_ = 0;
-        while (nowFrame_ < c) {
-            report(nowFrame_ + 1);
-            if (changed()) return;
-        }
+        runCompleteAction();
+        if (changed()) return;
     }
-    if (reachedEnd) runCompleteAction();
+    nowFrame_ = 0;
+    while (nowFrame_ < c) {
+        report(nowFrame_ + 1);
+        if (changed()) return;
+    }
 }
