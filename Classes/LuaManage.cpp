@@ -114,6 +114,7 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
     }
     lua_State* L = engine_->state();
     lua_settop(L, 0);
+    if (!name) name = "";
     lua_getglobal(L, name);
     if (!lua_isfunction(L, 1)) {
         lune::log("[LUA ERROR] name '%s' does not represent a Lua function", name);

@@ -26,6 +26,8 @@ TEST_F(LuaManageTest, MissingFunctionIsReported) {
     EXPECT_TRUE(log.hasLine("[LUA ERROR] name 'nope' does not represent a Lua function"));
     EXPECT_FALSE(host->cppCallLuaFun("notAFunction", "%"));
     EXPECT_TRUE(log.hasLine("[LUA ERROR] name 'notAFunction' does not represent a Lua function"));
+    EXPECT_FALSE(host->cppCallLuaFun(nullptr, "%"));
+    EXPECT_TRUE(log.hasLine("[LUA ERROR] name '' does not represent a Lua function"));
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
