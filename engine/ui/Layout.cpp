@@ -57,6 +57,36 @@ const char* enumName(const EnumName<E> (&table)[N], E v) {
 
 // ---- reading ----
 
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past
+// U+10FFFF. The JSON library passes other bytes through on reading but not on writing.
+bool isUtf8(const std::string& s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len;
+        uint32_t cp;
+        if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
+        else return false;
+        if (i + std::size_t(len) > n) return false;
+        for (int k = 1; k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + std::size_t(k)]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += std::size_t(len);
+    }
+    return true;
+}
+
 class Reader {
 public:
     explicit Reader(std::string source) : source_(std::move(source)) {}
@@ -129,6 +159,7 @@ private:
         const Json::Value& v = obj[key];
         if (!v.isString()) return fail(at(path, key), "must be a string"), false;
         out = v.asString();
+        if (!isUtf8(out)) return fail(at(path, key), "is not UTF-8 text"), false;
         if (out.size() > maxBytes) return fail(at(path, key), "is too long"), false;
         return true;
     }
@@ -206,6 +237,7 @@ private:
         const Json::Value& name = isFile ? v["file"] : v["frame"];
         if ((!isFile && !v.isMember("frame")) || !name.isString() || name.asString().empty())
             return fail(at(path, key), what), false;
+        if (!isUtf8(name.asString())) return fail(at(path, key), "is not UTF-8 text"), false;
         out = isFile ? ImageRef::file(name.asString()) : ImageRef::frame(name.asString());
         return true;
     }

@@ -52,7 +52,7 @@ protected:
                      .position(320, 480)
                      .font("", 18)
                      .textArea(Size(200, 50), TextHAlign::Center, TextVAlign::Bottom)
-                     .text("Hello")
+                     .text("H\xC3\xA9llo \xE4\xB8\x96\xE7\x95\x8C")
                      .color(Rgb(0, 128, 255)));
         root.add(B::bitmapLabel("label_wave").position(600, 930).font("font/digits.fnt").text("1/3"));
         root.add(B::loadingBar("bar_score")
