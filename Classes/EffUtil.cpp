@@ -48,12 +48,15 @@ ColorF transformFragment(const ColorF& s, const ColorF&, const std::vector<float
     return ColorF(s.r * p[0] + p[4], s.g * p[1] + p[5], s.b * p[2] + p[6], s.a * p[3] + p[7]);
 }
 
+constexpr float kInv255 = 1.0f / 255.0f;
+
 ColorF matrixFragment(const ColorF& s, const ColorF& v, const std::vector<float>& m) {
-    auto row = [&](int i) {
-        const float* r = m.data() + i * 5;
-        return s.r * r[0] + s.g * r[1] + s.b * r[2] + s.a * r[3] + r[4] / 255.0f;
-    };
-    return ColorF(row(0) * v.r, row(1) * v.g, row(2) * v.b, row(3) * v.a);
+    const float* p = m.data();
+    const float r = s.r * p[0] + s.g * p[1] + s.b * p[2] + s.a * p[3] + p[4] * kInv255;
+    const float g = s.r * p[5] + s.g * p[6] + s.b * p[7] + s.a * p[8] + p[9] * kInv255;
+    const float b = s.r * p[10] + s.g * p[11] + s.b * p[12] + s.a * p[13] + p[14] * kInv255;
+    const float a = s.r * p[15] + s.g * p[16] + s.b * p[17] + s.a * p[18] + p[19] * kInv255;
+    return ColorF(r * v.r, g * v.g, b * v.b, a * v.a);
 }
 
 ShaderProgram* buildGray() { return ShaderProgram::createFragment(&grayFragment); }

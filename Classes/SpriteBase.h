@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <type_traits>
 
 #include "MyAnimation.h"
 #include "engine/scene/Sprite.h"
@@ -39,13 +40,18 @@ public:
 
     void setMyCompleteEventCallFunc(lune::Object* target, RoleActionCallback::Method method);
     void setMyFrameEventCallFunc(lune::Object* target, RoleActionCallback::Method method);
-    template <class T>
-    void setMyCompleteEventCallFunc(T* target, void (T::*method)(const std::string&, int, int)) {
-        setMyCompleteEventCallFunc(target, static_cast<RoleActionCallback::Method>(method));
+    // A method of the target's class or of one of its bases.
+    template <class T, class M>
+    void setMyCompleteEventCallFunc(T* target, void (M::*method)(const std::string&, int, int)) {
+        static_assert(std::is_base_of_v<M, T>, "the method must belong to the target");
+        setMyCompleteEventCallFunc(static_cast<lune::Object*>(static_cast<M*>(target)),
+                                   static_cast<RoleActionCallback::Method>(method));
     }
-    template <class T>
-    void setMyFrameEventCallFunc(T* target, void (T::*method)(const std::string&, int, int)) {
-        setMyFrameEventCallFunc(target, static_cast<RoleActionCallback::Method>(method));
+    template <class T, class M>
+    void setMyFrameEventCallFunc(T* target, void (M::*method)(const std::string&, int, int)) {
+        static_assert(std::is_base_of_v<M, T>, "the method must belong to the target");
+        setMyFrameEventCallFunc(static_cast<lune::Object*>(static_cast<M*>(target)),
+                                static_cast<RoleActionCallback::Method>(method));
     }
     const RoleActionCallback& completeCallback() const { return completeCallback_; }
     const RoleActionCallback& frameCallback() const { return frameCallback_; }
