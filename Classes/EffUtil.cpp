@@ -211,7 +211,9 @@ std::vector<float> EffUtil::parseMatrixText(const std::string& text) {
 void EffUtil::setColorMatrixFilterViewOne(Node* node, const std::string& name, const std::string& matrixText, bool on) {
     if (!node) return;
     if (on && !name.empty()) {
-        const std::vector<float> numbers = parseMatrixText(matrixText);
+        // Roles re-apply their matrix on every frame change: read the text only to build.
+        const bool cached = ProgramCache::instance().hasProgram(matrixText);
+        const std::vector<float> numbers = cached ? std::vector<float>() : parseMatrixText(matrixText);
         record(node, "colorMatrix", matrixText);
         record(node, "colorMatrixStr", matrixText);
         setColorMatrixFilter(node, matrixText, numbers, 1);

@@ -88,13 +88,20 @@ void MyAnimation::step(float dt) {
     update(t);
 }
 
+namespace {
+// Role and effect sprites redo their colour and show rate on every frame change.
+void displayFrame(lune::ActionTarget* target, lune::SpriteFrame* frame) {
+    if (auto* role = dynamic_cast<SpriteBase*>(target)) role->setDisplayFrame(frame);
+    else if (auto* eff = dynamic_cast<EffBase*>(target)) eff->setDisplayFrame(frame);
+    else if (auto* s = dynamic_cast<lune::Sprite*>(target)) s->setSpriteFrame(frame);
+}
+}  // namespace
+
 void MyAnimation::showFrame(std::size_t index) {
     lune::SpriteFrame* frame = animation_->frames()[index]->spriteFrame();
     if (!frame) return;
     contentRect_ = frame->rect();
-    if (auto* role = dynamic_cast<SpriteBase*>(target_)) role->setDisplayFrame(frame);
-    else if (auto* eff = dynamic_cast<EffBase*>(target_)) eff->setDisplayFrame(frame);
-    else if (auto* s = dynamic_cast<lune::Sprite*>(target_)) s->setSpriteFrame(frame);
+    displayFrame(target_, frame);
 }
 
 void MyAnimation::update(float t) {
@@ -133,9 +140,7 @@ void MyAnimation::update(float t) {
 }
 
 void MyAnimation::stop() {
-    if (origFrame_ && target_) {
-        if (auto* s = dynamic_cast<lune::Sprite*>(target_)) s->setSpriteFrame(origFrame_);
-    }
+    if (origFrame_ && target_) displayFrame(target_, origFrame_);
     lune::releaseAndClear(origFrame_);
     ++runs_;
     lune::IntervalAction::stop();

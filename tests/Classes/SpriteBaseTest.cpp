@@ -264,3 +264,56 @@ TEST_F(SpriteBaseTest, WithoutScriptsRolesCountAsArmatures) {
 
 }  // namespace
 }  // namespace lune::test
+
+namespace lune::test {
+namespace {
+
+using MyAnimationTest = EffectsFixture;
+
+TEST_F(MyAnimationTest, SplitTimesFollowDelayUnitsAndCopiesDropLabelAndCallbacks) {
+    writeSheet("effect/seq", swfSequence("seq", 3));
+    SpriteFrameCache::instance().addSpriteFramesWithFile("effect/seq.plist");
+    std::vector<AnimationFrame*> frames;
+    const float units[] = {1, 2, 1};
+    for (int i = 0; i < 3; ++i)
+        frames.push_back(AnimationFrame::create(SpriteFrameCache::instance().spriteFrameByName("seq/000" + std::to_string(i)), units[i]));
+    Animation* anim = Animation::create(frames, 0.1f, 2);
+    anim->setRestoreOriginalFrame(true);
+    Ref<MyAnimation> a(MyAnimation::create(anim, "walk"));
+    EXPECT_EQ(a->splitTimes(), (std::vector<float>{0, 0.25f, 0.75f}));
+    EXPECT_FLOAT_EQ(a->duration(), 0.8f);  // 0.4 s a pass, two loops
+    EXPECT_EQ(a->totalFrames(), 3);
+    ActionRecorder* rec = ActionRecorder::create();
+    a->frameCallback = roleActionCallback(rec, &ActionRecorder::onFrame);
+    a->setBeginFrame(3);
+    EXPECT_NEAR(a->playedTime(), 0.3, 1e-6);  // three delay units before frame 3
+    EXPECT_EQ(rec->frameTriples(), (std::vector<std::tuple<std::string, int, int>>{{"walk", 3, 3}}));
+
+    Ref<MyAnimation> r(a->reverse());
+    EXPECT_EQ(r->label(), "walk");
+    EXPECT_EQ(r->animation()->frames()[0]->spriteFrame(), frames[2]->spriteFrame());
+    EXPECT_EQ(r->splitTimes(), (std::vector<float>{0, 0.25f, 0.75f}));
+    EXPECT_TRUE(r->animation()->restoreOriginalFrame());
+    EXPECT_EQ(r->animation()->loops(), 2u);
+    EXPECT_FALSE(r->frameCallback);
+    Ref<MyAnimation> c(a->clone());
+    EXPECT_EQ(c->label(), "");
+    EXPECT_FALSE(c->frameCallback);
+    EXPECT_FLOAT_EQ(c->duration(), 0.8f);
+
+    // Two loops of the engine animation restart at frame 1 inside one run; the original frame
+    // comes back at the end.
+    Sprite* s = Sprite::createWithSpriteFrame(SpriteFrameCache::instance().spriteFrameByName("seq/0002"));
+    scene->addChild(s);
+    Ref<MyAnimation> played(MyAnimation::create(anim, "walk"));
+    Ref<ActionRecorder> rec2(ActionRecorder::create());
+    played->frameCallback = roleActionCallback(rec2.get(), &ActionRecorder::onFrame);
+    played->completeCallback = roleActionCallback(rec2.get(), &ActionRecorder::onComplete);
+    s->runAction(played.get());
+    stepFrames(30);
+    EXPECT_EQ(rec2->journal, "f1 f2 f3 f1 f2 f3 c3");
+    EXPECT_TRUE(s->isFrameDisplayed(SpriteFrameCache::instance().spriteFrameByName("seq/0002")));
+}
+
+}  // namespace
+}  // namespace lune::test
