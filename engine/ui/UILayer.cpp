@@ -60,7 +60,25 @@ UILayer::~UILayer() {
 bool UILayer::swallowsTouches() const { return listener_->swallow; }
 void UILayer::setSwallowsTouches(bool swallow) { listener_->swallow = swallow; }
 bool UILayer::isTouchEnabled() const { return listener_->enabled; }
-void UILayer::setTouchEnabled(bool on) { listener_->enabled = on; }
+void UILayer::setTouchEnabled(bool on) {
+    listener_->enabled = on;
+    // A disabled listener hears neither the moves nor the end of its touch.
+    if (!on) cancelHeld();
+}
+
+void UILayer::onExit() {
+    cancelHeld();
+    Layer::onExit();
+}
+
+void UILayer::cancelHeld() {
+    if (!target_) return;
+    Ref<UIWidget> w(target_);
+    dropTarget();
+    Touch* t = TouchDispatcher::instance().currentTouch();
+    Ref<Touch> keep(t ? t : Touch::create(0, Point()));
+    w->onTouchCancelled(keep.get());
+}
 
 UIWidget* UILayer::widgetAt(Point world) const {
     const auto& kids = children();

@@ -6,7 +6,8 @@
 // nothing below the layer gets it. A touch that lands on no such widget is left to the others.
 // While a child of a scroll view holds the touch, the scroll view takes it over once the finger
 // travels along its direction (the child is cancelled). A widget that leaves the layer during a
-// touch is cancelled at the next move or release.
+// touch is cancelled at the next move or release; one whose layer leaves the scene or stops taking
+// touches is cancelled at once.
 #pragma once
 
 #include <string>
@@ -40,7 +41,11 @@ public:
     // The top-most widget that would take a touch beginning at a world point (null for none).
     UIWidget* widgetAt(Point world) const;
 
+    // Leaving the scene cancels the widget holding the touch (the dispatcher no longer reaches it).
+    void onExit() override;
+
 private:
+    void cancelHeld();
     UILayer();
     bool began(Touch* t);
     void moved(Touch* t);

@@ -158,6 +158,28 @@ TEST_F(UILayerTouchTest, AWidgetThatLeavesDuringATouchIsCancelled) {
     t.touchEnded(Point(310, 300));
 }
 
+TEST_F(UILayerTouchTest, APressIsCancelledWhenItsLayerStopsHearingTheTouch) {
+    UIButton* b = button("b", Point(100, 100));
+    UILayer* layer = showInLayer(b);
+    std::vector<TouchEventKind> events;
+    b->setTouchHandler([&](UIWidget*, TouchEventKind k) { events.push_back(k); });
+    TouchDispatcher& t = TouchDispatcher::instance();
+
+    t.touchBegan(Point(100, 100));
+    layer->setTouchEnabled(false);
+    EXPECT_FALSE(b->isHighlighted());
+    t.touchEnded(Point(100, 100));
+    layer->setTouchEnabled(true);
+
+    Ref<UILayer> keep(layer);
+    t.touchBegan(Point(100, 100));
+    layer->removeFromParent();
+    EXPECT_FALSE(b->isHighlighted());
+    t.touchEnded(Point(100, 100));
+    EXPECT_EQ(events, (std::vector<TouchEventKind>{TouchEventKind::Began, TouchEventKind::Cancelled,
+                                                   TouchEventKind::Began, TouchEventKind::Cancelled}));
+}
+
 TEST_F(UILayerTouchTest, DisabledButtonsShowTheirPictureAndIgnoreTouches) {
     UIButton* b = button("b", Point(100, 100));
     b->setPressedScale(1.2f);
