@@ -16,6 +16,7 @@
 #include "LanManager.h"
 #include "LayerManage.h"
 #include "LuaManage.h"
+#include "LuaRegisterFunc_Loader.h"
 #include "LuaUtil.h"
 #include "TransformType.h"
 #include "engine/core/AutoreleasePool.h"
@@ -412,4 +413,5 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
         {"setBeadOffY", &setBeadOffY},
     };
     for (const luaL_Reg& f : kFunctions) lune::script::registerFunction(L, f.name, f.func);
+    LuaRegisterFunc_Loader::registerFuncHandle(L);
 }
