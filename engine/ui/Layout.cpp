@@ -275,11 +275,11 @@ private:
         return UIWidget::create();
     }
 
-    bool common(const Json::Value& v, const std::string& path, UIWidget* w) {
+    // The size is handed back: it is applied after the kind's options.
+    bool common(const Json::Value& v, const std::string& path, UIWidget* w, Size& sz) {
         std::string name;
         int tag = w->tag(), z = 0;
         Point pos, anchor = w->anchorPoint(), scale(1, 1);
-        Size sz;
         float rotation = 0;
         bool visible = true, touch = w->isTouchEnabled(), enabled = true;
         uint8_t rgb[3] = {255, 255, 255};
@@ -296,7 +296,6 @@ private:
         w->setName(name);
         w->setTag(tag);
         w->setAnchorPoint(anchor);
-        w->setContentSize(sz);
         w->setPosition(pos);
         w->setScale(scale.x, scale.y);
         w->setRotation(rotation);
@@ -459,7 +458,11 @@ private:
         if (!v.isMember("children") || !v["children"].isArray())
             return fail(path + ".children", "must be an array");
         UIWidget* w = make(kind);
-        if (!common(v, path, w) || !options(v, path, w)) return nullptr;
+        Size sz = w->contentSize();
+        if (!common(v, path, w, sz) || !options(v, path, w)) return nullptr;
+        // A size in the file wins over the one pictures and texts gave the widget; without one the
+        // content decides.
+        if (v.isMember("size")) w->setContentSize(sz);
         const Json::Value& kids = v["children"];
         for (Json::ArrayIndex i = 0; i < kids.size(); ++i) {
             UIWidget* child = widget(kids[i], path + ".children[" + std::to_string(i) + "]", depth + 1);

@@ -372,6 +372,10 @@ void UILabel::rebuild() {
     label_->setPosition(centreOf(contentSize()));
 }
 
+void UILabel::onSizeChanged() {
+    if (label_) label_->setPosition(centreOf(contentSize()));
+}
+
 void UILabel::copyPropertiesFrom(const UIWidget& other) {
     UIWidget::copyPropertiesFrom(other);
     const auto& o = static_cast<const UILabel&>(other);
@@ -417,6 +421,10 @@ void UIBitmapLabel::fitToText() {
     if (!label_) return;
     setContentSize(label_->contentSize());
     label_->setPosition(centreOf(contentSize()));
+}
+
+void UIBitmapLabel::onSizeChanged() {
+    if (label_) label_->setPosition(centreOf(contentSize()));
 }
 
 void UIBitmapLabel::copyPropertiesFrom(const UIWidget& other) {

@@ -200,6 +200,7 @@ public:
 protected:
     UIWidget* createCloneInstance() const override;
     void copyPropertiesFrom(const UIWidget& other) override;
+    void onSizeChanged() override;
 
 private:
     void rebuild();
@@ -227,6 +228,7 @@ public:
 protected:
     UIWidget* createCloneInstance() const override;
     void copyPropertiesFrom(const UIWidget& other) override;
+    void onSizeChanged() override;
 
 private:
     void fitToText();

@@ -145,10 +145,16 @@ TEST_F(LayoutMalformedTest, PartialDocumentsWriteBackStably) {
         ASSERT_NE(second, nullptr) << written;
         EXPECT_EQ(LayoutWriter::write(second), written) << text;
     }
-    // The content decides these sizes, not the file.
-    EXPECT_EQ(LayoutReader::readString(docs[2])->contentSize(), Size(20, 20));
-    EXPECT_EQ(LayoutReader::readString(docs[3])->contentSize(), Size(12, 10));
-    EXPECT_GT(LayoutReader::readString(docs[0])->contentSize().height, 0);
+    // A size in the file wins; without one the content decides.
+    EXPECT_EQ(LayoutReader::readString(docs[2])->contentSize(), Size(7, 7));
+    EXPECT_EQ(LayoutReader::readString(docs[3])->contentSize(), Size(1, 1));
+    EXPECT_EQ(LayoutReader::readString(docs[0])->contentSize(), Size(5, 5));
+    auto sizeOf = [](const std::string& widget) { return LayoutReader::readString(doc(widget))->contentSize(); };
+    EXPECT_EQ(sizeOf("{\"kind\": \"ImageView\", \"children\": [], \"options\": {\"image\": {\"file\": \"ui/icon.png\"}}}"),
+              Size(20, 20));
+    EXPECT_EQ(sizeOf("{\"kind\": \"BitmapLabel\", \"children\": [], \"options\": {\"font\": \"font/digits.fnt\", \"text\": \"42\"}}"),
+              Size(12, 10));
+    EXPECT_GT(sizeOf("{\"kind\": \"Label\", \"children\": []}").height, 0);
 }
 
 TEST_F(LayoutMalformedTest, MissingPicturesAreLoggedButTheLayoutStands) {

@@ -39,6 +39,9 @@ protected:
                      .size(120, 40)
                      .enabled(false)
                      .visible(false));
+        // Larger than its picture, without nine-slicing: the picture stays centred at its size.
+        root.add(B::button("btn_wide").position(400, 40).images(ImageRef::file("ui/btn_normal.png"), ImageRef(),
+                                                                ImageRef()).size(100, 50));
         root.add(B::imageView("icon").position(20, 900).image(ImageRef::file("ui/icon.png")).anchor(0, 1));
         root.add(B::imageView("icon_frame")
                      .position(500, 500)
@@ -84,7 +87,7 @@ TEST_F(LayoutRoundTripTest, WriteReadKeepsEveryProperty) {
     ASSERT_NE(read, nullptr) << (log.lines().empty() ? "" : log.lines().back());
     EXPECT_EQ(describe(read), describe(built.widget()));
     EXPECT_EQ(LayoutWriter::write(read), first);
-    EXPECT_EQ(describe(read).size(), 20u);
+    EXPECT_EQ(describe(read).size(), 21u);
 }
 
 TEST_F(LayoutRoundTripTest, FilesRoundTripThroughTheSearchPath) {
@@ -112,6 +115,12 @@ TEST_F(LayoutRoundTripTest, ReadTreeHasWorkingWidgets) {
     ASSERT_NE(frames, nullptr);
     EXPECT_EQ(frames->contentSize(), Size(120, 40));  // nine-slice keeps the given size
     EXPECT_EQ(frames->shownPicture()->contentSize(), Size(120, 40));
+
+    auto* wide = dynamic_cast<UIButton*>(root->findWidgetByName("btn_wide"));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->contentSize(), Size(100, 50));
+    EXPECT_EQ(wide->shownPicture()->contentSize(), Size(60, 30));
+    EXPECT_EQ(wide->shownPicture()->boundingBox(), Rect(20, 10, 60, 30));
 
     auto* wave = dynamic_cast<UIBitmapLabel*>(root->findWidgetByName("label_wave"));
     ASSERT_NE(wave, nullptr);
