@@ -86,11 +86,11 @@ bool jsonText(const Json::Value& v, std::string& out) {
         out = v.asString();
         return true;
     }
-    if (v.isIntegral()) {
+    if (v.type() == Json::intValue || v.type() == Json::uintValue) {
         out = v.asString();
         return true;
     }
-    if (v.isDouble()) {
+    if (v.type() == Json::realValue) {
         const double d = v.asDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) {
             out = std::to_string(static_cast<long long>(d));

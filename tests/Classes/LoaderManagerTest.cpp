@@ -402,6 +402,21 @@ TEST_F(LoaderManagerTest, AFailedArmatureFileStillCompletesOnce) {
     EXPECT_FALSE(ArmatureDataManager::instance().isFileLoaded("armature/ghost.ExportJson"));
 }
 
+TEST_F(LoaderManagerTest, ALoadOutlivingItsLoaderTellsNobody) {
+    writeArmature("hero");
+    setRoleRecord("hero", "res_type", "2");
+    Json::Value list(Json::arrayValue);
+    list.append("hero");
+    loader->loadAnimationByListData(list, "enterFightByEndLoad");
+    loader->deleteMe();
+    loader = LoaderManager::getInstance();  // a new loader (teardown and a restart)
+    ASSERT_TRUE(stepUntil([] { return !ArmatureDataManager::instance().isLoading(); }));
+    stepFrames(3);
+    EXPECT_EQ(journal(), "addLoad:false");
+    EXPECT_FALSE(log.contains("now percent"));
+    EXPECT_FALSE(loader->isAnimationLoading());
+}
+
 TEST_F(LoaderManagerTest, ProgressReports) {
     loader->dataLoaded(0.5f);
     EXPECT_TRUE(log.hasLine("now percent: 0.500000"));
@@ -445,7 +460,8 @@ protected:
                 if string.sub(id, -1) == "x" then m:setStringValueDic("changeRole_name", id .. "_changed") end
                 return m
             end
-            function GuideDataModel_getBeadInitIDArr() return {"g1", "g2x"} end
+            -- Ids may come as numbers: they are asked for as whole-number texts.
+            function GuideDataModel_getBeadInitIDArr() return {"g1", 2002, "g2x"} end
         )");
         player = ModelProBase::create();
         opponent = ModelProBase::create();
@@ -500,7 +516,7 @@ TEST_F(RoleNamesTest, TheTutorialLineUpReplacesTheTeamInModeOne) {
     sources.teamRoles = [&](Object*) { return std::vector<ModelBase*>{a}; };
     LoaderManager::setRoleSources(sources);
     EXPECT_EQ(loader->getNeedLoadRoleNameByPlayer(player.get(), 1),
-              (std::vector<std::string>{"g1_role", "g2x_role", "g2x_changed", "fallback"}));
+              (std::vector<std::string>{"g1_role", "2002_role", "g2x_role", "g2x_changed", "fallback"}));
     // Mode 2 (an opponent) and another tutorial screen use the team.
     EXPECT_EQ(loader->getNeedLoadRoleNameByPlayer(player.get(), 2), (std::vector<std::string>{"hero_a", "fallback"}));
     step->setIntValueDic("uiNameIndex", 2, true);
