@@ -154,6 +154,8 @@ int registerActionHandler(lua_State* L, lune::ScriptHandlerKind kind, const char
     if (sprite->getIntValueDic(flag) == 1) luaL_error(L, "%s", twice);
     // Held by the sprite, which releases it when it goes.
     auto* wrapper = new LuaActionWrapper();
+    sprite->holdCallbackTarget(wrapper);
+    wrapper->release();
     lune::ScriptEngine::instance()->setHandler(wrapper, kind, 2);
     sprite->setIntValueDic(flag, 1, true);
     if (kind == lune::ScriptHandlerKind::ActionComplete)

@@ -26,8 +26,9 @@ SpriteBase* SpriteBase::create() { return lune::autoreleased(new SpriteBase()); 
 SpriteBase::SpriteBase() = default;
 
 SpriteBase::~SpriteBase() {
-    if (getIntValueDic("luaTartgetComplete") == 1 && completeCallback_.target) completeCallback_.target->release();
-    if (getIntValueDic("luaTartgetFrameEvent") == 1 && frameCallback_.target) frameCallback_.target->release();
+    // The script callbacks' carriers go with the sprite (held here rather than released through
+    // whatever target the callbacks name last, which native code may have replaced).
+    heldTargets_.clear();
     for (auto& kv : animations_) kv.second->release();
     animations_.clear();
     lune::releaseAndClear(currentAnimation_);
@@ -196,6 +197,10 @@ MyAnimation* SpriteBase::getAnimaByLabel(const std::string& label) const {
 }
 
 // ---- callbacks -------------------------------------------------------------------------------------
+
+void SpriteBase::holdCallbackTarget(lune::Object* target) {
+    if (target) heldTargets_.emplace_back(target);
+}
 
 void SpriteBase::setMyCompleteEventCallFunc(lune::Object* target, RoleActionCallback::Method method) {
     completeCallback_ = RoleActionCallback{target, method};

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "MyAnimation.h"
 #include "engine/scene/Sprite.h"
@@ -54,6 +55,8 @@ public:
                                 static_cast<RoleActionCallback::Method>(method));
     }
     const RoleActionCallback& completeCallback() const { return completeCallback_; }
+    // Keeps an object (a script callback's carrier) alive for as long as the sprite lives.
+    void holdCallbackTarget(lune::Object* target);
     const RoleActionCallback& frameCallback() const { return frameCallback_; }
 
     // Absent keys read 0; absolute false adds the value to the current one.
@@ -98,4 +101,5 @@ private:
     int totalFrames_ = 0;
     RoleActionCallback completeCallback_;
     RoleActionCallback frameCallback_;
+    std::vector<lune::Ref<lune::Object>> heldTargets_;
 };

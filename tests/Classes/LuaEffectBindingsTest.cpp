@@ -103,6 +103,22 @@ TEST_F(LuaEffectBindingsTest, TheSpriteReleasesItsWrappersWhenItGoes) {
         << err;
 }
 
+// A native target that replaces a script's callback afterwards is not released by the sprite.
+TEST_F(LuaEffectBindingsTest, ReplacedScriptCallbackLeavesTheNewTargetAlone) {
+    Ref<ActionRecorder> rec(ActionRecorder::create());
+    {
+        Ref<SpriteBase> s(SpriteBase::create());
+        ScriptEngine::instance()->pushObject(s.get(), "SpriteBase");
+        lua_setglobal(L, "role");
+        run("registerActionCompleteScriptHandler(role, function() end); role = nil");
+        s->setMyCompleteEventCallFunc(rec.get(), &ActionRecorder::onComplete);
+        EXPECT_EQ(s->getIntValueDic("luaTartgetComplete"), 1);
+        endFrame();
+    }
+    endFrame();
+    EXPECT_EQ(rec->refCount(), 1u);
+}
+
 TEST_F(LuaEffectBindingsTest, ScriptErrorsInACallbackGoToTheTraceback) {
     run(R"(
         traced = ""
