@@ -12,6 +12,7 @@
 #include "EffUtil.h"
 #include "EffectsFixture.h"
 #include "LayerManage.h"
+#include "SpriteBase.h"
 #include "engine/render/Pixel.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/BitmapLabel.h"
@@ -295,6 +296,43 @@ TEST_F(EffBaseTest, ResourceFactsFromTheScripts) {
     LuaManage::purgeShared();
     EXPECT_EQ(EffBase::getEffNameByRole("r1", "attack_eff"), "");
     EXPECT_EQ(getEffColor("x_color_red"), "");
+}
+
+}  // namespace
+}  // namespace lune::test
+
+namespace lune::test {
+namespace {
+
+// A screenshot of a small battle corner: a role three frames into its attack under a colour
+// matrix, a half-shown bar effect, and a grey role, all through their animations.
+TEST_F(EffBaseTest, RolesAndEffectsOnScreen) {
+    std::vector<SheetFrame> attack;
+    for (int i = 0; i < 5; ++i)
+        attack.push_back({"r1_attack/000" + std::to_string(i), Rgba(uint8_t(230 - 20 * i), uint8_t(40 + 30 * i), 30, 255)});
+    writeSheet("role/r1", attack, 12, 12);
+    writeSheet("effect/swf_bar", {{"swf_bar/0000", Rgba(250, 200, 0, 255)}, {"swf_bar/0001", Rgba(0, 200, 250, 255)}}, 16, 4);
+    setRoleRecord("r1", "res_type", "1");
+    setEffColor("r1_color_blue", "0,0,1,0,0,0,1,0,0,0,1,0,0,0,0,0,0,0,1,0");
+    Node* root = Node::create();
+    scene->addChild(root);
+    SpriteBase* role = SpriteBase::create();
+    role->setRoleName("r1", "blue");
+    role->setPosition(Point(10, 20));
+    root->addChild(role);
+    role->gotoAndStop("attack", 1, false);
+    SpriteBase* grey = SpriteBase::create();
+    grey->setRoleName("r1");
+    grey->setPosition(Point(26, 20));
+    root->addChild(grey);
+    grey->gotoAndStop("attack", 1, true);
+    EffUtil::garyView(grey, true);
+    EffBase* bar = EffBase::creatEffView("swf_bar", root, Point(48, 8), 0.5f, 12, true, false, false, "");
+    stepFrames(6);  // 0.2 s: the roles show frame 3, the bar its second frame
+    bar->setShowRate(0.5f);
+    ASSERT_EQ(role->getCurrentFrame(), 3);
+    const Image img = drawNode(root, 64, 32, Rgba(40, 40, 40, 255));
+    EXPECT_TRUE(matchesGolden("eff_roles_on_screen", img));
 }
 
 }  // namespace
