@@ -2,17 +2,23 @@
 
 #include <cstdlib>
 
+#include "EffUtil.h"
 #include "GameConfig.h"
+#include "LuaManage.h"
 #include "Manage.h"
 #include "engine/audio/Audio.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/Stage.h"
+#include "engine/script/ScriptEngine.h"
 
 AppDelegate::AppDelegate(long seed) : m_seed(seed) { srand48(seed); }
 
 AppDelegate::~AppDelegate() {
     lune::Audio::instance().end();
-    // The script-handler manager and the script engine are dropped here once the script host exists.
+    // The script handlers live in the script engine. The host points at that engine, so it goes with
+    // it rather than outliving it.
+    LuaManage::purgeShared();
+    lune::ScriptEngine::destroyInstance();
 }
 
 AppDelegate::DesignChoice AppDelegate::chooseDesignResolution(lune::Size frame) {
@@ -39,7 +45,8 @@ void AppDelegate::onEnteredBackground() {
 void AppDelegate::onWillEnterForeground() {
     lune::Loop::instance().startAnimation();
     lune::Audio::instance().resumeMusic();
-    // The grey shader is rebuilt here (EffUtil::reloadGraySprite) once the shader effects exist.
+    // The graphics context may have been lost while in the background.
+    EffUtil::reloadGraySprite();
 }
 
 extern "C" void Tamberlune_releaseGame() { Manage::deleteGame(); }

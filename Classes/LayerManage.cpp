@@ -26,6 +26,7 @@ void LayerManage::initLayer(lune::Scene* scene) {
     bottomLayer = make(scene, "BottomLayer");
     fristLayer = make(scene, "FristLayer");
     playLayer = make(fristLayer, "PLAY_layer");
+    // The battle's EffLayer takes this place once the effect layer exists; until then a plain named layer.
     effLayer = make(fristLayer, "EFF_layer");
     fightUILayer = make(fristLayer, "FightUI_layer");
     fightUIEffLayer = make(fristLayer, "FightUIEff_layer");

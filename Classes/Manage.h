@@ -27,8 +27,8 @@ public:
 
     static int getMemorySize() { return 0; }
 
-    // Where the start-up loader plugs in: called when the 0.2 s delay of InitManage ends.
-    // The loader's issue installs LoaderManager::initLoadResNoDelay here.
+    // Where the start-up loader plugs in (LoaderManager::initLoadResNoDelay): called when the 0.2 s
+    // delay of InitManage ends.
     static void setLoaderEntry(std::function<void()> entry);
 
     // The platform login that beginGame hands to the scripts. The platform bridge (GameInfo) fills it.

@@ -8,13 +8,20 @@
 #include "GameConfig.h"
 #include "InstanceBasic.h"
 #include "LayerManage.h"
+#include "EffUtil.h"
+#include "LuaManage.h"
 #include "Manage.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/loop/Loop.h"
+#include "engine/render/Image.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
 #include "engine/scene/TextLabel.h"
+#include "engine/script/ScriptEngine.h"
 #include "support/AppFixture.h"
 
 #include <cmath>
@@ -188,6 +195,36 @@ TEST_F(ShellTest, BackgroundStopsTheLoopAndForegroundRestartsIt) {
     EXPECT_FALSE(lune::Audio::instance().isMusicPaused());
     stepFrames(5);
     EXPECT_EQ(loop.frameCount(), before + 5);
+}
+
+TEST_F(ShellTest, ForegroundRebuildsTheShadersTheLostContextTook) {
+    buildRootScene();
+    lune::Sprite* grey = lune::Sprite::createWithTexture(lune::Texture::create(lune::Image(4, 4)));
+    EffUtil::garyView(grey, true);
+    ASSERT_NE(grey->program(), nullptr);
+    app->onEnteredBackground();
+    lune::ProgramCache::instance().loseContext();
+    EXPECT_FALSE(grey->program()->isLinked());
+    app->onWillEnterForeground();
+    EXPECT_TRUE(grey->program()->isLinked());
+    EffUtil::garyView(grey, false);
+    EffUtil::resetForTests();
+    lune::ProgramCache::instance().reset();
+}
+
+TEST_F(ShellTest, DestructionDropsTheScriptHostWithTheScriptEngine) {
+    buildRootScene();
+    LuaManage* host = LuaManage::sharedHD(true);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(lune::ScriptEngine::current(), nullptr);
+    app.reset();
+    EXPECT_EQ(LuaManage::sharedHD(false), nullptr);
+    EXPECT_EQ(lune::ScriptEngine::current(), nullptr);
+    // Without a host, an engine made by someone else goes as well.
+    lune::ScriptEngine::instance();
+    app = std::make_unique<AppDelegate>(kSeed);
+    app.reset();
+    EXPECT_EQ(lune::ScriptEngine::current(), nullptr);
 }
 
 TEST_F(ShellTest, BlockLayerSwallowsEveryTouchWhileOnScreen) {
