@@ -96,7 +96,7 @@ void Manage::deleteGame() {
         static_cast<InstanceBasic*>(registry->objectAt(i))->deleteMe(nullptr);
     }
     InstanceBasic::destroyInstanceArr();
-    // The layout reader's caches are purged here once widget layouts exist.
+    // The layout reader keeps no cached layouts or exported actions, so there is nothing to purge.
     lune::KeyValueStore::destroyInstance();
     LuaManage::purgeShared();
 }

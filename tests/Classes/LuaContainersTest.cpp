@@ -144,3 +144,65 @@ TEST_F(LuaContainersTest, AutoreleasedContainerIsGoneAfterTheFrame) {
     lune::AutoreleasePool::current().drain();
     EXPECT_EQ(lune::Object::liveCount(), before);
 }
+
+TEST_F(LuaContainersTest, StoringTheHeldObjectAgainKeepsItsPlace) {
+    Ref<LuaDictionary> d(LuaDictionary::create());
+    Ref<String> x(String::create("x")), y(String::create("y"));
+    d->setObject(x.get(), "a");
+    d->setObject(y.get(), "b");
+    const auto refs = x->refCount();
+    d->setObject(x.get(), "a");
+    EXPECT_EQ(x->refCount(), refs);  // no second reference
+    ASSERT_EQ(d->count(), 2);
+    EXPECT_EQ(d->objectBtIndex(0), x.get());
+    EXPECT_EQ(d->objectBtIndex(1), y.get());
+    // Another object under the key releases the old one.
+    d->setObject(y.get(), "a");
+    EXPECT_EQ(x->refCount(), refs - 1);
+    EXPECT_EQ(d->count(), 2);
+    EXPECT_EQ(d->objectBtIndex(0), y.get());  // "b"
+    EXPECT_EQ(d->objectBtIndex(1), y.get());  // "a", now last
+    // None is never stored.
+    d->setObject(nullptr, "c");
+    EXPECT_EQ(d->count(), 2);
+    EXPECT_EQ(d->objectForKey("c"), nullptr);
+}
+
+TEST_F(LuaContainersTest, TheFirstKeyFixesTheKindForLife) {
+    struct Case {
+        bool intFirst;
+        const char* storeLog;   // storing the other kind
+        const char* lookupLog;  // looking the other kind up
+    };
+    const Case cases[] = {
+        {true, "Assert failed: this dictionary doesn't use string as key.",
+         "Assert failed: this dictionary does not use string as key."},
+        {false, "Assert failed: this dictionary doesn't use integer as key.",
+         "Assert failed: this dictionary does not use integer as key."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.intFirst ? "integer first" : "text first");
+        Ref<LuaDictionary> d(LuaDictionary::create());
+        Ref<String> v(String::create("v"));
+        // A dictionary that never held a key finds nothing, silently, under either kind.
+        log.clear();
+        EXPECT_EQ(d->objectForKey(3), nullptr);
+        EXPECT_EQ(d->objectForKey("3"), nullptr);
+        d->removeObjectForKey(3);
+        d->removeObjectForKey("3");
+        EXPECT_TRUE(log.lines().empty());
+
+        if (c.intFirst) d->setObject(v.get(), 3); else d->setObject(v.get(), "3");
+        d->removeAllObjects();  // emptying keeps the kind
+        log.clear();
+        if (c.intFirst) d->setObject(v.get(), "3"); else d->setObject(v.get(), 3);
+        EXPECT_TRUE(log.hasLine(c.storeLog));
+        EXPECT_EQ(d->count(), 0);
+        log.clear();
+        EXPECT_EQ(c.intFirst ? d->objectForKey("3") : d->objectForKey(3), nullptr);
+        EXPECT_TRUE(log.hasLine(c.lookupLog));
+        // The own kind still works.
+        if (c.intFirst) d->setObject(v.get(), 3); else d->setObject(v.get(), "3");
+        EXPECT_EQ(c.intFirst ? d->objectForKey(3) : d->objectForKey("3"), v.get());
+    }
+}

@@ -53,6 +53,16 @@ TEST(DesignResolutionTest, PicksShowAllOrExactFitByAspect) {
 
 class ShellTest : public AppFixture {};
 
+TEST_F(ShellTest, ConstructionSeedsTheGeneratorEveryDrawUses) {
+    srand48(1);
+    AppDelegate seeded(4242);
+    std::vector<long> got;
+    for (int i = 0; i < 4; ++i) got.push_back(lrand48());
+    srand48(4242);
+    for (long v : got) EXPECT_EQ(v, lrand48());
+    EXPECT_EQ(seeded.seed(), 4242);
+}
+
 TEST_F(ShellTest, LaunchSetsFrameRateAndDesignResolution) {
     buildRootScene(720, 1280);
     EXPECT_FLOAT_EQ(lune::Loop::instance().frameInterval(), 1.0f / 30.0f);
