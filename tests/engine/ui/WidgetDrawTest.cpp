@@ -99,5 +99,23 @@ TEST_F(WidgetDrawTest, NineSliceImagesFillTheirSize) {
     EXPECT_EQ(pixelAt(frame, 50, 62), kBlack);
 }
 
+TEST_F(WidgetDrawTest, SmallDialogMatchesItsGoldenPicture) {
+    using B = LayoutBuilder;
+    B dialog = B::panel("bg").position(10, 10).size(140, 100).backgroundColor(Rgba(40, 40, 80, 255));
+    dialog.add(B::imageView("frame").position(70, 50).scale9(true, Rect(10, 10, 10, 10))
+                   .image(ImageRef::file("ui/bg9.png")).size(130, 90).opacity(60));
+    dialog.add(B::label("Label_info").position(70, 75).text("Ready?").font("", 16).color(Rgb(255, 220, 120)));
+    dialog.add(B::bitmapLabel("label_wave").position(70, 52).font("font/digits.fnt").text("2/3"));
+    dialog.add(B::loadingBar("bar").position(70, 35).image(ImageRef::file("ui/bar.png")).percent(75));
+    dialog.add(B::button("Button_yes").position(70, 15).images(ImageRef::frame("frame_btn.png"), ImageRef(), ImageRef())
+                   .title("OK", "", 14, Rgb(0, 0, 0), false));
+    UIWidget* tree = LayoutReader::readString(dialog.json());
+    ASSERT_NE(tree, nullptr);
+    showInLayer(tree);
+    const Image frame = drawScene(160, 120);
+    test::dumpPicture("ui_small_dialog", frame);
+    EXPECT_TRUE(test::matchesGolden("ui_small_dialog", frame));
+}
+
 }  // namespace
 }  // namespace lune
