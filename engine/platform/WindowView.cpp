@@ -20,11 +20,10 @@ bool WindowView::open(Size frame, const std::string& title) {
         log("WindowView: no display to open a window on");
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("WindowView: SDL video did not start: %s", SDL_GetError());
         return false;
     }
-    sdlStarted_ = true;
     const int w = int(frame.width), h = int(frame.height);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
                                SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
@@ -48,10 +47,8 @@ void WindowView::close() {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
-    if (sdlStarted_) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        sdlStarted_ = false;
-    }
+    // Each window has its own connection to the display (the display may differ the next time).
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool WindowView::contentPosition(int& x, int& y) const {

@@ -38,7 +38,6 @@ public:
 
 private:
     SDL_Window* window_ = nullptr;
-    bool sdlStarted_ = false;
     bool touching_ = false;
     bool closing_ = false;
 };

@@ -135,6 +135,30 @@ TEST_F(NodeDrawTest, BitmapFontLabel) {
     EXPECT_TRUE(log.contains("absent.fnt"));
 }
 
+TEST_F(NodeDrawTest, CharacterMapLabelPicksCellsFromTheFirstCharacter) {
+    // Cells of 4 x 6 in a 3 x 2 grid, each one colour; the first cell shows '.', then '/', '0'...
+    const Rgba colours[6] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+                             {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
+    Image grid(12, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) grid.setColor(x, y, colours[(y / 6) * 3 + x / 4]);
+    ASSERT_TRUE(grid.savePng(dir.path() + "/digits.png"));
+    CharMapLabel* label = CharMapLabel::create("0.3x", dir.path() + "/digits.png", 4, 6, '.');
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->contentSize(), Size(16, 6));
+    EXPECT_EQ(label->anchorPoint(), Point(0, 0));
+    Node* root = Node::create();
+    root->addChild(label);
+    const Image img = drawTree(root, 16, 6, Rgba(0, 0, 0, 255));
+    EXPECT_EQ(img.colorAt(1, 1), colours[2]);   // '0' is the third cell
+    EXPECT_EQ(img.colorAt(5, 4), colours[0]);   // '.'
+    EXPECT_EQ(img.colorAt(9, 1), colours[5]);   // '3' is the sixth
+    EXPECT_EQ(img.colorAt(13, 1), Rgba(0, 0, 0, 255));  // 'x' is past the grid: nothing drawn
+    label->setString("/");
+    EXPECT_EQ(label->contentSize(), Size(4, 6));
+    EXPECT_EQ(CharMapLabel::create("1", dir.path() + "/digits.png", 0, 6, '0'), nullptr);
+}
+
 TEST_F(NodeDrawTest, ProgressBarAtSixtyTwoAndAHalfPercent) {
     // An 80 x 10 bar with a horizontal gradient, emptying from the right (midpoint (0, 0),
     // change rate (1, 0)); below it a radial timer of a 40 x 40 square.
