@@ -347,11 +347,24 @@ void Renderer::drawTexturePolygon(const Image& texture, const Rect& src, const P
                 const uint32_t* row = base + std::size_t(v) * std::size_t(w);
                 for (int i = 0; i < n; ++i, U += dU) out[i] = row[std::clamp(int(U >> 16), tr.x0, tr.x1)];
             } else {
-                for (int i = 0; i < n; ++i, U += dU, V += dV) {
-                    const int u = std::clamp(int(U >> 16), tr.x0, tr.x1);
-                    const int v = std::clamp(int(V >> 16), tr.y0, tr.y1);
+                // The pixels whose texel lies inside the source form one run (the coordinates are
+                // linear); only the few outside it, at the ends, need clamping.
+                auto inside = [&](int i) {
+                    const int u = int((U + i * dU) >> 16), v = int((V + i * dV) >> 16);
+                    return u >= tr.x0 && u <= tr.x1 && v >= tr.y0 && v <= tr.y1;
+                };
+                int first = 0, last = n - 1;
+                while (first < n && !inside(first)) ++first;
+                while (last >= first && !inside(last)) --last;
+                auto clamped = [&](int i) {
+                    const int u = std::clamp(int((U + i * dU) >> 16), tr.x0, tr.x1);
+                    const int v = std::clamp(int((V + i * dV) >> 16), tr.y0, tr.y1);
                     out[i] = base[v * w + u];
-                }
+                };
+                for (int i = 0; i < first; ++i) clamped(i);
+                int32_t u32 = U + first * dU, v32 = V + first * dV;
+                for (int i = first; i <= last; ++i, u32 += dU, v32 += dV) out[i] = base[(v32 >> 16) * w + (u32 >> 16)];
+                for (int i = std::max(first, last + 1); i < n; ++i) clamped(i);
             }
             s = scratch_.data();
         }
