@@ -61,4 +61,32 @@ TEST_F(GameVersionTest, DownloadNames) {
     EXPECT_EQ(GameVersion::getResDownNameByName("config/list", "e3b0"), "config/list_e3b0");
 }
 
+// The one-argument lookups map scripts only while useDownLua is set, and a script under a
+// "config/" directory follows the script rule, not the table rule.
+TEST_F(GameVersionTest, CurrentMapFollowsTheScriptRule) {
+    Json::Value map;
+    map["luaScript/controller.lua"] = "s1";
+    map["luaScript/config/levels.lua"] = "s2";
+    map["config/role.mData"] = 7;  // a version given as a number reads as its decimal text
+    GameVersion::setResMap(map);
+    GameVersion::setOldResMap({{"luaScript/controller.lua", "s0"}});
+    struct Case {
+        bool useDown;
+        const char* name;
+        const char* current;
+        const char* old;
+    } cases[] = {
+        {true, "luaScript/controller.lua", "luaScript/s1.lua", "luaScript/s0.lua"},
+        {false, "luaScript/controller.lua", "luaScript/controller.lua", "luaScript/controller.lua"},
+        {true, "luaScript/config/levels.lua", "luaScript/config/s2.lua", "luaScript/config/levels.lua"},
+        {false, "luaScript/config/levels.lua", "luaScript/config/levels.lua", "luaScript/config/levels.lua"},
+        {false, "config/role.mData", "config/7.mData", "config/role.mData"},
+    };
+    for (const Case& c : cases) {
+        useDownLua = c.useDown;
+        EXPECT_EQ(GameVersion::getResNameByName(c.name), c.current) << c.name << " " << c.useDown;
+        EXPECT_EQ(GameVersion::getOldResNameByName(c.name), c.old) << c.name << " " << c.useDown;
+    }
+}
+
 }  // namespace
