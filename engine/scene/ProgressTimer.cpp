@@ -8,6 +8,36 @@
 
 namespace lune {
 
+namespace {
+// Cuts a convex polygon to a rectangle (one half-plane at a time).
+std::vector<Point> clipToRect(std::vector<Point> poly, const Rect& r) {
+    auto clipEdge = [](const std::vector<Point>& in, auto inside, auto cross) {
+        std::vector<Point> out;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            const Point a = in[i], b = in[(i + 1) % in.size()];
+            const bool ia = inside(a), ib = inside(b);
+            if (ia) out.push_back(a);
+            if (ia != ib) out.push_back(cross(a, b));
+        }
+        return out;
+    };
+    auto atX = [](float x) {
+        return [x](Point a, Point b) { return Point(x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)); };
+    };
+    auto atY = [](float y) {
+        return [y](Point a, Point b) { return Point(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y); };
+    };
+    const float x0 = r.minX(), x1 = r.maxX(), y0 = r.minY(), y1 = r.maxY();
+    poly = clipEdge(poly, [x0](Point p) { return p.x >= x0; }, atX(x0));
+    if (poly.empty()) return poly;
+    poly = clipEdge(poly, [x1](Point p) { return p.x <= x1; }, atX(x1));
+    if (poly.empty()) return poly;
+    poly = clipEdge(poly, [y0](Point p) { return p.y >= y0; }, atY(y0));
+    if (poly.empty()) return poly;
+    return clipEdge(poly, [y1](Point p) { return p.y <= y1; }, atY(y1));
+}
+}  // namespace
+
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
     if (!sprite) return nullptr;
     auto* t = autoreleased(new ProgressTimer());
@@ -94,9 +124,13 @@ void ProgressTimer::draw(Renderer* r, const Affine& nodeToFrame) {
                     uint8_t(px::mul8(sprite_->displayedOpacity(), displayedOpacity())));
     const Image& img = sprite_->texture()->image();
     const Rect region = sprite_->spriteFrame()->textureRegion();
-    for (const auto& piece : visiblePieces()) {
-        Point texel[8];
-        const int n = int(std::min<std::size_t>(piece.size(), 8));
+    // A trimmed frame covers only part of the content: the rest is transparent, not smeared edge texels.
+    const Rect picture = texelToLocal.applyRect(region);
+    for (const auto& whole : visiblePieces()) {
+        const std::vector<Point> piece = clipToRect(whole, picture);
+        Point texel[12];
+        const int n = int(std::min<std::size_t>(piece.size(), 12));
+        if (n < 3) continue;
         for (int i = 0; i < n; ++i) texel[i] = localToTexel.apply(piece[std::size_t(i)]);
         r->drawTexturePolygon(img, region, texel, n, m, tint, sprite_->blendFunc(), sprite_->program());
     }

@@ -194,6 +194,21 @@ TEST_F(NodeDrawTest, ProgressBarAtSixtyTwoAndAHalfPercent) {
     EXPECT_EQ(img.colorAt(34, 62), Rgba(0, 200, 255, 255));  // lower left, near the bottom edge
     EXPECT_TRUE(test::matchesGolden("progress_bar", img));
 
+    // A trimmed frame: the 20 x 10 picture keeps only its left 10 columns; the rest stays empty.
+    Texture* sheet = Texture::create(test::solidImage(10, 10, Rgba(255, 255, 255, 255)));
+    ProgressTimer* trimmed = ProgressTimer::create(
+        Sprite::createWithSpriteFrame(SpriteFrame::create(sheet, Rect(0, 0, 10, 10), false, Point(-5, 0), Size(20, 10))));
+    trimmed->setType(ProgressTimer::Type::Bar);
+    trimmed->setMidpoint(Point(0, 0));
+    trimmed->setBarChangeRate(Point(1, 0));
+    trimmed->setPercentage(100);
+    trimmed->setAnchorPoint(Point(0, 0));
+    Node* other = Node::create();
+    other->addChild(trimmed);
+    EXPECT_EQ(countColor(drawTree(other, 30, 10, Rgba(0, 0, 0, 255)), Rgba(255, 255, 255, 255)), 100);
+    trimmed->setPercentage(25);  // 5 of the 20 columns
+    EXPECT_EQ(countColor(drawTree(other, 30, 10, Rgba(0, 0, 0, 255)), Rgba(255, 255, 255, 255)), 50);
+
     bar->setPercentage(100);
     EXPECT_EQ(bar->visiblePieces().size(), 1u);
     bar->setPercentage(0);
