@@ -18,7 +18,7 @@ int dictionarySetObject(lua_State* L) {
         return 0;
     }
     if (lua_isnumber(L, 3)) {
-        self->setObject(obj, static_cast<int>(lua_tonumber(L, 3)));
+        self->setObject(obj, lune::script::toInt(L, 3));
     } else if (lua_isstring(L, 3)) {
         self->setObject(obj, std::string(lua_tostring(L, 3)));
     } else {
@@ -31,7 +31,7 @@ int dictionaryRemoveObjectForKey(lua_State* L) {
     LuaDictionary* self = lune::script::checkSelf<LuaDictionary>(L);
     if (!lune::script::checkCount(L, lua_gettop(L) - 1, 1)) return 0;
     if (lua_isnumber(L, 2)) {
-        self->removeObjectForKey(static_cast<int>(lua_tonumber(L, 2)));
+        self->removeObjectForKey(lune::script::toInt(L, 2));
     } else if (lua_isstring(L, 2)) {
         self->removeObjectForKey(std::string(lua_tostring(L, 2)));
     } else {

@@ -16,6 +16,7 @@
 #include "LuaUtil.h"
 #include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/script/Binding.h"
 #include "engine/script/ScriptEngine.h"
 
 LuaManage* LuaManage::m_shared = nullptr;
@@ -24,13 +25,6 @@ namespace {
 
 // Script type name of the UI toolkit's widget base (results of the letter "w").
 constexpr const char* kWidgetType = "UIWidget";
-
-int toIntTruncated(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(d);
-}
 
 Json::Value parseJson(const char* text) {
     Json::Value value;
@@ -248,7 +242,7 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
         switch (letter) {
             case 'd':
                 if (lua_isnumber(L, index)) {
-                    *va_arg(ap, int*) = toIntTruncated(lua_tonumber(L, index));
+                    *va_arg(ap, int*) = lune::script::toInt(L, index);
                 } else {
                     lune::log("[LUA ERROR] return value is not int");
                     ok = false;

@@ -93,7 +93,7 @@ int getSetting(lua_State* L) {
 
 template <int* Setting>
 int setSetting(lua_State* L) {
-    if (lua_gettop(L) >= 1 && lua_isnumber(L, -1)) *Setting = static_cast<int>(lua_tonumber(L, -1));
+    if (lua_gettop(L) >= 1 && lua_isnumber(L, -1)) *Setting = lune::script::toInt(L, -1);
     return 0;
 }
 
@@ -148,7 +148,7 @@ int LuaRegisterFunc::getModelData(lua_State* L) {
         lune::log("[LUA ERROR] arg is must to be number");
         return 0;
     }
-    const int index = static_cast<int>(lua_tonumber(L, -1));
+    const int index = lune::script::toInt(L, -1);
     lune::Array* list = LuaManage::sharedHD(true)->modelDataList;
     lune::Object* obj = index >= 0 ? list->objectAt(static_cast<std::size_t>(index)) : nullptr;
     pushObject(L, obj, "Object");
@@ -261,11 +261,11 @@ int LuaRegisterFunc::addNode(lua_State* L) {
         parent->addChild(child);
         return 0;
     }
-    const int z = lua_isnumber(L, 3) ? static_cast<int>(lua_tonumber(L, 3)) : 0;
+    const int z = lua_isnumber(L, 3) ? lune::script::toInt(L, 3) : 0;
     if (given == 3) {
         parent->addChild(child, z);
     } else {
-        parent->addChild(child, z, lua_isnumber(L, 4) ? static_cast<int>(lua_tonumber(L, 4)) : lune::Node::kNoTag);
+        parent->addChild(child, z, lua_isnumber(L, 4) ? lune::script::toInt(L, 4) : lune::Node::kNoTag);
     }
     return 0;
 }
@@ -308,7 +308,7 @@ int LuaRegisterFunc::LanManger_getMyTextByName(lua_State* L) {
 int LuaRegisterFunc::EncryptUtil_getEncryptStrInt(lua_State* L) {
     double d = 0;
     if (!lastNumber(L, "EncryptUtil_getEncryptStrInt", "int", d)) return 0;
-    pushCText(L, EncryptUtil::getEncryptStr(static_cast<int>(d)));
+    pushCText(L, EncryptUtil::getEncryptStr(lune::script::numberTo<int>(d)));
     return 1;
 }
 

@@ -90,6 +90,16 @@ void logInvalidNativeObject();
 // Whether the value at index is the script type table `type` itself (or one derived from it).
 bool isTypeTable(lua_State* L, int index, const char* type);
 
+// A script number as an integer: truncated toward zero, held inside the type's range, NaN as 0.
+template <class T>
+T numberTo(double d) {
+    constexpr double lo = static_cast<double>(std::numeric_limits<T>::lowest());
+    constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+    return d != d ? T{} : d <= lo ? std::numeric_limits<T>::lowest()
+                                  : d >= hi ? std::numeric_limits<T>::max() : static_cast<T>(d);
+}
+inline int toInt(lua_State* L, int index) { return numberTo<int>(lua_tonumber(L, index)); }
+
 // ---- Value kinds ----
 template <class T, class = void>
 struct Value;
@@ -101,11 +111,7 @@ struct Value<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, b
         if (!lua_isnumber(L, i)) return false;
         const double d = lua_tonumber(L, i);
         if constexpr (std::is_integral_v<T>) {
-            // Truncated toward zero, held inside the type's range.
-            constexpr double lo = static_cast<double>(std::numeric_limits<T>::lowest());
-            constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
-            out = d != d ? T{} : d <= lo ? std::numeric_limits<T>::lowest()
-                                         : d >= hi ? std::numeric_limits<T>::max() : static_cast<T>(d);
+            out = numberTo<T>(d);
         } else {
             out = static_cast<T>(d);
         }

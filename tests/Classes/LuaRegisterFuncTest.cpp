@@ -1,9 +1,13 @@
+#include <climits>
+#include <limits>
+
 #include "EncryptUtil.h"
 #include "GameVersion.h"
 #include "LayerManage.h"
 #include "LuaArray.h"
 #include "ScriptHostFixture.h"
 #include "engine/loop/Loop.h"
+#include "engine/script/Binding.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Stage.h"
 
@@ -199,3 +203,19 @@ TEST_F(LuaRegisterFuncTest, LayersForScripts) {
 
 }  // namespace
 }  // namespace lune::test
+
+TEST(ScriptNumberToIntTest, OutOfRangeAndNaNAreHeldInsideTheRange) {
+    struct Case {
+        double in;
+        int out;
+    };
+    const Case cases[] = {
+        {0.0, 0},         {-0.9, 0},         {2.9, 2},
+        {-2.9, -2},       {1e300, INT_MAX},  {-1e300, INT_MIN},
+        {2147483648.0, INT_MAX}, {-2147483649.0, INT_MIN},
+        {std::numeric_limits<double>::infinity(), INT_MAX},
+        {-std::numeric_limits<double>::infinity(), INT_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lune::script::numberTo<int>(c.in), c.out) << c.in;
+}
