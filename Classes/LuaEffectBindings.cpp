@@ -96,8 +96,8 @@ const Binding kSpriteBase[] = {
 const Binding kEffBase[] = {
     LUNE_NEW(EffBase),
     LUNE_CLASS_FN(EffBase, create),
-    LUNE_CLASS_BIND(EffBase, "creatEffView", &creatEffView, 1.0f, 12, false, false, false, lune::script::Text{""}),
-    LUNE_CLASS_BIND(EffBase, "creatTextEffView", &creatTextEffView, 1.0f),
+    LUNE_CLASS_BIND(EffBase, "creatEffView", &creatEffView, 1, 12, false, false, false, lune::script::Text{""}),
+    LUNE_CLASS_BIND(EffBase, "creatTextEffView", &creatTextEffView, 1),
     LUNE_CLASS_BIND(EffBase, "createAnimFormSwf", &createAnimFormSwf, false, 0, false),
     LUNE_CLASS_BIND(EffBase, "createAnimFormBMD", &createAnimFormBMD, false),
     LUNE_CLASS_FN(EffBase, getEffNameByRole),

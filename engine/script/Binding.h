@@ -57,6 +57,9 @@ struct Text {
     }
 };
 
+// Trailing defaults are template arguments: whole numbers, flags and Text. A real default is
+// written as a whole number (1 for 1.0); floating-point template arguments are not portable.
+
 // One entry of a binding table.
 struct Binding {
     const char* name;
