@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "EncryptUtil.h"
+#include "engine/script/ScriptJson.h"
 
 namespace {
 
@@ -43,30 +44,9 @@ std::string TransformType::IntToString(int value) {
     return buf;
 }
 
-std::string TransformType::JsonToStr(const Json::Value& value) {
-    char buf[64];
-    switch (value.type()) {
-        case Json::intValue:
-            // Values beyond the int range keep all their digits rather than wrapping.
-            std::snprintf(buf, sizeof buf, "%" PRId64, static_cast<int64_t>(value.asInt64()));
-            return buf;
-        case Json::uintValue:
-            std::snprintf(buf, sizeof buf, "%" PRIu64, static_cast<uint64_t>(value.asUInt64()));
-            return buf;
-        case Json::realValue: {
-            const int n = std::snprintf(nullptr, 0, "%f", value.asDouble());
-            if (n < 0) return {};
-            std::string out(static_cast<std::size_t>(n) + 1, '\0');
-            std::snprintf(out.data(), out.size(), "%f", value.asDouble());
-            out.resize(static_cast<std::size_t>(n));
-            return out;
-        }
-        case Json::stringValue:
-            return value.asString();
-        default:
-            return {};
-    }
-}
+// The same scalar text the scripts see for JSON values: integers in full, reals as "%f", strings
+// unchanged, anything else "".
+std::string TransformType::JsonToStr(const Json::Value& value) { return lune::script::jsonScalarText(value); }
 
 int TransformType::JsonToInt(const Json::Value& value) {
     switch (value.type()) {

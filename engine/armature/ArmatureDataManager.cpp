@@ -11,23 +11,13 @@
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/Plist.h"
 #include "engine/resources/SpriteFrameCache.h"
+#include "engine/resources/SheetNames.h"
 #include "engine/resources/TextureCache.h"
 
 namespace lune {
 
 namespace {
 
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string withPng(const std::string& plist) {
-    const auto dot = plist.find_last_of('.');
-    const auto slash = plist.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return plist + ".png";
-    return plist.substr(0, dot) + ".png";
-}
 
 // Plain reads by path: the worker must not touch the file utilities' shared state.
 bool readWhole(const std::string& path, std::string& out) {

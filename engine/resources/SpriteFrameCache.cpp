@@ -2,23 +2,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/SheetNames.h"
 #include "engine/resources/TextureCache.h"
 
 namespace lune {
 
 namespace {
 
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string withPng(const std::string& plist) {
-    const auto dot = plist.find_last_of('.');
-    const auto slash = plist.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return plist + ".png";
-    return plist.substr(0, dot) + ".png";
-}
 
 // One frame of a sheet, in any of the four layouts. False when the entry is malformed.
 bool readFrame(const PlistValue& f, int format, Texture* texture, SpriteFrame*& out) {
