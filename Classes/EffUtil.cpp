@@ -1,8 +1,14 @@
 #include "EffUtil.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "EffBase.h"
 #include "JsonObject.h"
@@ -59,7 +65,130 @@ ColorF matrixFragment(const ColorF& s, const ColorF& v, const std::vector<float>
     return ColorF(r * v.r, g * v.g, b * v.b, a * v.a);
 }
 
-ShaderProgram* buildGray() { return ShaderProgram::createFragment(&grayFragment); }
+// ---- span forms ------------------------------------------------------------------------------
+// Every program here is, per output channel, a sum of texel channel times weight terms, plus an
+// offset, optionally times the vertex colour. The span forms keep the float operations of the
+// functions above, in the same order, so their bytes are the same: the products of the 256 possible
+// texel values with each weight are tabulated once per parameter change (exactly the products the
+// functions compute), and a pixel is then four table rows added channel-parallel. A term a function
+// does not have is a zero in the table, and adding zero leaves a sum unchanged.
+struct ColumnState {
+    alignas(16) float column[4][256][4];  // [texel channel][texel byte][output channel]
+    alignas(16) float offset[4];
+    bool useColor;  // times the vertex colour
+};
+static_assert(sizeof(ColumnState) <= lune::kSpanStateBytes, "span state too large");
+
+using Weights = float[4][4];  // [output channel][texel channel]
+
+void fillColumns(ColumnState& st, const Weights& w) {
+    for (int k = 0; k < 4; ++k)
+        for (int b = 0; b < 256; ++b) {
+            const float sk = float(b) / 255.f;
+            for (int c = 0; c < 4; ++c) st.column[k][b][c] = sk * w[c][k];
+        }
+}
+
+void prepareGray(const std::vector<float>&, void* state) {
+    auto& st = *static_cast<ColumnState*>(state);
+    const Weights w = {{0.299f, 0.587f, 0.114f, 0}, {0.299f, 0.587f, 0.114f, 0}, {0.299f, 0.587f, 0.114f, 0}, {0, 0, 0, 1}};
+    fillColumns(st, w);
+    for (float& o : st.offset) o = 0;
+    st.useColor = false;
+}
+
+void prepareTransform(const std::vector<float>& p, void* state) {
+    auto& st = *static_cast<ColumnState*>(state);
+    auto at = [&p](std::size_t i) { return i < p.size() ? p[i] : 0.0f; };
+    Weights w = {};
+    for (int c = 0; c < 4; ++c) {
+        w[c][c] = at(std::size_t(c));
+        st.offset[c] = at(std::size_t(4 + c));
+    }
+    fillColumns(st, w);
+    st.useColor = false;
+}
+
+void prepareMatrix(const std::vector<float>& p, void* state) {
+    auto& st = *static_cast<ColumnState*>(state);
+    auto at = [&p](std::size_t i) { return i < p.size() ? p[i] : 0.0f; };
+    Weights w;
+    for (int c = 0; c < 4; ++c) {
+        for (int k = 0; k < 4; ++k) w[c][k] = at(std::size_t(c * 5 + k));
+        st.offset[c] = at(std::size_t(c * 5 + 4)) * kInv255;
+    }
+    fillColumns(st, w);
+    st.useColor = true;
+}
+
+#if defined(__SSE2__)
+// The shaded pixel as four int32 bytes: clamp to [0, 1] (NaN to 0), times 255, rounded half up.
+template <bool kTimesColor>
+inline __m128i shadeColumns(const ColumnState& st, uint32_t t, __m128 color) {
+    __m128 a = _mm_add_ps(_mm_load_ps(st.column[0][t & 0xffu]), _mm_load_ps(st.column[1][(t >> 8) & 0xffu]));
+    a = _mm_add_ps(a, _mm_load_ps(st.column[2][(t >> 16) & 0xffu]));
+    a = _mm_add_ps(a, _mm_load_ps(st.column[3][t >> 24]));
+    a = _mm_add_ps(a, _mm_load_ps(st.offset));
+    if (kTimesColor) a = _mm_mul_ps(a, color);
+    a = _mm_min_ps(_mm_max_ps(a, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    a = _mm_mul_ps(a, _mm_set1_ps(255.0f));
+    const __m128i whole = _mm_cvttps_epi32(a);
+    const __m128 up = _mm_cmpge_ps(_mm_sub_ps(a, _mm_cvtepi32_ps(whole)), _mm_set1_ps(0.5f));
+    return _mm_sub_epi32(whole, _mm_castps_si128(up));
+}
+
+template <bool kTimesColor>
+void runColumnsWith(const ColumnState& st, const uint32_t* texels, __m128 color, uint32_t* out, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p0 = shadeColumns<kTimesColor>(st, texels[i], color);
+        const __m128i p1 = shadeColumns<kTimesColor>(st, texels[i + 1], color);
+        const __m128i p2 = shadeColumns<kTimesColor>(st, texels[i + 2], color);
+        const __m128i p3 = shadeColumns<kTimesColor>(st, texels[i + 3], color);
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+    for (; i < n; ++i) {
+        const __m128i p = shadeColumns<kTimesColor>(st, texels[i], color);
+        const __m128i w = _mm_packs_epi32(p, p);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+    }
+}
+#endif
+
+void runColumns(const void* state, const uint32_t* texels, uint32_t color, uint32_t* out, int n) {
+    const auto& st = *static_cast<const ColumnState*>(state);
+    float v[4];
+    for (int c = 0; c < 4; ++c) v[c] = float((color >> (8 * c)) & 0xffu) / 255.f;
+    // Times 1 changes nothing: opaque white skips the product.
+    const bool timesColor = st.useColor && color != 0xffffffffu;
+#if defined(__SSE2__)
+    const __m128 vc = _mm_loadu_ps(v);
+    if (timesColor) runColumnsWith<true>(st, texels, vc, out, n);
+    else runColumnsWith<false>(st, texels, vc, out, n);
+#else
+    for (int i = 0; i < n; ++i) {
+        const uint32_t t = texels[i];
+        uint32_t px = 0;
+        for (int c = 0; c < 4; ++c) {
+            float a = st.column[0][t & 0xffu][c] + st.column[1][(t >> 8) & 0xffu][c];
+            a = a + st.column[2][(t >> 16) & 0xffu][c];
+            a = a + st.column[3][t >> 24][c];
+            a = a + st.offset[c];
+            if (timesColor) a = a * v[c];
+            const uint32_t b = !(a >= 0) ? 0u : uint32_t(std::lround(std::min(a, 1.0f) * 255.0f));
+            px |= b << (8 * c);
+        }
+        out[i] = px;
+    }
+#endif
+}
+
+const lune::SpanProgram kGraySpan{&prepareGray, &runColumns};
+const lune::SpanProgram kTransformSpan{&prepareTransform, &runColumns};
+const lune::SpanProgram kMatrixSpan{&prepareMatrix, &runColumns};
+
+ShaderProgram* buildGray() { return ShaderProgram::createFragment(&grayFragment, {}, kGraySpan); }
 
 std::vector<float> completeTransform(const std::vector<float>& numbers) {
     static const float kDefaults[8] = {1, 1, 1, 1, 0, 0, 0, 0};
@@ -189,7 +318,7 @@ void EffUtil::setColorTransform(Node* node, const std::string& name, const std::
     ProgramCache& cache = ProgramCache::instance();
     ShaderProgram* p = cache.programForKey(name);
     if (!p) {
-        p = ShaderProgram::createFragment(&transformFragment, completeTransform(numbers));
+        p = ShaderProgram::createFragment(&transformFragment, completeTransform(numbers), kTransformSpan);
         cache.addProgram(p, name);
         addName(g_colorNames, name);
     }
@@ -234,7 +363,7 @@ void EffUtil::setColorMatrixFilter(Node* node, const std::string& cacheName, con
     ProgramCache& cache = ProgramCache::instance();
     ShaderProgram* p = cache.programForKey(cacheName);
     if (!p) {
-        p = ShaderProgram::createFragment(&matrixFragment, completeMatrix(numbers));
+        p = ShaderProgram::createFragment(&matrixFragment, completeMatrix(numbers), kMatrixSpan);
         cache.addProgram(p, cacheName);
         addName(kind == 1 ? g_matrixNames : g_colorMatrixNames, cacheName);
     }
@@ -277,12 +406,12 @@ void EffUtil::setColorMatrixColorView(Node* node, Rgb color, bool on) {
 
 void EffUtil::reloadGraySprite() {
     ProgramCache& cache = ProgramCache::instance();
-    if (ShaderProgram* p = cache.programForKey(kGrayName)) p->rebuild(&grayFragment, {});
+    if (ShaderProgram* p = cache.programForKey(kGrayName)) p->rebuild(&grayFragment, {}, kGraySpan);
     for (const std::string& name : g_colorNames)
         if (ShaderProgram* p = cache.programForKey(name))
-            p->rebuild(&transformFragment, completeTransform(colorTransformTable(name)));
+            p->rebuild(&transformFragment, completeTransform(colorTransformTable(name)), kTransformSpan);
     for (const std::string& text : g_matrixNames)
-        if (ShaderProgram* p = cache.programForKey(text)) p->rebuild(&matrixFragment, completeMatrix(parseMatrixText(text)));
+        if (ShaderProgram* p = cache.programForKey(text)) p->rebuild(&matrixFragment, completeMatrix(parseMatrixText(text)), kMatrixSpan);
     for (const std::string& key : g_colorMatrixNames) {
         ShaderProgram* p = cache.programForKey(key);
         if (!p) continue;
@@ -291,7 +420,7 @@ void EffUtil::reloadGraySprite() {
         c.r = parts.size() > 0 ? uint8_t(std::atoi(parts[0].c_str()) & 0xff) : 0;
         c.g = parts.size() > 1 ? uint8_t(std::atoi(parts[1].c_str()) & 0xff) : 0;
         c.b = parts.size() > 2 ? uint8_t(std::atoi(parts[2].c_str()) & 0xff) : 0;
-        p->rebuild(&matrixFragment, completeMatrix(tintMatrix(c)));
+        p->rebuild(&matrixFragment, completeMatrix(tintMatrix(c)), kMatrixSpan);
     }
     const std::vector<lune::Ref<Node>> nodes = g_grayNodes;
     for (const auto& n : nodes) garyView(n.get(), true);

@@ -124,15 +124,6 @@ void mulSpan(uint32_t* out, const uint32_t* src, int n, uint32_t tint) {
     for (; i < n; ++i) out[i] = mulPixel(src[i], tint);
 }
 
-inline ColorF toF(uint32_t p) {
-    return ColorF(px::red(p) / 255.f, px::green(p) / 255.f, px::blue(p) / 255.f, px::alpha(p) / 255.f);
-}
-
-inline uint32_t fromF(const ColorF& c) {
-    auto b = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
-    return px::pack(b(c.r), b(c.g), b(c.b), b(c.a));
-}
-
 // Rounded 16.16 fixed point of a value well inside the int32 range.
 inline int32_t fixed16(double v) {
     const double t = v * 65536.0 + 0.5;
@@ -264,8 +255,7 @@ void Renderer::finishSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t ti
                           const ShaderProgram* program) {
     if (program && program->kind() == ShaderProgram::Kind::Fragment) {
         uint32_t* out = scratch2_.data();
-        const ColorF v = toF(tint);
-        for (int i = 0; i < n; ++i) out[i] = fromF(program->shade(toF(src[i]), v));
+        program->shadeSpan(src, tint, out, n);
         src = out;
     } else if (tint != kOpaqueWhite) {
         uint32_t* out = scratch2_.data();
@@ -429,6 +419,7 @@ void Renderer::drawTriangles(const Image* texture, const Vertex* v, std::size_t 
         forEachSpan(poly, 3, [&](int y, int x0, int x1) {
             const double cy = y + 0.5;
             uint32_t* out = scratch_.data();
+            uint32_t* colors = scratch2_.data();
             for (int x = x0; x < x1; ++x) {
                 const double cx = x + 0.5;
                 uint32_t col = 0;
@@ -443,9 +434,24 @@ void Renderer::drawTriangles(const Image* texture, const Vertex* v, std::size_t 
                     const int u = std::clamp(int(std::floor(pu[0] * cx + pu[1] * cy + pu[2])), 0, texture->width() - 1);
                     const int w = std::clamp(int(std::floor(pv[0] * cx + pv[1] * cy + pv[2])), 0, texture->height() - 1);
                     const uint32_t s = texture->at(u, w);
-                    out[x - x0] = prog ? fromF(prog->shade(toF(s), toF(col))) : mulPixel(s, col);
+                    if (prog) {
+                        out[x - x0] = s;
+                        colors[x - x0] = col;
+                    } else {
+                        out[x - x0] = mulPixel(s, col);
+                    }
                 } else {
                     out[x - x0] = col;
+                }
+            }
+            if (prog) {
+                // Shaded in place, one call per run of pixels with the same colour.
+                const int n = x1 - x0;
+                for (int i = 0; i < n;) {
+                    int j = i + 1;
+                    while (j < n && colors[j] == colors[i]) ++j;
+                    prog->shadeSpan(out + i, colors[i], out + i, j - i);
+                    i = j;
                 }
             }
             blendSpan(target_->row(y) + x0, out, x1 - x0, blend);

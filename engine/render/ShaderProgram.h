@@ -1,14 +1,17 @@
 // Shader programs of the software renderer. The standard position-texture-colour program (texel
 // times vertex colour) and the plain position-colour program are drawn by the renderer's integer
-// paths; any other program is a CPU fragment function with a parameter block, called per pixel.
+// paths; any other program is a CPU fragment function with a parameter block, called per pixel,
+// optionally with a span form that shades a whole row at once and gives the same bytes.
 //
 // Colours reaching a fragment function are premultiplied and in [0, 1]: `texel` is the texture
 // sample, `color` the vertex colour (node colour and opacity, premultiplied). The result is taken
 // as a premultiplied source colour, clamped to [0, 1], and then blended.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,13 +22,26 @@ namespace lune {
 
 using FragmentFunction = std::function<ColorF(const ColorF& texel, const ColorF& color, const std::vector<float>& params)>;
 
+// The span form of a fragment program. `prepare` turns the parameters into `state` (at most
+// kSpanStateBytes, 16-byte aligned) once, and again whenever they change; `run` shades n
+// premultiplied texels under one premultiplied vertex colour into out. Its bytes must equal those of
+// the per-pixel function (clamped and rounded as shadePixels does).
+constexpr std::size_t kSpanStateBytes = 20 * 1024;
+using SpanPrepare = void (*)(const std::vector<float>& params, void* state);
+using SpanRun = void (*)(const void* state, const uint32_t* texels, uint32_t color, uint32_t* out, int n);
+struct SpanProgram {
+    SpanPrepare prepare = nullptr;
+    SpanRun run = nullptr;
+    explicit operator bool() const { return prepare && run; }
+};
+
 class ShaderProgram : public Object {
 public:
     enum class Kind { PositionTextureColor, PositionColor, Fragment };
 
     static ShaderProgram* createPositionTextureColor();
     static ShaderProgram* createPositionColor();
-    static ShaderProgram* createFragment(FragmentFunction fn, std::vector<float> params = {});
+    static ShaderProgram* createFragment(FragmentFunction fn, std::vector<float> params = {}, SpanProgram span = {});
 
     Kind kind() const { return kind_; }
     bool isStandard() const { return kind_ != Kind::Fragment; }
@@ -35,15 +51,24 @@ public:
     bool isLinked() const { return linked_; }
     void lose();
     // Builds the program again in place (the same object stays in the cache and on the nodes).
-    void rebuild(FragmentFunction fn, std::vector<float> params);
+    void rebuild(FragmentFunction fn, std::vector<float> params, SpanProgram span = {});
     void relinkStandard();
 
     const std::vector<float>& parameters() const { return params_; }
-    void setParameters(std::vector<float> params) { params_ = std::move(params); }
+    void setParameters(std::vector<float> params) {
+        params_ = std::move(params);
+        prepared_ = false;
+    }
     void setParameter(std::size_t index, float value);
 
     // Runs the fragment function (fragment programs only); the result is clamped.
     ColorF shade(const ColorF& texel, const ColorF& color) const;
+    // Shades n texels under one vertex colour (both premultiplied bytes) into out, pixel by pixel
+    // through the fragment function: the reference the span form must match.
+    void shadePixels(const uint32_t* texels, uint32_t color, uint32_t* out, int n) const;
+    // The same through the span form when the program has one (else shadePixels).
+    void shadeSpan(const uint32_t* texels, uint32_t color, uint32_t* out, int n) const;
+    bool hasSpanForm() const { return bool(span_); }
 
 private:
     explicit ShaderProgram(Kind k) : kind_(k) {}
@@ -51,6 +76,13 @@ private:
     bool linked_ = true;
     FragmentFunction fn_;
     std::vector<float> params_;
+    SpanProgram span_;
+    struct alignas(16) SpanState {
+        unsigned char bytes[kSpanStateBytes];
+    };
+    // Prepared lazily on the first span after the parameters changed (drawing is single-threaded).
+    mutable std::unique_ptr<SpanState> spanState_;
+    mutable bool prepared_ = false;
 };
 
 // Programs by name (process singleton). Holds a reference to every program added.
@@ -68,8 +100,9 @@ public:
     void removeProgram(const std::string& name);
     std::vector<std::string> names() const;
 
-    ShaderProgram* positionTextureColor() const { return programForKey(kPositionTextureColor); }
-    ShaderProgram* positionColor() const { return programForKey(kPositionColor); }
+    // The standard programs, kept at hand: every draw asks for one.
+    ShaderProgram* positionTextureColor() const { return positionTextureColor_; }
+    ShaderProgram* positionColor() const { return positionColor_; }
 
     // Simulates losing the graphics context (the app went to the background): every cached
     // program stops being linked. Counts the losses.
@@ -84,7 +117,10 @@ public:
 private:
     ProgramCache();
     void addDefaults();
+    void refreshStandard();
     std::map<std::string, ShaderProgram*> programs_;
+    ShaderProgram* positionTextureColor_ = nullptr;
+    ShaderProgram* positionColor_ = nullptr;
     unsigned losses_ = 0;
 };
 
