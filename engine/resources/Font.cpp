@@ -235,19 +235,33 @@ Image renderText(FontFace& face, const std::string& utf8, const TextLayoutOption
         widths.push_back(lineWidth(face, l));
         textW = std::max(textW, widths.back());
     }
-    const int textH = lh * int(lines.size());
-    int boxW = opt.dimensions.width > 0 ? int(std::ceil(opt.dimensions.width)) : textW;
-    if (opt.dimensions.width <= 0 && opt.wrapWidth > 0 && opt.hAlign != TextHAlign::Left) boxW = std::max(textW, int(std::ceil(opt.wrapWidth)));
-    const int boxH = opt.dimensions.height > 0 ? int(std::ceil(opt.dimensions.height)) : textH;
+    // Sizes in double: a box or a text can be far larger than an int before it is clipped.
+    const double textH = double(lh) * double(lines.size());
+    double wantW = opt.dimensions.width > 0 ? std::ceil(double(opt.dimensions.width)) : double(textW);
+    if (opt.dimensions.width <= 0 && opt.wrapWidth > 0 && opt.hAlign != TextHAlign::Left)
+        wantW = std::max(double(textW), std::ceil(double(opt.wrapWidth)));
+    const double wantH = opt.dimensions.height > 0 ? std::ceil(double(opt.dimensions.height)) : textH;
+    // A text picture is a texture: past the cap it would only exhaust memory, so the box is clipped
+    // and the text laid out in what is left.
+    const double cap = double(kMaxTextPictureSide);
+    if (wantW > cap || wantH > cap)
+        log("renderText: a text picture of %.0f x %.0f is clipped to %d x %d", wantW, wantH,
+            int(std::min(wantW, cap)), int(std::min(wantH, cap)));
+    const int boxW = int(std::min(wantW, cap)), boxH = int(std::min(wantH, cap));
     Image img(std::max(boxW, 1), std::max(boxH, 1), 0);
-    int y0 = 0;
-    if (opt.vAlign == TextVAlign::Center) y0 = (boxH - textH) / 2;
-    else if (opt.vAlign == TextVAlign::Bottom) y0 = boxH - textH;
+    const long long lhl = lh, textHl = lhl * static_cast<long long>(lines.size());
+    long long y0 = 0;
+    if (opt.vAlign == TextVAlign::Center) y0 = (boxH - textHl) / 2;
+    else if (opt.vAlign == TextVAlign::Bottom) y0 = boxH - textHl;
     for (std::size_t li = 0; li < lines.size(); ++li) {
+        // Only lines that reach into the picture are drawn.
+        const long long top = y0 + static_cast<long long>(li) * lhl;
+        if (top > boxH) break;
+        if (top + 2 * lhl < 0) continue;
         int pen = 0;
         if (opt.hAlign == TextHAlign::Center) pen = (boxW - widths[li]) / 2;
         else if (opt.hAlign == TextHAlign::Right) pen = boxW - widths[li];
-        const int baseline = y0 + int(li) * lh + face.ascender();
+        const int baseline = int(top) + face.ascender();
         const auto& line = lines[li];
         for (std::size_t i = 0; i < line.size(); ++i) {
             if (i) pen += face.kerning(line[i - 1], line[i]);

@@ -68,7 +68,10 @@ struct TextLayoutOptions {
 std::vector<std::u32string> layoutLines(FontFace& face, const std::u32string& text, float wrapWidth);
 int lineWidth(FontFace& face, const std::u32string& line);
 
-// Rasterises text; the picture's size is the box (dimensions, or the text's extent).
+// Rasterises text; the picture's size is the box (dimensions, or the text's extent), at most
+// kMaxTextPictureSide on a side: a larger box is clipped (with a log line) and the text laid out in
+// the clipped box.
+constexpr int kMaxTextPictureSide = 4096;
 Image renderText(FontFace& face, const std::string& utf8, const TextLayoutOptions& options);
 
 }  // namespace lune
