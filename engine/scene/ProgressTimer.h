@@ -34,6 +34,14 @@ public:
     // The shown part in the sprite's content space (y up), as convex pieces (for tests and drawing).
     std::vector<std::vector<Point>> visiblePieces() const;
 
+    // The same without allocating (drawing): at most kMaxPieces pieces of up to four points.
+    static constexpr int kMaxPieces = 6;
+    struct Piece {
+        Point points[4];
+        int count = 0;
+    };
+    int shownPieces(Piece (&out)[kMaxPieces]) const;
+
     void draw(Renderer* r, const Affine& nodeToFrame) override;
 
 private:
