@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define EFF_WIDE_SPANS 1
+#endif
 
 #include "EffBase.h"
 #include "JsonObject.h"
@@ -156,6 +160,51 @@ void runColumnsWith(const ColumnState& st, const uint32_t* texels, __m128 color,
 }
 #endif
 
+#if defined(EFF_WIDE_SPANS)
+// Two pixels per 256-bit vector where the processor has AVX2 (not FMA: the products and sums must
+// stay separately rounded, as in the functions), eight pixels per step.
+#define EFF_AVX2 __attribute__((target("avx2")))
+
+EFF_AVX2 inline __m256 rowPair(const float (*column)[4], uint32_t i0, uint32_t i1) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(column[i0])), _mm_load_ps(column[i1]), 1);
+}
+
+template <bool kTimesColor>
+EFF_AVX2 inline __m256i shadeColumnsPair(const ColumnState& st, uint32_t t0, uint32_t t1, __m256 color) {
+    __m256 a = _mm256_add_ps(rowPair(st.column[0], t0 & 0xffu, t1 & 0xffu),
+                             rowPair(st.column[1], (t0 >> 8) & 0xffu, (t1 >> 8) & 0xffu));
+    a = _mm256_add_ps(a, rowPair(st.column[2], (t0 >> 16) & 0xffu, (t1 >> 16) & 0xffu));
+    a = _mm256_add_ps(a, rowPair(st.column[3], t0 >> 24, t1 >> 24));
+    const __m128 off = _mm_load_ps(st.offset);
+    a = _mm256_add_ps(a, _mm256_insertf128_ps(_mm256_castps128_ps256(off), off, 1));
+    if (kTimesColor) a = _mm256_mul_ps(a, color);
+    a = _mm256_min_ps(_mm256_max_ps(a, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    a = _mm256_mul_ps(a, _mm256_set1_ps(255.0f));
+    const __m256i whole = _mm256_cvttps_epi32(a);
+    const __m256 up = _mm256_cmp_ps(_mm256_sub_ps(a, _mm256_cvtepi32_ps(whole)), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
+    return _mm256_sub_epi32(whole, _mm256_castps_si256(up));
+}
+
+template <bool kTimesColor>
+EFF_AVX2 int runColumnsWide(const ColumnState& st, const uint32_t* texels, __m128 color4, uint32_t* out, int n) {
+    const __m256 color = _mm256_insertf128_ps(_mm256_castps128_ps256(color4), color4, 1);
+    const __m256i order = _mm256_setr_epi32(0, 4, 2, 6, 1, 5, 3, 7);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p01 = shadeColumnsPair<kTimesColor>(st, texels[i], texels[i + 1], color);
+        const __m256i p23 = shadeColumnsPair<kTimesColor>(st, texels[i + 2], texels[i + 3], color);
+        const __m256i p45 = shadeColumnsPair<kTimesColor>(st, texels[i + 4], texels[i + 5], color);
+        const __m256i p67 = shadeColumnsPair<kTimesColor>(st, texels[i + 6], texels[i + 7], color);
+        // Packing works within 128-bit halves: pixels come out as 0 4 2 6 1 5 3 7.
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(p01, p45), _mm256_packs_epi32(p23, p67));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(bytes, order));
+    }
+    return i;
+}
+
+bool g_wideSpans = __builtin_cpu_supports("avx2");
+#endif
+
 void runColumns(const void* state, const uint32_t* texels, uint32_t color, uint32_t* out, int n) {
     const auto& st = *static_cast<const ColumnState*>(state);
     float v[4];
@@ -164,8 +213,13 @@ void runColumns(const void* state, const uint32_t* texels, uint32_t color, uint3
     const bool timesColor = st.useColor && color != 0xffffffffu;
 #if defined(__SSE2__)
     const __m128 vc = _mm_loadu_ps(v);
-    if (timesColor) runColumnsWith<true>(st, texels, vc, out, n);
-    else runColumnsWith<false>(st, texels, vc, out, n);
+    int done = 0;
+#if defined(EFF_WIDE_SPANS)
+    if (g_wideSpans)
+        done = timesColor ? runColumnsWide<true>(st, texels, vc, out, n) : runColumnsWide<false>(st, texels, vc, out, n);
+#endif
+    if (timesColor) runColumnsWith<true>(st, texels + done, vc, out + done, n - done);
+    else runColumnsWith<false>(st, texels + done, vc, out + done, n - done);
 #else
     for (int i = 0; i < n; ++i) {
         const uint32_t t = texels[i];
@@ -480,6 +534,17 @@ const std::vector<std::string>& EffUtil::colorShaderNames() { return g_colorName
 const std::vector<std::string>& EffUtil::matrixShaderNames() { return g_matrixNames; }
 const std::vector<std::string>& EffUtil::colorMatrixShaderNames() { return g_colorMatrixNames; }
 const std::vector<lune::Ref<Node>>& EffUtil::grayNodes() { return g_grayNodes; }
+
+bool EffUtil::setWideSpansEnabled(bool on) {
+#if defined(EFF_WIDE_SPANS)
+    const bool before = g_wideSpans;
+    g_wideSpans = on && __builtin_cpu_supports("avx2");
+    return before;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 void EffUtil::resetForTests() {
     g_diyNames.clear();

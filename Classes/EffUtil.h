@@ -87,6 +87,9 @@ public:
     static const std::vector<std::string>& colorMatrixShaderNames();
     // Nodes currently grey (each held by a reference).
     static const std::vector<lune::Ref<lune::Node>>& grayNodes();
+    // The span forms use 256-bit vectors where the processor has them; off, 128-bit ones (tests
+    // compare both with the per-pixel functions). Returns the previous setting.
+    static bool setWideSpansEnabled(bool on);
     // Empties the lists and the registry (tests; programs stay in the cache).
     static void resetForTests();
 

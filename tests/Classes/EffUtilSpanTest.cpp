@@ -70,9 +70,16 @@ protected:
         }
     }
 
-    // Spans of every length up to 19 (the four-pixel groups and their tails), out of place and in
-    // place, under many colours.
+    // Spans of every length up to 19 (the four- and eight-pixel groups and their tails), out of
+    // place and in place, under many colours, with 256-bit vectors and without.
     void expectSame(const ShaderProgram* p, const std::string& what) {
+        for (bool wide : {true, false}) {
+            const bool before = EffUtil::setWideSpansEnabled(wide);
+            expectSameOnce(p, what + (wide ? " (wide)" : ""));
+            EffUtil::setWideSpansEnabled(before);
+        }
+    }
+    void expectSameOnce(const ShaderProgram* p, const std::string& what) {
         for (int round = 0; round < 40; ++round) {
             const int n = 1 + round % 19;
             const std::size_t len = std::size_t(n);
@@ -104,10 +111,14 @@ TEST_F(EffUtilSpanTest, GreyMatchesItsFunctionOnEveryTexelChannelValue) {
     std::vector<uint32_t> in(256 * 4), ref(in.size()), got(in.size());
     for (uint32_t b = 0; b < 256; ++b)
         for (uint32_t c = 0; c < 4; ++c) in[b * 4 + c] = (b << (8 * c)) | (c == 3 ? 0 : 0xff000000u);
-    for (uint32_t col : {0xffffffffu, 0x80402010u, 0u}) {
-        p->shadePixels(in.data(), col, ref.data(), int(in.size()));
-        p->shadeSpan(in.data(), col, got.data(), int(in.size()));
-        EXPECT_EQ(got, ref);
+    for (bool wide : {true, false}) {
+        const bool before = EffUtil::setWideSpansEnabled(wide);
+        for (uint32_t col : {0xffffffffu, 0x80402010u, 0u}) {
+            p->shadePixels(in.data(), col, ref.data(), int(in.size()));
+            p->shadeSpan(in.data(), col, got.data(), int(in.size()));
+            EXPECT_EQ(got, ref) << (wide ? "wide" : "narrow");
+        }
+        EffUtil::setWideSpansEnabled(before);
     }
 }
 
