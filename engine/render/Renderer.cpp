@@ -353,7 +353,32 @@ void Renderer::drawTexturePolygon(const Image& texture, const Rect& src, const P
                 };
                 for (int i = 0; i < first; ++i) clamped(i);
                 int32_t u32 = U + first * dU, v32 = V + first * dV;
-                for (int i = first; i <= last; ++i, u32 += dU, v32 += dV) out[i] = base[(v32 >> 16) * w + (u32 >> 16)];
+                int i = first;
+#if defined(__SSE2__)
+                // Four texel addresses at a time: inside the run u and v fit 15 bits, so one
+                // multiply-add of (u, v) pairs by (1, w) gives v * w + u, as the scalar loop does.
+                if (w <= 32767 && tr.y1 <= 32767 && last - first >= 3) {
+                    __m128i uu = _mm_setr_epi32(u32, u32 + dU, u32 + 2 * dU, u32 + 3 * dU);
+                    __m128i vv = _mm_setr_epi32(v32, v32 + dV, v32 + 2 * dV, v32 + 3 * dV);
+                    const __m128i du4 = _mm_set1_epi32(4 * dU), dv4 = _mm_set1_epi32(4 * dV);
+                    const __m128i lowHalf = _mm_set1_epi32(0xffff), rowStep = _mm_set1_epi32((w << 16) | 1);
+                    alignas(16) int32_t at[4];
+                    for (; i + 3 <= last; i += 4) {
+                        const __m128i pairs = _mm_or_si128(_mm_and_si128(_mm_srai_epi32(uu, 16), lowHalf),
+                                                           _mm_slli_epi32(_mm_srai_epi32(vv, 16), 16));
+                        _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(pairs, rowStep));
+                        out[i] = base[at[0]];
+                        out[i + 1] = base[at[1]];
+                        out[i + 2] = base[at[2]];
+                        out[i + 3] = base[at[3]];
+                        uu = _mm_add_epi32(uu, du4);
+                        vv = _mm_add_epi32(vv, dv4);
+                    }
+                    u32 += (i - first) * dU;
+                    v32 += (i - first) * dV;
+                }
+#endif
+                for (; i <= last; ++i, u32 += dU, v32 += dV) out[i] = base[(v32 >> 16) * w + (u32 >> 16)];
                 for (int i = std::max(first, last + 1); i < n; ++i) clamped(i);
             }
             s = scratch_.data();
