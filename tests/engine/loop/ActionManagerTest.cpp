@@ -14,22 +14,7 @@ using lune::test::TestTarget;
 
 namespace {
 
-class ActionManagerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        target = new TestTarget(&destroyed);
-        target->manager = &manager;
-    }
-    void TearDown() override {
-        manager.reset();
-        if (target) target->release();
-        AutoreleasePool::current().drain();
-    }
-
-    ActionManager manager;
-    int destroyed = 0;
-    TestTarget* target = nullptr;
-};
+class ActionManagerTest : public lune::test::ActionFixture {};
 
 TEST_F(ActionManagerTest, HoldsTheTargetWhileItHasActionsAndReleasesItAtTheEnd) {
     manager.addAction(act::moveBy(1, {10, 0}), target, false);

@@ -15,22 +15,7 @@ using lune::test::TestTarget;
 
 namespace {
 
-class ActionsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        target = new TestTarget();
-        target->manager = &manager;
-    }
-    void TearDown() override {
-        manager.reset();
-        target->release();
-        AutoreleasePool::current().drain();
-    }
-    void run(Action* a) { manager.addAction(a, target, false); }
-
-    ActionManager manager;
-    TestTarget* target = nullptr;
-};
+class ActionsTest : public lune::test::ActionFixture {};
 
 // ---- eases ----
 

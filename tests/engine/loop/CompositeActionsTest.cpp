@@ -18,18 +18,8 @@ using lune::test::probe;
 
 namespace {
 
-class CompositeActionsTest : public ::testing::Test {
+class CompositeActionsTest : public lune::test::ActionFixture {
 protected:
-    void SetUp() override {
-        target = new TestTarget();
-        target->manager = &manager;
-    }
-    void TearDown() override {
-        manager.reset();
-        target->release();
-        AutoreleasePool::current().drain();
-    }
-    void run(Action* a) { manager.addAction(a, target, false); }
 
     // "name:kind" for every journal entry; updates carry their time rounded to 0.01.
     std::vector<std::string> trace() const {
@@ -42,8 +32,6 @@ protected:
         return out;
     }
 
-    ActionManager manager;
-    TestTarget* target = nullptr;
     std::vector<ProbeEvent> journal;
     std::vector<std::string> calls;
 };

@@ -1,8 +1,11 @@
 // A plain ActionTarget for the loop tests: stores every property and records removals.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
+#include "engine/core/AutoreleasePool.h"
 #include "engine/loop/ActionManager.h"
 #include "engine/loop/ActionTarget.h"
 
@@ -52,6 +55,25 @@ public:
 
 private:
     int* destroyed_;
+};
+
+// A manager of its own and one target it drives; a test may take the target over (set it to null).
+class ActionFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        target = new TestTarget(&destroyed);
+        target->manager = &manager;
+    }
+    void TearDown() override {
+        manager.reset();
+        if (target) target->release();
+        AutoreleasePool::current().drain();
+    }
+    void run(Action* a) { manager.addAction(a, target, false); }
+
+    ActionManager manager;
+    int destroyed = 0;
+    TestTarget* target = nullptr;
 };
 
 }  // namespace lune::test
