@@ -12,15 +12,19 @@ ClippingNode* ClippingNode::create(Size size) {
     return c;
 }
 
-void ClippingNode::visit(Renderer* r, const Affine& parentToFrame) {
-    if (!r || !enabled_ || !isVisible()) {
-        Node::visit(r, parentToFrame);
+void visitClippedToContent(Node* node, Renderer* r, const Affine& parentToFrame, bool clip) {
+    if (!r || !clip || !node->isVisible()) {
+        node->Node::visit(r, parentToFrame);
         return;
     }
-    const Affine toFrame = parentToFrame.concat(nodeToParentTransform());
-    r->pushClip(toFrame.applyRect(Rect(Point(), contentSize())));
-    Node::visit(r, parentToFrame);
+    const Affine toFrame = parentToFrame.concat(node->nodeToParentTransform());
+    r->pushClip(toFrame.applyRect(Rect(Point(), node->contentSize())));
+    node->Node::visit(r, parentToFrame);
     r->popClip();
+}
+
+void ClippingNode::visit(Renderer* r, const Affine& parentToFrame) {
+    visitClippedToContent(this, r, parentToFrame, enabled_);
 }
 
 }  // namespace lune

@@ -6,6 +6,10 @@
 
 namespace lune {
 
+// Runs node's own Node::visit, inside a clip to its content rectangle when `clip` is on and there is
+// something to draw. Nodes that clip on request (clipping nodes, clipping panels) visit through it.
+void visitClippedToContent(Node* node, Renderer* r, const Affine& parentToFrame, bool clip);
+
 class ClippingNode : public Node {
 public:
     static ClippingNode* create();

@@ -263,28 +263,29 @@ bool ScriptEngine::hasHandler(Object* obj, ScriptHandlerKind kind) const {
     return obj && obj->scriptId() != 0 && handlers_.count(handlerKey(obj->scriptId(), kind)) != 0;
 }
 
-bool ScriptEngine::runString(const std::string& code, const std::string& chunkName) {
-    const int top = lua_gettop(L_);
-    int rc = luaL_loadbuffer(L_, code.data(), code.size(), chunkName.c_str());
-    if (rc == 0) rc = lua_pcall(L_, 0, 0, 0);
+namespace {
+
+// Runs the chunk a load left on the stack (rc is the load's result); errors are logged.
+bool runLoadedChunk(lua_State* L, int top, int rc) {
+    if (rc == 0) rc = lua_pcall(L, 0, 0, 0);
     if (rc != 0) {
-        const char* msg = lua_tostring(L_, -1);
+        const char* msg = lua_tostring(L, -1);
         log("[LUA ERROR] %s", msg ? msg : "(error object is not a string)");
     }
-    lua_settop(L_, top);
+    lua_settop(L, top);
     return rc == 0;
+}
+
+}  // namespace
+
+bool ScriptEngine::runString(const std::string& code, const std::string& chunkName) {
+    const int top = lua_gettop(L_);
+    return runLoadedChunk(L_, top, luaL_loadbuffer(L_, code.data(), code.size(), chunkName.c_str()));
 }
 
 bool ScriptEngine::runFile(const std::string& path) {
     const int top = lua_gettop(L_);
-    int rc = luaL_loadfile(L_, path.c_str());
-    if (rc == 0) rc = lua_pcall(L_, 0, 0, 0);
-    if (rc != 0) {
-        const char* msg = lua_tostring(L_, -1);
-        log("[LUA ERROR] %s", msg ? msg : "(error object is not a string)");
-    }
-    lua_settop(L_, top);
-    return rc == 0;
+    return runLoadedChunk(L_, top, luaL_loadfile(L_, path.c_str()));
 }
 
 }  // namespace lune

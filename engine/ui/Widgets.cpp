@@ -6,6 +6,7 @@
 #include "engine/core/NotificationCenter.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/BitmapLabel.h"
+#include "engine/scene/ClippingNode.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/ProgressTimer.h"
@@ -95,14 +96,7 @@ void UIPanel::copyPropertiesFrom(const UIWidget& other) {
 }
 
 void UIPanel::visit(Renderer* r, const Affine& parentToFrame) {
-    if (!r || !clipping_ || !isVisible()) {
-        Node::visit(r, parentToFrame);
-        return;
-    }
-    const Affine toFrame = parentToFrame.concat(nodeToParentTransform());
-    r->pushClip(toFrame.applyRect(Rect(Point(), contentSize())));
-    Node::visit(r, parentToFrame);
-    r->popClip();
+    visitClippedToContent(this, r, parentToFrame, clipping_);
 }
 
 // ---- UIButton ----
