@@ -70,63 +70,181 @@ ColorF matrixFragment(const ColorF& s, const ColorF& v, const std::vector<float>
 }
 
 // ---- span forms ------------------------------------------------------------------------------
-// Every program here is, per output channel, a sum of texel channel times weight terms, plus an
-// offset, optionally times the vertex colour. The span forms keep the float operations of the
-// functions above, in the same order, so their bytes are the same: the products of the 256 possible
-// texel values with each weight are tabulated once per parameter change (exactly the products the
-// functions compute), and a pixel is then four table rows added channel-parallel. A term a function
-// does not have is a zero in the table, and adding zero leaves a sum unchanged.
+// Every program here is, per output channel c, a weighted sum of the texel channels plus an offset,
+// optionally times the vertex colour: byte_c = (sum_k t_k * w[c][k] + 255 * o[c]) * v_c, clamped
+// and rounded. The span form evaluates that in fixed point, the vertex colour folded into the
+// weights: W = round(w * v * 2^s) as 16-bit integers, s as large as the weights allow (12 to 15),
+// so a channel is two 16-bit multiply-adds of texel pairs, an offset with the rounding half, a shift
+// and a saturating pack. The quantisation error stays below 0.13 of a byte step, so a pixel is
+// within one step of the float function (which has its own float rounding), and equal to it
+// wherever the weights and offsets are whole numbers.
+// Weights the integers cannot carry (|w * v| >= 8, infinities, not a number) keep the float
+// form: the products of the 256 texel values with each weight tabulated once per parameter change,
+// added in the function's own order, so its bytes are the function's.
+constexpr int kMinShift = 12;
+constexpr double kOffsetLimit = 16384.0;  // in bytes: far past anything the weights can undo
+
+struct FixedForm {
+    alignas(32) int16_t rb[4][16];   // per output channel: (W[c][red], W[c][blue]) pairs
+    alignas(32) int16_t ga[4][16];   // (W[c][green], W[c][alpha]) pairs
+    alignas(32) int32_t offset[4][8];
+    int shift = 0;
+    bool usable = false;
+    bool keepsAlpha = false;  // alpha out = alpha in: the alpha row (0, 0, 0, 1, 0) times 1
+};
+
 struct ColumnState {
     alignas(16) float column[4][256][4];  // [texel channel][texel byte][output channel]
     alignas(16) float offset[4];
-    bool useColor;  // times the vertex colour
 };
-static_assert(sizeof(ColumnState) <= lune::kSpanStateBytes, "span state too large");
+
+struct SpanState {
+    ColumnState exact;
+    float weight[4][4];  // [output channel][texel channel]; the offsets, in [0, 1] units, are exact's
+    bool useColor;       // times the vertex colour
+    FixedForm white;     // no vertex colour, or opaque white
+    // The last other vertex colour's form: runs of one colour follow each other.
+    FixedForm tinted;
+    uint32_t tintedColor;
+    bool tintedValid;
+};
+static_assert(sizeof(SpanState) <= lune::kSpanStateBytes, "span state too large");
 
 using Weights = float[4][4];  // [output channel][texel channel]
 
-void fillColumns(ColumnState& st, const Weights& w) {
+void buildFixed(const SpanState& st, const float v[4], FixedForm& f) {
+    f.usable = false;
+    double w[4][4], o[4], most = 0;
+    for (int c = 0; c < 4; ++c) {
+        for (int k = 0; k < 4; ++k) {
+            w[c][k] = double(st.weight[c][k]) * double(v[c]);
+            if (!std::isfinite(w[c][k])) return;
+            most = std::max(most, std::fabs(w[c][k]));
+        }
+        o[c] = double(st.exact.offset[c]) * 255.0 * double(v[c]);
+        if (!std::isfinite(o[c])) return;
+        o[c] = std::clamp(o[c], -kOffsetLimit, kOffsetLimit);
+    }
+    int s = 15;
+    while (s >= kMinShift && most * double(1 << s) >= 32767.5) --s;  // rounds beyond int16
+    if (s < kMinShift) return;
+    const double scale = double(1 << s);
+    for (int c = 0; c < 4; ++c) {
+        const auto q = [&](int k) { return int16_t(std::llround(w[c][k] * scale)); };
+        for (int i = 0; i < 16; i += 2) {
+            f.rb[c][i] = q(0);
+            f.rb[c][i + 1] = q(2);
+            f.ga[c][i] = q(1);
+            f.ga[c][i + 1] = q(3);
+        }
+        const auto off = int32_t(std::llround(o[c] * scale) + (1 << (s - 1)));
+        for (int32_t& x : f.offset[c]) x = off;
+    }
+    f.shift = s;
+    f.usable = true;
+    f.keepsAlpha = f.rb[3][0] == 0 && f.rb[3][1] == 0 && f.ga[3][0] == 0 && f.ga[3][1] == (1 << s) &&
+                   f.offset[3][0] == (1 << (s - 1));
+}
+
+void prepareWith(void* state, const Weights& w, const float offset[4], bool useColor) {
+    auto& st = *static_cast<SpanState*>(state);
     for (int k = 0; k < 4; ++k)
         for (int b = 0; b < 256; ++b) {
             const float sk = float(b) / 255.f;
-            for (int c = 0; c < 4; ++c) st.column[k][b][c] = sk * w[c][k];
+            for (int c = 0; c < 4; ++c) st.exact.column[k][b][c] = sk * w[c][k];
         }
+    for (int c = 0; c < 4; ++c) {
+        for (int k = 0; k < 4; ++k) st.weight[c][k] = w[c][k];
+        st.exact.offset[c] = offset[c];
+    }
+    st.useColor = useColor;
+    const float one[4] = {1, 1, 1, 1};
+    buildFixed(st, one, st.white);
+    st.tintedValid = false;
 }
 
 void prepareGray(const std::vector<float>&, void* state) {
-    auto& st = *static_cast<ColumnState*>(state);
     const Weights w = {{0.299f, 0.587f, 0.114f, 0}, {0.299f, 0.587f, 0.114f, 0}, {0.299f, 0.587f, 0.114f, 0}, {0, 0, 0, 1}};
-    fillColumns(st, w);
-    for (float& o : st.offset) o = 0;
-    st.useColor = false;
+    const float offset[4] = {0, 0, 0, 0};
+    prepareWith(state, w, offset, false);
 }
 
 void prepareTransform(const std::vector<float>& p, void* state) {
-    auto& st = *static_cast<ColumnState*>(state);
     auto at = [&p](std::size_t i) { return i < p.size() ? p[i] : 0.0f; };
     Weights w = {};
+    float offset[4];
     for (int c = 0; c < 4; ++c) {
         w[c][c] = at(std::size_t(c));
-        st.offset[c] = at(std::size_t(4 + c));
+        offset[c] = at(std::size_t(4 + c));
     }
-    fillColumns(st, w);
-    st.useColor = false;
+    prepareWith(state, w, offset, false);
 }
 
 void prepareMatrix(const std::vector<float>& p, void* state) {
-    auto& st = *static_cast<ColumnState*>(state);
     auto at = [&p](std::size_t i) { return i < p.size() ? p[i] : 0.0f; };
     Weights w;
+    float offset[4];
     for (int c = 0; c < 4; ++c) {
         for (int k = 0; k < 4; ++k) w[c][k] = at(std::size_t(c * 5 + k));
-        st.offset[c] = at(std::size_t(c * 5 + 4)) * kInv255;
+        offset[c] = at(std::size_t(c * 5 + 4)) * kInv255;
     }
-    fillColumns(st, w);
-    st.useColor = true;
+    prepareWith(state, w, offset, true);
+}
+
+// One channel of one pixel in fixed point, before saturation.
+inline int32_t fixedChannel(const FixedForm& f, uint32_t t, int c) {
+    const int32_t r = int32_t(t & 0xffu), g = int32_t((t >> 8) & 0xffu);
+    const int32_t b = int32_t((t >> 16) & 0xffu), a = int32_t(t >> 24);
+    const int32_t acc = r * f.rb[c][0] + b * f.rb[c][1] + g * f.ga[c][0] + a * f.ga[c][1] + f.offset[c][0];
+    return acc >> f.shift;  // arithmetic: floor, as the vector shifts
+}
+
+void runFixedScalar(const FixedForm& f, const uint32_t* texels, uint32_t* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t t = texels[i];
+        uint32_t px = 0;
+        for (int c = 0; c < 4; ++c) px |= uint32_t(std::clamp(fixedChannel(f, t, c), 0, 255)) << (8 * c);
+        out[i] = px;
+    }
 }
 
 #if defined(__SSE2__)
-// The shaded pixel as four int32 bytes: clamp to [0, 1] (NaN to 0), times 255, rounded half up.
+inline __m128i fixedChannels4(const FixedForm& f, __m128i rb, __m128i ga, __m128i shift, int c) {
+    __m128i acc = _mm_add_epi32(_mm_madd_epi16(rb, _mm_load_si128(reinterpret_cast<const __m128i*>(f.rb[c]))),
+                                _mm_madd_epi16(ga, _mm_load_si128(reinterpret_cast<const __m128i*>(f.ga[c]))));
+    acc = _mm_add_epi32(acc, _mm_load_si128(reinterpret_cast<const __m128i*>(f.offset[c])));
+    return _mm_sra_epi32(acc, shift);
+}
+
+// Four pixels: texel pairs (red, blue) and (green, alpha) as 16-bit lanes; the packs saturate to
+// [0, 255]; the bytes come out channel-major and two interleaves put them back pixel-major.
+template <bool kKeepsAlpha>
+inline __m128i fixedPixels4(const FixedForm& f, __m128i t, __m128i shift) {
+    const __m128i rb = _mm_and_si128(t, _mm_set1_epi32(0x00ff00ff)), ga = _mm_srli_epi16(t, 8);
+    const __m128i c01 = _mm_packs_epi32(fixedChannels4(f, rb, ga, shift, 0), fixedChannels4(f, rb, ga, shift, 1));
+    const __m128i c3 = kKeepsAlpha ? _mm_srli_epi32(t, 24) : fixedChannels4(f, rb, ga, shift, 3);
+    const __m128i c23 = _mm_packs_epi32(fixedChannels4(f, rb, ga, shift, 2), c3);
+    const __m128i v = _mm_packus_epi16(c01, c23);
+    const __m128i h = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 8));
+    return _mm_unpacklo_epi8(h, _mm_srli_si128(h, 8));
+}
+
+template <bool kKeepsAlpha>
+int runFixed4With(const FixedForm& f, const uint32_t* texels, uint32_t* out, int n) {
+    const __m128i shift = _mm_cvtsi32_si128(f.shift);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), fixedPixels4<kKeepsAlpha>(f, t, shift));
+    }
+    return i;
+}
+
+int runFixed4(const FixedForm& f, const uint32_t* texels, uint32_t* out, int n) {
+    return f.keepsAlpha ? runFixed4With<true>(f, texels, out, n) : runFixed4With<false>(f, texels, out, n);
+}
+
+// The float form, four channels at a time: clamp to [0, 1] (NaN to 0), times 255, rounded half up.
 template <bool kTimesColor>
 inline __m128i shadeColumns(const ColumnState& st, uint32_t t, __m128 color) {
     __m128 a = _mm_add_ps(_mm_load_ps(st.column[0][t & 0xffu]), _mm_load_ps(st.column[1][(t >> 8) & 0xffu]));
@@ -143,16 +261,7 @@ inline __m128i shadeColumns(const ColumnState& st, uint32_t t, __m128 color) {
 
 template <bool kTimesColor>
 void runColumnsWith(const ColumnState& st, const uint32_t* texels, __m128 color, uint32_t* out, int n) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i p0 = shadeColumns<kTimesColor>(st, texels[i], color);
-        const __m128i p1 = shadeColumns<kTimesColor>(st, texels[i + 1], color);
-        const __m128i p2 = shadeColumns<kTimesColor>(st, texels[i + 2], color);
-        const __m128i p3 = shadeColumns<kTimesColor>(st, texels[i + 3], color);
-        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
-    }
-    for (; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         const __m128i p = shadeColumns<kTimesColor>(st, texels[i], color);
         const __m128i w = _mm_packs_epi32(p, p);
         out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
@@ -160,66 +269,11 @@ void runColumnsWith(const ColumnState& st, const uint32_t* texels, __m128 color,
 }
 #endif
 
-#if defined(EFF_WIDE_SPANS)
-// Two pixels per 256-bit vector where the processor has AVX2 (not FMA: the products and sums must
-// stay separately rounded, as in the functions), eight pixels per step.
-#define EFF_AVX2 __attribute__((target("avx2")))
-
-EFF_AVX2 inline __m256 rowPair(const float (*column)[4], uint32_t i0, uint32_t i1) {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(column[i0])), _mm_load_ps(column[i1]), 1);
-}
-
-template <bool kTimesColor>
-EFF_AVX2 inline __m256i shadeColumnsPair(const ColumnState& st, uint32_t t0, uint32_t t1, __m256 color) {
-    __m256 a = _mm256_add_ps(rowPair(st.column[0], t0 & 0xffu, t1 & 0xffu),
-                             rowPair(st.column[1], (t0 >> 8) & 0xffu, (t1 >> 8) & 0xffu));
-    a = _mm256_add_ps(a, rowPair(st.column[2], (t0 >> 16) & 0xffu, (t1 >> 16) & 0xffu));
-    a = _mm256_add_ps(a, rowPair(st.column[3], t0 >> 24, t1 >> 24));
-    const __m128 off = _mm_load_ps(st.offset);
-    a = _mm256_add_ps(a, _mm256_insertf128_ps(_mm256_castps128_ps256(off), off, 1));
-    if (kTimesColor) a = _mm256_mul_ps(a, color);
-    a = _mm256_min_ps(_mm256_max_ps(a, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
-    a = _mm256_mul_ps(a, _mm256_set1_ps(255.0f));
-    const __m256i whole = _mm256_cvttps_epi32(a);
-    const __m256 up = _mm256_cmp_ps(_mm256_sub_ps(a, _mm256_cvtepi32_ps(whole)), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
-    return _mm256_sub_epi32(whole, _mm256_castps_si256(up));
-}
-
-template <bool kTimesColor>
-EFF_AVX2 int runColumnsWide(const ColumnState& st, const uint32_t* texels, __m128 color4, uint32_t* out, int n) {
-    const __m256 color = _mm256_insertf128_ps(_mm256_castps128_ps256(color4), color4, 1);
-    const __m256i order = _mm256_setr_epi32(0, 4, 2, 6, 1, 5, 3, 7);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i p01 = shadeColumnsPair<kTimesColor>(st, texels[i], texels[i + 1], color);
-        const __m256i p23 = shadeColumnsPair<kTimesColor>(st, texels[i + 2], texels[i + 3], color);
-        const __m256i p45 = shadeColumnsPair<kTimesColor>(st, texels[i + 4], texels[i + 5], color);
-        const __m256i p67 = shadeColumnsPair<kTimesColor>(st, texels[i + 6], texels[i + 7], color);
-        // Packing works within 128-bit halves: pixels come out as 0 4 2 6 1 5 3 7.
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(p01, p45), _mm256_packs_epi32(p23, p67));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(bytes, order));
-    }
-    return i;
-}
-
-bool g_wideSpans = __builtin_cpu_supports("avx2");
-#endif
-
-void runColumns(const void* state, const uint32_t* texels, uint32_t color, uint32_t* out, int n) {
-    const auto& st = *static_cast<const ColumnState*>(state);
-    float v[4];
-    for (int c = 0; c < 4; ++c) v[c] = float((color >> (8 * c)) & 0xffu) / 255.f;
-    // Times 1 changes nothing: opaque white skips the product.
-    const bool timesColor = st.useColor && color != 0xffffffffu;
+void runColumns(const ColumnState& st, const float v[4], bool timesColor, const uint32_t* texels, uint32_t* out, int n) {
 #if defined(__SSE2__)
     const __m128 vc = _mm_loadu_ps(v);
-    int done = 0;
-#if defined(EFF_WIDE_SPANS)
-    if (g_wideSpans)
-        done = timesColor ? runColumnsWide<true>(st, texels, vc, out, n) : runColumnsWide<false>(st, texels, vc, out, n);
-#endif
-    if (timesColor) runColumnsWith<true>(st, texels + done, vc, out + done, n - done);
-    else runColumnsWith<false>(st, texels + done, vc, out + done, n - done);
+    if (timesColor) runColumnsWith<true>(st, texels, vc, out, n);
+    else runColumnsWith<false>(st, texels, vc, out, n);
 #else
     for (int i = 0; i < n; ++i) {
         const uint32_t t = texels[i];
@@ -238,9 +292,79 @@ void runColumns(const void* state, const uint32_t* texels, uint32_t color, uint3
 #endif
 }
 
-const lune::SpanProgram kGraySpan{&prepareGray, &runColumns};
-const lune::SpanProgram kTransformSpan{&prepareTransform, &runColumns};
-const lune::SpanProgram kMatrixSpan{&prepareMatrix, &runColumns};
+#if defined(EFF_WIDE_SPANS)
+// Eight pixels per step where the processor has AVX2: the same integer steps in 256-bit vectors
+// (each 128-bit half holds four pixels), one byte shuffle back to pixel-major order.
+#define EFF_AVX2 __attribute__((target("avx2")))
+
+EFF_AVX2 inline __m256i fixedChannels8(const FixedForm& f, __m256i rb, __m256i ga, __m128i shift, int c) {
+    __m256i acc = _mm256_add_epi32(_mm256_madd_epi16(rb, _mm256_load_si256(reinterpret_cast<const __m256i*>(f.rb[c]))),
+                                   _mm256_madd_epi16(ga, _mm256_load_si256(reinterpret_cast<const __m256i*>(f.ga[c]))));
+    acc = _mm256_add_epi32(acc, _mm256_load_si256(reinterpret_cast<const __m256i*>(f.offset[c])));
+    return _mm256_sra_epi32(acc, shift);
+}
+
+template <bool kKeepsAlpha>
+EFF_AVX2 int runFixed8With(const FixedForm& f, const uint32_t* texels, uint32_t* out, int n) {
+    const __m128i shift = _mm_cvtsi32_si128(f.shift);
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    // Channel-major bytes c * 4 + p to pixel-major p * 4 + c, within each half.
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                           0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+        const __m256i rb = _mm256_and_si256(t, low), ga = _mm256_srli_epi16(t, 8);
+        const __m256i c01 = _mm256_packs_epi32(fixedChannels8(f, rb, ga, shift, 0), fixedChannels8(f, rb, ga, shift, 1));
+        const __m256i c3 = kKeepsAlpha ? _mm256_srli_epi32(t, 24) : fixedChannels8(f, rb, ga, shift, 3);
+        const __m256i c23 = _mm256_packs_epi32(fixedChannels8(f, rb, ga, shift, 2), c3);
+        const __m256i v = _mm256_packus_epi16(c01, c23);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_shuffle_epi8(v, order));
+    }
+    return i;
+}
+
+EFF_AVX2 int runFixed8(const FixedForm& f, const uint32_t* texels, uint32_t* out, int n) {
+    return f.keepsAlpha ? runFixed8With<true>(f, texels, out, n) : runFixed8With<false>(f, texels, out, n);
+}
+
+bool g_wideSpans = __builtin_cpu_supports("avx2");
+#endif
+
+void runFixed(const FixedForm& f, const uint32_t* texels, uint32_t* out, int n) {
+    int done = 0;
+#if defined(EFF_WIDE_SPANS)
+    if (g_wideSpans) done = runFixed8(f, texels, out, n);
+#endif
+#if defined(__SSE2__)
+    done += runFixed4(f, texels + done, out + done, n - done);
+#endif
+    runFixedScalar(f, texels + done, out + done, n - done);
+}
+
+void runSpan(const void* state, const uint32_t* texels, uint32_t color, uint32_t* out, int n) {
+    // The state belongs to one program and drawing is single-threaded: the tinted form is a cache.
+    auto& st = *static_cast<SpanState*>(const_cast<void*>(state));
+    float v[4];
+    for (int c = 0; c < 4; ++c) v[c] = float((color >> (8 * c)) & 0xffu) / 255.f;
+    // Times 1 changes nothing: opaque white skips the product.
+    const bool timesColor = st.useColor && color != 0xffffffffu;
+    const FixedForm* f = &st.white;
+    if (timesColor) {
+        if (!st.tintedValid || st.tintedColor != color) {
+            buildFixed(st, v, st.tinted);
+            st.tintedColor = color;
+            st.tintedValid = true;
+        }
+        f = &st.tinted;
+    }
+    if (f->usable) runFixed(*f, texels, out, n);
+    else runColumns(st.exact, v, timesColor, texels, out, n);
+}
+
+const lune::SpanProgram kGraySpan{&prepareGray, &runSpan};
+const lune::SpanProgram kTransformSpan{&prepareTransform, &runSpan};
+const lune::SpanProgram kMatrixSpan{&prepareMatrix, &runSpan};
 
 ShaderProgram* buildGray() { return ShaderProgram::createFragment(&grayFragment, {}, kGraySpan); }
 

@@ -4,6 +4,7 @@
 // program against the standard program.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -123,20 +124,27 @@ void BM_RolesAndEffectsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RolesAndEffectsFrame)->Unit(benchmark::kMillisecond);
 
-// Full-screen sprite: arg 0 the standard program, 1 the colour-matrix program.
-void BM_DrawFullScreenSprite(benchmark::State& state) {
+// A full-screen opaque picture, 640 x 960, as a sprite centred on the screen.
+Sprite* fullScreenSprite() {
     Image img(640, 960);
     for (int y = 0; y < 960; ++y)
         for (int x = 0; x < 640; ++x) img.setColor(x, y, Rgba(uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255));
     Sprite* s = Sprite::createWithTexture(Texture::create(img));
     s->retain();
     s->setPosition(320, 480);
-    if (state.range(0) == 1)
-        EffUtil::setColorMatrixFilterView(s, "m", "0.3,0.6,0.1,0,0,0.3,0.6,0.1,0,0,0.3,0.6,0.1,0,20,0,0,0,1,0", true);
+    return s;
+}
+
+const char* const kFullScreenMatrix = "0.3,0.6,0.1,0,0,0.3,0.6,0.1,0,0,0.3,0.6,0.1,0,20,0,0,0,1,0";
+const Affine kToFrame{1, 0, 0, -1, 0, 960};
+
+// Full-screen sprite: arg 0 the standard program, 1 the colour-matrix program.
+void BM_DrawFullScreenSprite(benchmark::State& state) {
+    Sprite* s = fullScreenSprite();
+    if (state.range(0) == 1) EffUtil::setColorMatrixFilterView(s, "m", kFullScreenMatrix, true);
     Renderer r(640, 960);
-    const Affine toFrame{1, 0, 0, -1, 0, 960};
     for (auto _ : state) {
-        s->visit(&r, toFrame);
+        s->visit(&r, kToFrame);
         benchmark::DoNotOptimize(r.target().data());
     }
     state.SetLabel(state.range(0) == 1 ? "colour matrix" : "standard");
@@ -146,6 +154,36 @@ void BM_DrawFullScreenSprite(benchmark::State& state) {
     AutoreleasePool::current().drain();
 }
 BENCHMARK(BM_DrawFullScreenSprite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The figure itself: the same sprite drawn under both programs in turn within each iteration, so
+// whatever else the machine does weighs on both alike; "ratio" is matrix time over standard time.
+void BM_ColourMatrixCostRatio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Sprite* plain = fullScreenSprite();
+    Sprite* matrix = fullScreenSprite();
+    EffUtil::setColorMatrixFilterView(matrix, "m", kFullScreenMatrix, true);
+    Renderer r(640, 960);
+    double plainSeconds = 0, matrixSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        plain->visit(&r, kToFrame);
+        benchmark::DoNotOptimize(r.target().data());
+        const auto t1 = Clock::now();
+        matrix->visit(&r, kToFrame);
+        benchmark::DoNotOptimize(r.target().data());
+        const auto t2 = Clock::now();
+        plainSeconds += std::chrono::duration<double>(t1 - t0).count();
+        matrixSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["standard_ms"] = benchmark::Counter(plainSeconds * 1e3 / n);
+    state.counters["matrix_ms"] = benchmark::Counter(matrixSeconds * 1e3 / n);
+    state.counters["ratio"] = benchmark::Counter(plainSeconds > 0 ? matrixSeconds / plainSeconds : 0);
+    plain->release();
+    matrix->release();
+    AutoreleasePool::current().drain();
+}
+BENCHMARK(BM_ColourMatrixCostRatio)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,9 +23,10 @@ namespace lune {
 using FragmentFunction = std::function<ColorF(const ColorF& texel, const ColorF& color, const std::vector<float>& params)>;
 
 // The span form of a fragment program. `prepare` turns the parameters into `state` (at most
-// kSpanStateBytes, 16-byte aligned) once, and again whenever they change; `run` shades n
-// premultiplied texels under one premultiplied vertex colour into out. Its bytes must equal those of
-// the per-pixel function (clamped and rounded as shadePixels does).
+// kSpanStateBytes, 32-byte aligned) once, and again whenever they change; `run` shades n
+// premultiplied texels under one premultiplied vertex colour into out (out may be texels). Its bytes
+// are those of the per-pixel function (clamped and rounded as shadePixels does) or, for a form that
+// computes in fixed point, within one step of them in every channel.
 constexpr std::size_t kSpanStateBytes = 20 * 1024;
 using SpanPrepare = void (*)(const std::vector<float>& params, void* state);
 using SpanRun = void (*)(const void* state, const uint32_t* texels, uint32_t color, uint32_t* out, int n);
@@ -77,7 +78,7 @@ private:
     FragmentFunction fn_;
     std::vector<float> params_;
     SpanProgram span_;
-    struct alignas(16) SpanState {
+    struct alignas(32) SpanState {
         unsigned char bytes[kSpanStateBytes];
     };
     // Prepared lazily on the first span after the parameters changed (drawing is single-threaded).
