@@ -157,8 +157,10 @@ BENCHMARK(BM_DrawFullScreenSprite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 
 // The figure itself: the same sprite drawn under both programs in turn within each iteration, so
 // whatever else the machine does weighs on both alike; "ratio" is matrix time over standard time.
+// Arg 0: 256-bit vectors where the processor has them; 1: 128-bit vectors only.
 void BM_ColourMatrixCostRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
+    const bool wideBefore = EffUtil::setWideSpansEnabled(state.range(0) == 0);
     Sprite* plain = fullScreenSprite();
     Sprite* matrix = fullScreenSprite();
     EffUtil::setColorMatrixFilterView(matrix, "m", kFullScreenMatrix, true);
@@ -179,11 +181,13 @@ void BM_ColourMatrixCostRatio(benchmark::State& state) {
     state.counters["standard_ms"] = benchmark::Counter(plainSeconds * 1e3 / n);
     state.counters["matrix_ms"] = benchmark::Counter(matrixSeconds * 1e3 / n);
     state.counters["ratio"] = benchmark::Counter(plainSeconds > 0 ? matrixSeconds / plainSeconds : 0);
+    state.SetLabel(state.range(0) == 0 ? "widest vectors" : "128-bit vectors");
+    EffUtil::setWideSpansEnabled(wideBefore);
     plain->release();
     matrix->release();
     AutoreleasePool::current().drain();
 }
-BENCHMARK(BM_ColourMatrixCostRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourMatrixCostRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
