@@ -77,7 +77,7 @@ ColorF matrixFragment(const ColorF& s, const ColorF& v, const std::vector<float>
 // so a channel is two 16-bit multiply-adds of texel pairs, an offset with the rounding half, a shift
 // and a saturating pack. The quantisation error stays below 0.13 of a byte step, so a pixel is
 // within one step of the float function (which has its own float rounding), and equal to it
-// wherever the weights and offsets are whole numbers.
+// wherever the weights and offsets are whole numbers and the vertex colour is opaque white.
 // Weights the integers cannot carry (|w * v| >= 8, infinities, not a number) keep the float
 // form: the products of the 256 texel values with each weight tabulated once per parameter change,
 // added in the function's own order, so its bytes are the function's.
