@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "EncryptUtil.h"
+#include "TransformType.h"
 
 namespace {
 
@@ -56,23 +57,16 @@ int intAt(const ModelProBase::TextMap& table, int t, int c, int j, int a, int ca
     return EncryptUtil::getIntByString(entry(table, Key(t, c, j, a, camp, p)));
 }
 
-int addSaturated(long long a, long long b) {
-    const long long s = a + b;
-    if (s > INT_MAX) return INT_MAX;
-    if (s < INT_MIN) return INT_MIN;
-    return static_cast<int>(s);
-}
-
 int combinedInt(const ModelProBase::TextMap& table, int t, int c, int j, int a, int camp, int p) {
     if (table.empty()) return 0;
     const long long sum = static_cast<long long>(intAt(table, t, 0, 0, 0, camp, p)) + intAt(table, t, 0, j, 0, camp, p) +
                           intAt(table, t, c, 0, 0, camp, p) + intAt(table, t, 0, 0, a, camp, p);
-    return addSaturated(sum, 0);
+    return TransformType::SaturateToInt(sum);
 }
 
 void storeInt(ModelProBase::TextMap& table, int t, int c, int j, int a, int camp, int p, int value, bool replace) {
     const Key key(t, c, j, a, camp, p);
-    if (!replace) value = addSaturated(value, EncryptUtil::getIntByString(entry(table, key)));
+    if (!replace) value = TransformType::SaturateToInt(static_cast<long long>(value) + EncryptUtil::getIntByString(entry(table, key)));
     std::string encoded = EncryptUtil::getEncryptStr(value);
     const auto it = table.find(key.view());
     if (it != table.end()) {

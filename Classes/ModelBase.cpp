@@ -6,6 +6,7 @@
 
 #include "BuffModel.h"
 #include "EncryptUtil.h"
+#include "TransformType.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -15,19 +16,8 @@ std::vector<std::string>& partList() {
     return parts;
 }
 
-int saturate(long long v) {
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
-
-// Truncation toward zero that stays defined for values beyond the int range.
-int truncToInt(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483648.0f) return INT_MAX;
-    if (v < -2147483648.0f) return INT_MIN;
-    return static_cast<int>(v);
-}
+int saturate(long long v) { return TransformType::SaturateToInt(v); }
+int truncToInt(float v) { return TransformType::FloatToInt(v); }
 
 // The encoded value text of a pro index, on the stack.
 struct EncodedIndex {

@@ -3,17 +3,7 @@
 #include <climits>
 
 #include "EncryptUtil.h"
-
-namespace {
-
-int addSaturated(int a, int b) {
-    const long long s = static_cast<long long>(a) + b;
-    if (s > INT_MAX) return INT_MAX;
-    if (s < INT_MIN) return INT_MIN;
-    return static_cast<int>(s);
-}
-
-}  // namespace
+#include "TransformType.h"
 
 ModelProBase* ModelProBase::create() { return lune::autoreleased(new ModelProBase()); }
 
@@ -52,7 +42,7 @@ void ModelProBase::drop(LuaDictionary*& dic) {
 }
 
 void ModelProBase::setIntValueDic(std::string_view key, int value, bool replace) {
-    if (!replace) value = addSaturated(value, getIntValueDic(key));
+    if (!replace) value = TransformType::SaturateToInt(static_cast<long long>(value) + getIntValueDic(key));
     store(intValueMap_, key, EncryptUtil::getEncryptStr(value));
 }
 

@@ -38,6 +38,19 @@ std::vector<std::string> TransformType::StringSplit(const std::string& text, con
     return pieces;
 }
 
+int TransformType::SaturateToInt(long long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int TransformType::FloatToInt(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value < -2147483648.0f) return INT_MIN;
+    return static_cast<int>(value);
+}
+
 std::string TransformType::IntToString(int value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", value);

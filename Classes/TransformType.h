@@ -15,6 +15,11 @@ public:
 
     static std::string IntToString(int value);
 
+    // A wide sum held inside the int range.
+    static int SaturateToInt(long long value);
+    // Truncated toward zero, held inside the int range, NaN as 0.
+    static int FloatToInt(float value);
+
     // Integers as "%d", strings as they are, reals as "%f"; null, booleans, arrays and objects give "".
     static std::string JsonToStr(const Json::Value& value);
 

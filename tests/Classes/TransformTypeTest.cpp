@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -95,4 +97,14 @@ TEST(TransformTypeTest, GetValueByPercent) {
         {"abc", 0.0f},  {"", 0.0f},     {"12.5%x", 12.5f}, {"1", 100.0f}, {"-0.2", -20.0f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(TransformType::getValueByPercent(c.text), c.value) << c.text;
+}
+
+TEST(TransformTypeTest, WideAndRealValuesHeldInsideTheIntRange) {
+    const std::pair<long long, int> sums[] = {{0, 0}, {-5, -5}, {2147483648LL, INT_MAX}, {-2147483649LL, INT_MIN},
+                                              {4294967296LL, INT_MAX}, {INT_MIN, INT_MIN}};
+    for (const auto& [wide, held] : sums) EXPECT_EQ(TransformType::SaturateToInt(wide), held) << wide;
+    const std::pair<float, int> reals[] = {{2.9f, 2},       {-2.9f, -2},      {3e9f, INT_MAX},
+                                           {-3e9f, INT_MIN}, {NAN, 0},        {INFINITY, INT_MAX},
+                                           {-INFINITY, INT_MIN}, {2147483520.0f, 2147483520}};
+    for (const auto& [real, held] : reals) EXPECT_EQ(TransformType::FloatToInt(real), held) << real;
 }
