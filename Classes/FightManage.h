@@ -106,10 +106,12 @@ public:
     using BattleBuilder = std::function<void(FightManage*)>;
     static void setBattleBuilder(BattleBuilder build);
 
+    // Scripts may make one of their own with new; the game's is getInstance's. Both sit in the
+    // singleton registry until teardown.
+    FightManage();
     ~FightManage() override;
 
 private:
-    FightManage();
     // The level the scripts give for an id ("LevelDataModel_getLevelData"); null when none.
     static LevelData* levelById(const std::string& id);
     // Clamp bounds per job and property, in [0, 1] units.

@@ -1,6 +1,7 @@
 #include "LuaClassBindings.h"
 
 #include "LuaEffectBindings.h"
+#include "LuaFightBindings.h"
 
 using lune::script::Binding;
 
@@ -196,4 +197,5 @@ void LuaClassBindings::registerAll(lua_State* L) {
     lune::script::registerClass(L, "ModelProBase", "Object", kModelProBase);
     lune::script::registerClass(L, "ModelBase", "ModelProBase", kModelBase);
     LuaEffectBindings::registerAll(L);
+    LuaFightBindings::registerAll(L);
 }

@@ -15,7 +15,9 @@
 #include "JsonUtil.h"
 #include "LanManager.h"
 #include "LayerManage.h"
+#include "LuaArgs.h"
 #include "LuaManage.h"
+#include "LuaRegisterFunc_Fight.h"
 #include "LuaRegisterFunc_Loader.h"
 #include "LuaUtil.h"
 #include "TransformType.h"
@@ -27,34 +29,14 @@
 
 namespace {
 
-void argError(const char* fn, const char* kind) { lune::log("[LUA ERROR] %s - arg0 is must to be %s", fn, kind); }
-
-// The last argument as text; false (after the pattern log) when it is not one.
-bool lastText(lua_State* L, const char* fn, std::string& out) {
-    if (lua_gettop(L) < 1 || !lua_isstring(L, -1)) {
-        argError(fn, "string");
-        return false;
-    }
-    std::size_t n = 0;
-    const char* s = lua_tolstring(L, -1, &n);
-    out.assign(s, n);
-    return true;
-}
-
-bool lastNumber(lua_State* L, const char* fn, const char* kind, double& out) {
-    if (lua_gettop(L) < 1 || !lua_isnumber(L, -1)) {
-        argError(fn, kind);
-        return false;
-    }
-    out = lua_tonumber(L, -1);
-    return true;
-}
+using luaargs::argError;
+using luaargs::lastNumber;
+using luaargs::lastText;
+using luaargs::pushObject;
 
 void pushText(lua_State* L, const std::string& s) { lua_pushlstring(L, s.data(), s.size()); }
 // Encoded value texts end in NUL padding; scripts get the text up to the first NUL.
 void pushCText(lua_State* L, const std::string& s) { lua_pushstring(L, s.c_str()); }
-
-void pushObject(lua_State* L, lune::Object* obj, const char* type) { LuaUtil::analyticalPushObject(L, obj, type); }
 
 std::string styled(const Json::Value& value) { return JsonUtil::JsonToJsonStr(value); }
 
@@ -414,4 +396,5 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
     };
     for (const luaL_Reg& f : kFunctions) lune::script::registerFunction(L, f.name, f.func);
     LuaRegisterFunc_Loader::registerFuncHandle(L);
+    LuaRegisterFunc_Fight::registerFuncHandle(L);
 }

@@ -5,6 +5,7 @@
 
 #include "JsonUtil.h"
 #include "LoaderManager.h"
+#include "LuaArgs.h"
 #include "LuaUtil.h"
 #include "engine/core/Log.h"
 #include "engine/script/ScriptEngine.h"
@@ -13,22 +14,10 @@
 
 namespace {
 
-void argError(const char* fn, const char* kind) { lune::log("[LUA ERROR] %s - arg0 is must to be %s", fn, kind); }
-
-bool textAt(lua_State* L, int index, std::string& out) {
-    if (lua_gettop(L) < 1 || !lua_isstring(L, index)) return false;
-    std::size_t n = 0;
-    const char* s = lua_tolstring(L, index, &n);
-    out.assign(s, n);
-    return true;
-}
-
-// The last argument as text; false (after the pattern log) when it is not one.
-bool lastText(lua_State* L, const char* fn, std::string& out) {
-    if (textAt(L, -1, out)) return true;
-    argError(fn, "string");
-    return false;
-}
+using luaargs::argError;
+using luaargs::lastText;
+using luaargs::pushObject;
+using luaargs::textAt;
 
 // The native object of a script value when it is of class T, whatever script type the value was
 // handed out with (scripts get widgets as "Object" and need not cast them first).
@@ -37,8 +26,6 @@ T* nativeAt(lua_State* L, int index) {
     if (index > lua_gettop(L) || !lune::ScriptEngine::isObjectOfType(L, index, "Object")) return nullptr;
     return dynamic_cast<T*>(lune::ScriptEngine::toObject(L, index));
 }
-
-void pushObject(lua_State* L, lune::Object* obj, const char* type) { LuaUtil::analyticalPushObject(L, obj, type); }
 
 const lune::script::Binding kArray[] = {
     LUNE_CLASS_FN(lune::Array, create),

@@ -370,5 +370,59 @@ TEST_F(FightManageTest, AMissingLevelIsPassedOnAsNone) {
     EXPECT_EQ(Fight_creatBead::getMaxWave(), 0);
 }
 
+TEST_F(FightManageTest, ScriptsMakeLevelsAndStartBattlesFromTables) {
+    run(R"(
+        Calls = {}
+        function removeUIByName(n) end
+        function removeAllLuaSprite() end
+        function setFightGridByLevel(v) end
+        function addLoad(b) end
+        function removeMe(b) end
+        Made = {}
+        function LevelDataModel_getLevelData(id)
+            local l = LevelData:new()
+            l:setLevelId(id)
+            l:setLevelType(2)
+            l:setAllColorWeight(10)
+            l:setFen(10)
+            object_retain(l)
+            Made[#Made + 1] = l
+            return l
+        end
+        FightManage_enterFightByStr({data = {id = "S1", info = {{creatID = "m1", round = 1}, {creatID = "m2", round = 3}}}})
+        local fm = FightManage:getInstance()
+        Level = fm:getFightLevelData()          -- enter type 1 by default
+        LevelId = Level:getLevelId()
+        LevelColor = Level:getNowColor()
+        fm:setTotalScore(5)                      -- adds by default
+        fm:setTotalScore(2)
+        Score = fm:getTotalScore()
+        fm:setTeshuPro("min", 1, 5, 40)
+        Bound = fm:getIntValueDic("min15")
+        Fight_creatBead_initFriendBossCreatInfo("boss_9", 1, 2)
+    )");
+    EXPECT_EQ(globalString("LevelId"), "S1");
+    EXPECT_EQ(globalNumber("LevelColor"), 5);
+    EXPECT_EQ(globalNumber("Score"), 7);
+    EXPECT_EQ(globalNumber("Bound"), 40);
+    EXPECT_EQ(FightManage::getInstance()->getTotalScore(), 7);
+    LevelData* level = FightManage::getInstance()->getFightLevelData(FightManage::kEnterLevel);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->getLevelId(), "S1");
+    // The friend's boss table replaced the answer's waves.
+    EXPECT_EQ(Fight_creatBead::getMaxWave(), 1);
+    ASSERT_NE(Fight_creatBead::getNowCreatIdArr(1), nullptr);
+    EXPECT_EQ(static_cast<Fight_creatBead*>(Fight_creatBead::getNowCreatIdArr(1)->objectAt(0))->getCreatID(), "boss_9");
+
+    log.clear();
+    run(R"(
+        FightManage_enterFightByStr("not a table")
+        Fight_creatBead_initFriendBossCreatInfo({})
+    )");
+    EXPECT_TRUE(log.contains("[LUA ERROR] FightManage_enterFightByStr - arg0 is must to be table"));
+    EXPECT_TRUE(log.contains("[LUA ERROR] Fight_creatBead_initFriendBossCreatInfo - arg0 is must to be string"));
+    run("for _, l in ipairs(Made) do object_release(l) end");
+}
+
 }  // namespace
 }  // namespace lune::test
