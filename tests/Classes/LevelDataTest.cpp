@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -344,12 +345,12 @@ TEST_F(LevelTest, IntegerFieldsRoundTrip) {
         {"allColorWeight", &LevelData::setAllColorWeight, &LevelData::getAllColorWeight},
         {"pingfen", &LevelData::setPingfen, &LevelData::getPingfen},
     };
-    for (const Field& f : fields) EXPECT_EQ((level->*f.get)(), 0) << f.name;
+    for (const Field& f : fields) EXPECT_EQ(std::invoke(f.get, *level), 0) << f.name;
     // Distinct values per field, so a getter reading a neighbour's member shows up.
     int value = 101;
-    for (const Field& f : fields) (level->*f.set)(value++);
+    for (const Field& f : fields) std::invoke(f.set, *level, value++);
     value = 101;
-    for (const Field& f : fields) EXPECT_EQ((level->*f.get)(), value++) << f.name;
+    for (const Field& f : fields) EXPECT_EQ(std::invoke(f.get, *level), value++) << f.name;
     for (int v : {0, -7, INT_MAX, INT_MIN}) {
         level->setThreeStar(v);
         EXPECT_EQ(level->getThreeStar(), v);
@@ -368,9 +369,9 @@ TEST_F(LevelTest, TextFieldsRoundTrip) {
         {"exploreBgIconName", &LevelData::setExploreBgIconName, &LevelData::getExploreBgIconName},
         {"samllChapterPos", &LevelData::setSamllChapterPos, &LevelData::getSamllChapterPos},
     };
-    for (const Field& f : fields) EXPECT_EQ((level->*f.get)(), "") << f.name;
-    for (const Field& f : fields) (level->*f.set)(std::string("v_") + f.name);
-    for (const Field& f : fields) EXPECT_EQ((level->*f.get)(), std::string("v_") + f.name) << f.name;
+    for (const Field& f : fields) EXPECT_EQ(std::invoke(f.get, *level), "") << f.name;
+    for (const Field& f : fields) std::invoke(f.set, *level, std::string("v_") + f.name);
+    for (const Field& f : fields) EXPECT_EQ(std::invoke(f.get, *level), std::string("v_") + f.name) << f.name;
     level->setSamllChapterPos("120,340");
     EXPECT_EQ(level->getSamllChapterPos(), "120,340");
 }
