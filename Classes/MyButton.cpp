@@ -10,6 +10,18 @@ bool nodeAndAncestorsVisible(const lune::Node* node) {
     return true;
 }
 
+bool menuItemTakes(const lune::MenuItem* item, lune::Point world) {
+    return item->isVisible() && item->isEnabled() &&
+           lune::Rect(lune::Point(), item->contentSize()).contains(item->convertToNodeSpace(world));
+}
+
+void moveSelection(lune::MenuItem*& selected, lune::MenuItem* item) {
+    if (item == selected) return;
+    if (selected) selected->unselected();
+    lune::assignRetained(selected, item);
+    if (item) item->selected();
+}
+
 MyButton::MyButton() {
     listener_ = lune::TouchListener::create();
     listener_->retain();
@@ -51,18 +63,14 @@ MyButton* MyButton::creatMyButton(lune::Node* normalNode, lune::Node* selectedNo
 lune::MenuItem* MyButton::itemAt(lune::Point world) const {
     for (lune::Node* n : children()) {
         auto* item = dynamic_cast<lune::MenuItem*>(n);
-        if (!item || !item->isVisible() || !item->isEnabled()) continue;
-        if (lune::Rect(lune::Point(), item->contentSize()).contains(item->convertToNodeSpace(world))) return item;
+        if (item && menuItemTakes(item, world)) return item;
     }
     return nullptr;
 }
 
 void MyButton::select(lune::MenuItem* item) {
-    if (item == selected_) return;
     lune::Ref<MyButton> keep(this);
-    if (selected_) selected_->unselected();
-    lune::assignRetained(selected_, item);
-    if (item) item->selected();
+    moveSelection(selected_, item);
 }
 
 bool MyButton::began(lune::Touch* t) {

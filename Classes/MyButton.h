@@ -64,3 +64,7 @@ private:
 
 // Whether the node and every node above it are visible.
 bool nodeAndAncestorsVisible(const lune::Node* node);
+// Whether a visible, enabled item's own rectangle holds the world point.
+bool menuItemTakes(const lune::MenuItem* item, lune::Point world);
+// Moves the selection (held retained in `selected`) to item, unselecting the old one.
+void moveSelection(lune::MenuItem*& selected, lune::MenuItem* item);

@@ -35,19 +35,14 @@ lune::MenuItem* UILuaButton::itemAt(lune::Point world) const {
         if (auto* item = dynamic_cast<lune::MenuItem*>(n)) items.push_back(item);
     std::stable_sort(items.begin(), items.end(),
                      [](const lune::MenuItem* a, const lune::MenuItem* b) { return a->arrivalOrder() > b->arrivalOrder(); });
-    for (lune::MenuItem* item : items) {
-        if (!item->isVisible() || !item->isEnabled()) continue;
-        if (lune::Rect(lune::Point(), item->contentSize()).contains(item->convertToNodeSpace(world))) return item;
-    }
+    for (lune::MenuItem* item : items)
+        if (menuItemTakes(item, world)) return item;
     return nullptr;
 }
 
 void UILuaButton::select(lune::MenuItem* item) {
-    if (item == selected_) return;
     lune::Ref<UILuaButton> keep(this);
-    if (selected_) selected_->unselected();
-    lune::assignRetained(selected_, item);
-    if (item) item->selected();
+    moveSelection(selected_, item);
 }
 
 bool UILuaButton::began(lune::Touch* t) {
