@@ -66,7 +66,7 @@ int combinedInt(const ModelProBase::TextMap& table, int t, int c, int j, int a, 
 
 void storeInt(ModelProBase::TextMap& table, int t, int c, int j, int a, int camp, int p, int value, bool replace) {
     const Key key(t, c, j, a, camp, p);
-    if (!replace) value = TransformType::SaturateToInt(static_cast<long long>(value) + EncryptUtil::getIntByString(entry(table, key)));
+    if (!replace) value = TransformType::AddSaturated(value, EncryptUtil::getIntByString(entry(table, key)));
     std::string encoded = EncryptUtil::getEncryptStr(value);
     const auto it = table.find(key.view());
     if (it != table.end()) {

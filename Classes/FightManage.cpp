@@ -1,7 +1,5 @@
 #include "FightManage.h"
 
-#include <json/reader.h>
-
 #include "BeadColor.h"
 #include "EncryptUtil.h"
 #include "EventData.h"
@@ -13,6 +11,7 @@
 #include "ModelBase.h"
 #include "TransformType.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/core/JsonText.h"
 #include "engine/loop/Loop.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
@@ -34,11 +33,9 @@ FightManage::BattleBuilder& battleBuilder() {
     return build;
 }
 
-int addSaturated(int a, int b) { return TransformType::SaturateToInt(static_cast<long long>(a) + b); }
-
 // Replace or add, on an encoded integer field.
 void setEncoded(std::string& field, int value, bool replace) {
-    field = EncryptUtil::getEncryptStr(replace ? value : addSaturated(EncryptUtil::getIntByString(field), value));
+    field = EncryptUtil::getEncryptStr(replace ? value : TransformType::AddSaturated(EncryptUtil::getIntByString(field), value));
 }
 
 int readEncoded(const std::string& field) { return EncryptUtil::getIntByString(field); }
@@ -83,7 +80,7 @@ int FightManage::getIntValueDic(const std::string& key) const {
 }
 
 void FightManage::setIntValueDic(const std::string& key, int value, bool replace) {
-    const int stored = replace ? value : addSaturated(getIntValueDic(key), value);
+    const int stored = replace ? value : TransformType::AddSaturated(getIntValueDic(key), value);
     valueMap_[EncryptUtil::getEncryptStr(key)] = EncryptUtil::getEncryptStr(stored);
 }
 
@@ -130,14 +127,7 @@ LevelData* FightManage::getFightLevelData(int enterType) const {
 
 void FightManage::setFightLevelData(int enterType, LevelData* level) { fightLevelDataMap_[enterType] = level; }
 
-void FightManage::setPkResurtData(const std::string& jsonText) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    if (!reader->parse(jsonText.data(), jsonText.data() + jsonText.size(), &value, &errors)) value = Json::Value();
-    pkResurtData_ = std::move(value);
-}
+void FightManage::setPkResurtData(const std::string& jsonText) { lune::parseJsonText(jsonText, pkResurtData_); }
 
 // ---- formulas ----------------------------------------------------------------------------------
 

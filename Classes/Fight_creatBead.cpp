@@ -13,8 +13,6 @@ std::map<std::string, std::string> Fight_creatBead::dropDic;
 
 namespace {
 
-int addSaturated(int a, int b) { return TransformType::SaturateToInt(static_cast<long long>(a) + b); }
-
 // A member of a JSON object, or null for anything that is not an object (jsoncpp would throw).
 const Json::Value& member(const Json::Value& v, const char* key) {
     static const Json::Value none;
@@ -50,7 +48,7 @@ int Fight_creatBead::getMyWeight() const { return EncryptUtil::getIntByString(my
 int Fight_creatBead::getMyNum() const { return EncryptUtil::getIntByString(myNum); }
 
 void Fight_creatBead::setMyNum(int value, bool replace) {
-    if (!replace) value = addSaturated(getMyNum(), value);
+    if (!replace) value = TransformType::AddSaturated(getMyNum(), value);
     myNum = EncryptUtil::getEncryptStr(value);
 }
 
@@ -134,7 +132,7 @@ void Fight_creatBead::setMaxWave(int value) { _maxWave = EncryptUtil::getEncrypt
 int Fight_creatBead::getAllCreatEnemy() { return EncryptUtil::getIntByString(allCreatEnemy); }
 
 void Fight_creatBead::setAllCreatEnemy(int value, bool replace) {
-    if (!replace) value = addSaturated(getAllCreatEnemy(), value);
+    if (!replace) value = TransformType::AddSaturated(getAllCreatEnemy(), value);
     allCreatEnemy = EncryptUtil::getEncryptStr(value);
 }
 

@@ -8,12 +8,11 @@
 #include <filesystem>
 #include <memory>
 
-#include <json/reader.h>
-
 #include "GameVersion.h"
 #include "LuaClassBindings.h"
 #include "LuaRegisterFunc.h"
 #include "LuaUtil.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/script/Binding.h"
@@ -28,12 +27,7 @@ constexpr const char* kWidgetType = "UIWidget";
 
 Json::Value parseJson(const char* text) {
     Json::Value value;
-    if (!text) return value;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    const std::size_t n = std::strlen(text);
-    if (!reader->parse(text, text + n, &value, &errors)) return Json::Value();
+    if (text) lune::parseJsonText(text, value);
     return value;
 }
 

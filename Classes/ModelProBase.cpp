@@ -42,7 +42,7 @@ void ModelProBase::drop(LuaDictionary*& dic) {
 }
 
 void ModelProBase::setIntValueDic(std::string_view key, int value, bool replace) {
-    if (!replace) value = TransformType::SaturateToInt(static_cast<long long>(value) + getIntValueDic(key));
+    if (!replace) value = TransformType::AddSaturated(value, getIntValueDic(key));
     store(intValueMap_, key, EncryptUtil::getEncryptStr(value));
 }
 

@@ -17,6 +17,7 @@ public:
 
     // A wide sum held inside the int range.
     static int SaturateToInt(long long value);
+    static int AddSaturated(int a, int b) { return SaturateToInt(static_cast<long long>(a) + b); }
     // Truncated toward zero, held inside the int range, NaN as 0.
     static int FloatToInt(float value);
 

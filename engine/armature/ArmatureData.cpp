@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/JsonText.h"
+
 namespace lune {
 
 const char* const kArmatureFormatTag = "lune-armature";
@@ -357,20 +359,11 @@ bool parseArmatureJson(const std::string& text, ArmatureFile& out, std::string* 
     if (error) error->clear();
     out = ArmatureFile();
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder["stackLimit"] = 64;
     std::string parseErrors;
-    bool parsed = false;
-    // The JSON library reports some limits (nesting depth) by throwing; keep that inside.
-    try {
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &parseErrors);
-    } catch (const std::exception& e) {
-        parseErrors = e.what();
-        parsed = false;
-    }
-    if (!parsed) {
+    JsonReadOptions options;
+    options.strict = true;
+    options.stackLimit = 64;
+    if (!parseJsonText(text, root, &parseErrors, options)) {
         while (!parseErrors.empty() && (parseErrors.back() == '\n' || parseErrors.back() == ' ')) parseErrors.pop_back();
         return setError(error, "not JSON: " + parseErrors);
     }

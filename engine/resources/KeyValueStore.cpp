@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
 
@@ -34,11 +35,8 @@ std::string KeyValueStore::filePath() const { return FileUtils::instance().writa
 void KeyValueStore::load() {
     std::string text;
     if (!FileUtils::instance().getContents(filePath(), text)) return;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) {
+    if (!parseJsonText(text, root) || !root.isObject()) {
         log("KeyValueStore: ignoring unreadable %s", filePath().c_str());
         return;
     }

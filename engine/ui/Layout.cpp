@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
 
@@ -630,20 +631,14 @@ UIWidget* LayoutReader::readFile(const std::string& file) {
 UIWidget* LayoutReader::readString(const std::string& text, const std::string& source) {
     Reader reader(source);
     if (text.size() > LayoutFormat::kMaxFileBytes) return reader.fail("the document", "is too large");
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
     // Room for the deepest tree the reader accepts (each widget level is an object in an array).
-    builder.settings_["stackLimit"] = 3 * LayoutFormat::kMaxDepth + 16;
+    JsonReadOptions options;
+    options.strict = true;
+    options.stackLimit = 3 * LayoutFormat::kMaxDepth + 16;
     Json::Value doc;
     std::string errors;
-    try {
-        std::unique_ptr<Json::CharReader> parser(builder.newCharReader());
-        if (!parser->parse(text.data(), text.data() + text.size(), &doc, &errors)) {
-            std::string first = errors.substr(0, errors.find('\n'));
-            return reader.fail("the document", "is not valid JSON: " + first);
-        }
-    } catch (const std::exception& e) {  // the JSON library reports some limits this way
-        return reader.fail("the document", std::string("is not valid JSON: ") + e.what());
+    if (!parseJsonText(text, doc, &errors, options)) {
+        return reader.fail("the document", "is not valid JSON: " + errors.substr(0, errors.find('\n')));
     }
     return reader.document(doc);
 }

@@ -148,6 +148,8 @@ TEST_F(FightManageTest, ValuesHaveTheirDefaultsAndReplaceOrAdd) {
     EXPECT_EQ(fight->getPkResurtData()["stars"][1].asInt(), 2);
     fight->setPkResurtData("not json {");
     EXPECT_TRUE(fight->getPkResurtData().isNull());
+    fight->setPkResurtData(std::string(5000, '['));  // deeper than the JSON library allows
+    EXPECT_TRUE(fight->getPkResurtData().isNull());
 }
 
 TEST_F(FightManageTest, DodgeChanceIsClampedBetweenTheJobsBounds) {
