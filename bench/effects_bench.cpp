@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "EffBase.h"
-#include "EffUtil.h"
-#include "SpriteBase.h"
+#include "Classes/effects/EffBase.h"
+#include "Classes/effects/EffUtil.h"
+#include "Classes/effects/SpriteBase.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
 #include "engine/render/Pixel.h"

@@ -12,8 +12,8 @@
 
 #include <zlib.h>
 
-#include "EncryptUtil.h"
-#include "JsonUtil.h"
+#include "Classes/models/EncryptUtil.h"
+#include "Classes/script/JsonUtil.h"
 
 namespace {
 

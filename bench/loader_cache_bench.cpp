@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "LoaderManager.h"
+#include "Classes/loader/LoaderManager.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
 #include "engine/render/Image.h"

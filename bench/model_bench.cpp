@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "BuffModel.h"
-#include "EncryptUtil.h"
-#include "ModelBase.h"
+#include "Classes/models/BuffModel.h"
+#include "Classes/models/EncryptUtil.h"
+#include "Classes/models/ModelBase.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <json/value.h>
 #include <tolua++.h>
 
-#include "LuaArray.h"
-#include "LuaManage.h"
-#include "LuaUtil.h"
+#include "Classes/script/LuaArray.h"
+#include "Classes/script/LuaManage.h"
+#include "Classes/script/LuaUtil.h"
 #include "engine/script/ScriptEngine.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <json/value.h>
 
-#include "EncryptUtil.h"
-#include "JsonUtil.h"
+#include "Classes/models/EncryptUtil.h"
+#include "Classes/script/JsonUtil.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "EncryptUtil.h"
+#include "Classes/models/EncryptUtil.h"
 
 namespace {
 

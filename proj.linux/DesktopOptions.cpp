@@ -1,4 +1,4 @@
-#include "DesktopOptions.h"
+#include "proj.linux/DesktopOptions.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "AppDelegate.h"
-#include "GameConfig.h"
-#include "DesktopOptions.h"
-#include "LuaManage.h"
-#include "Manage.h"
+#include "Classes/app/AppDelegate.h"
+#include "Classes/app/GameConfig.h"
+#include "proj.linux/DesktopOptions.h"
+#include "Classes/script/LuaManage.h"
+#include "Classes/app/Manage.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
 #include "engine/platform/View.h"

@@ -1,11 +1,11 @@
-#include "support/AppFixture.h"
+#include "tests/support/AppFixture.h"
 
 #include <cstdlib>
 
-#include "AppDelegate.h"
-#include "GameConfig.h"
-#include "InstanceBasic.h"
-#include "Manage.h"
+#include "Classes/app/AppDelegate.h"
+#include "Classes/app/GameConfig.h"
+#include "Classes/app/InstanceBasic.h"
+#include "Classes/app/Manage.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/NotificationCenter.h"

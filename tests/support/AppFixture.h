@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
-#include "AppDelegate.h"
+#include "Classes/app/AppDelegate.h"
 
 namespace lune::test {
 

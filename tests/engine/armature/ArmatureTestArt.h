@@ -9,9 +9,9 @@
 
 #include "engine/armature/ArmatureData.h"
 #include "engine/core/Color.h"
-#include "support/LogCapture.h"
-#include "support/SceneFixture.h"
-#include "support/TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace lune::test {
 

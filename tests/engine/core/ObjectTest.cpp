@@ -5,7 +5,7 @@
 #include "engine/core/Dictionary.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/String.h"
-#include "support/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace lune;
 

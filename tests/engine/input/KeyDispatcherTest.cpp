@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/input/KeyDispatcher.h"
-#include "support/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 using namespace lune;
 

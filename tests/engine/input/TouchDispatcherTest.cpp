@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/input/TouchDispatcher.h"
-#include "support/SceneFixture.h"
-#include "support/LogCapture.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace lune;
 

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "AllocationCounter.h"
-#include "TestTarget.h"
+#include "tests/engine/loop/AllocationCounter.h"
+#include "tests/engine/loop/TestTarget.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/ActionManager.h"
 #include "engine/loop/Actions.h"
-#include "support/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace lune;
 using lune::test::TestTarget;

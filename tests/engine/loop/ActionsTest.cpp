@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "TestTarget.h"
+#include "tests/engine/loop/TestTarget.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/ActionManager.h"
 #include "engine/loop/Actions.h"

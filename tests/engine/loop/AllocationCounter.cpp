@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "tests/engine/loop/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>

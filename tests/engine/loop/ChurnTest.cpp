@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "TestTarget.h"
+#include "tests/engine/loop/TestTarget.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Actions.h"
 #include "engine/loop/Loop.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "TestTarget.h"
-#include "support/LogCapture.h"
+#include "tests/engine/loop/TestTarget.h"
+#include "tests/support/LogCapture.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/ActionManager.h"
 #include "engine/loop/Actions.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "TestTarget.h"
+#include "tests/engine/loop/TestTarget.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Actions.h"
 #include "engine/loop/Application.h"
 #include "engine/loop/Loop.h"
-#include "support/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace lune;
 using lune::test::TestTarget;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "tests/engine/loop/AllocationCounter.h"
 #include "engine/core/Object.h"
 #include "engine/loop/Scheduler.h"
-#include "support/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace lune;
 

@@ -3,9 +3,9 @@
 #include "engine/platform/View.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Stage.h"
-#include "support/LogCapture.h"
-#include "support/SceneFixture.h"
-#include "support/TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace lune {
 namespace {

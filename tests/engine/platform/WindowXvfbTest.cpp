@@ -23,8 +23,8 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
-#include "support/SceneFixture.h"
-#include "support/TempDir.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/TempDir.h"
 #include "tests/engine/render/RenderTestUtil.h"
 
 namespace lune {

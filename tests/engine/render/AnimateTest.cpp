@@ -2,7 +2,7 @@
 
 #include "engine/scene/Animate.h"
 #include "engine/scene/Sprite.h"
-#include "support/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "tests/engine/render/RenderTestUtil.h"
 
 namespace lune {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "../loop/AllocationCounter.h"
-#include "RenderTestUtil.h"
+#include "tests/engine/loop/AllocationCounter.h"
+#include "tests/engine/render/RenderTestUtil.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"

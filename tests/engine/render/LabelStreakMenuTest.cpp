@@ -9,8 +9,8 @@
 #include "engine/scene/MotionStreak.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TextLabel.h"
-#include "support/LogCapture.h"
-#include "support/SceneFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SceneFixture.h"
 #include "tests/engine/render/RenderTestUtil.h"
 
 namespace lune {

@@ -12,9 +12,9 @@
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "support/LogCapture.h"
-#include "support/SceneFixture.h"
-#include "support/TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/TempDir.h"
 #include "tests/engine/render/RenderTestUtil.h"
 
 namespace lune {

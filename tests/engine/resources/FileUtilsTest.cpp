@@ -4,7 +4,7 @@
 
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/KeyValueStore.h"
-#include "support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using lune::FileUtils;
 using lune::KeyValueStore;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/resources/Font.h"
-#include "support/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 namespace lune::test {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/resources/Plist.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 #include "tests/engine/render/RenderTestUtil.h"
 
 namespace lune {

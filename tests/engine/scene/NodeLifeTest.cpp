@@ -3,7 +3,7 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/loop/Actions.h"
 #include "engine/scene/Layer.h"
-#include "support/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 using namespace lune;
 using lune::test::ProbeNode;

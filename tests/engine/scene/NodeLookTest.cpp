@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/Layer.h"
-#include "support/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 using namespace lune;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../loop/AllocationCounter.h"
+#include "tests/engine/loop/AllocationCounter.h"
 #include "engine/scene/Layer.h"
-#include "support/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 using namespace lune;
 

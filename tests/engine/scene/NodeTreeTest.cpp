@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/scene/Layer.h"
-#include "support/SceneFixture.h"
-#include "support/LogCapture.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace lune;
 using lune::test::namesOf;

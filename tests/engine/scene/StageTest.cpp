@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/SceneFixture.h"
-#include "support/LogCapture.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace lune;
 using lune::test::ProbeNode;

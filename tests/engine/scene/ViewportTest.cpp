@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/Viewport.h"
-#include "support/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace lune;
 

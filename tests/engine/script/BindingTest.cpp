@@ -3,7 +3,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/script/Binding.h"
 #include "engine/script/ScriptEngine.h"
-#include "support/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

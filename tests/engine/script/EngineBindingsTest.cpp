@@ -3,7 +3,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/script/EngineBindings.h"
 #include "engine/script/ScriptEngine.h"
-#include "support/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 namespace lune::test {
 namespace {

@@ -18,9 +18,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UILayer.h"
-#include "support/LogCapture.h"
-#include "support/SceneFixture.h"
-#include "support/TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace lune::test {
 

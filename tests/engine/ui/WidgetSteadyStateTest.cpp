@@ -2,7 +2,7 @@
 // headless: what the drawing code allocates is the renderer's business.)
 #include <gtest/gtest.h>
 
-#include "../loop/AllocationCounter.h"
+#include "tests/engine/loop/AllocationCounter.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/Stage.h"

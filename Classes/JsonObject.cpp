@@ -1,7 +1,0 @@
-#include "JsonObject.h"
-
-JsonObject* JsonObject::create() { return lune::autoreleased(new JsonObject()); }
-
-JsonObject::JsonObject() = default;
-
-JsonObject::~JsonObject() { value.clear(); }

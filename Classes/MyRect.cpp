@@ -1,9 +1,0 @@
-#include "MyRect.h"
-
-MyRect* MyRect::create() { return lune::autoreleased(new MyRect()); }
-
-MyRect* MyRect::create(const lune::Rect& rect) {
-    MyRect* r = create();
-    r->m_rect = rect;
-    return r;
-}

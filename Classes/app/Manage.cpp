@@ -1,0 +1,199 @@
+#include "Classes/app/Manage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/app/GameConfig.h"
+#include "Classes/app/InstanceBasic.h"
+#include "Classes/script/EventData.h"
+#include "Classes/app/LayerManage.h"
+#include "Classes/script/LuaManage.h"
+#include "engine/loop/Actions.h"
+#include "engine/resources/KeyValueStore.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Stage.h"
+#include "engine/scene/TextLabel.h"
+#include "engine/ui/ScrollView.h"
+
+Manage* Manage::s_instance = nullptr;
+
+namespace {
+std::function<void()>& loaderEntry() {
+    static std::function<void()> entry;
+    return entry;
+}
+
+Manage::PlatformAccount& platformAccount() {
+    static Manage::PlatformAccount account;
+    return account;
+}
+}  // namespace
+
+void Manage::setPlatformAccount(PlatformAccount account) { platformAccount() = std::move(account); }
+
+Manage::~Manage() {
+    if (s_instance == this) s_instance = nullptr;
+}
+
+Manage* Manage::getInstance() { return s_instance; }
+
+void Manage::setLoaderEntry(std::function<void()> entry) { loaderEntry() = std::move(entry); }
+
+Manage* Manage::scene() {
+    s_instance = nullptr;
+    Manage* scene = lune::autoreleased(new Manage());
+    s_instance = scene;
+    // The platform-state singleton (GameInfo) is made here once the platform bridge exists.
+    LayerManage::getInstance(true)->initLayer(scene);
+    if (Debug_Test) scene->buildLogOverlay();
+    scene->InitManage();
+    return scene;
+}
+
+void Manage::InitManage() {
+    // The loader reads the map of resources already on the device and the loading screen goes into
+    // "UI_layer" here, once the start-up loader exists; the delayed hand-over below already runs.
+    runAction(lune::act::sequence({lune::act::wait(0.2f), lune::act::call([] {
+                                       if (loaderEntry()) loaderEntry()();
+                                   })}));
+}
+
+void Manage::beginGame() {
+    // Closes any battle still on screen.
+    EventData::dispatchevent("fight_over");
+    const PlatformAccount& account = platformAccount();
+    lune::KeyValueStore* store = lune::KeyValueStore::instance();
+    store->setString("userName", account.userId);
+    store->flush();
+    // PlayerControl::setPlayerInfo runs here once the player models exist.
+    if (LuaManage* lua = LuaManage::sharedHD(true)) {
+        lua->cppCallLuaFun("cleanDataByReLogin", "%d", 1);
+        lua->cppCallLuaFun("Lua_Login", "%s%s", account.userId.c_str(), account.token.c_str());
+    }
+}
+
+void Manage::parseData() {
+    LuaManage* lua = LuaManage::sharedHD(true);
+    if (!lua) return;
+    lua->cppCallLuaFun("parsemData", "%");
+    lua->cppCallLuaFun("initExcelDataByName", "%s", "ColorConfigModel");
+    lua->cppCallLuaFun("initExcelDataByName", "%s", "RoleResouseModel");
+}
+
+void Manage::deleteGame() {
+    // The grid editor and the talk dialog are released first once they exist.
+    if (LuaManage* lua = LuaManage::sharedHD(false)) {
+        lua->cppCallLuaFun("removeAllLuaUi", "%");
+        lua->cppCallLuaFun("stopTipTime", "%d", -1);
+    }
+    // ModelControl::deleteGame and GuideManage::deleteGame run here once models and the tutorial exist.
+    // Singletons go newest first; each deleteMe removes itself from the registry.
+    lune::Array* registry = InstanceBasic::getInstanceArr();
+    for (std::size_t i = registry->count(); i-- > 0;) {
+        if (i >= registry->count()) continue;  // an earlier deleteMe took others with it
+        static_cast<InstanceBasic*>(registry->objectAt(i))->deleteMe(nullptr);
+    }
+    InstanceBasic::destroyInstanceArr();
+    // The layout reader keeps no cached layouts or exported actions, so there is nothing to purge.
+    lune::KeyValueStore::destroyInstance();
+    LuaManage::purgeShared();
+}
+
+namespace {
+
+constexpr int kOverlayZ = 100;
+constexpr std::size_t kMaxLogLines = 100;
+
+lune::MenuItemImage* makeLogButton(const char* caption, std::function<void()> onPress) {
+    auto picture = [] {
+        lune::Sprite* s = lune::Sprite::create("ui/common/maskBlack.png");
+        if (!s) s = lune::Sprite::create();
+        s->setScaleX(8);
+        s->setScaleY(5);
+        s->setContentSize({80, 50});
+        return s;
+    };
+    lune::MenuItemImage* item = lune::MenuItemImage::createWithImages(
+        picture(), picture(), nullptr, [onPress](lune::MenuItem*) { onPress(); });
+    lune::TextLabel* label = lune::TextLabel::create(caption, normalFontName_2, 20);
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->setPosition(item->contentSize().width / 2, item->contentSize().height / 2);
+    item->addChild(label);
+    return item;
+}
+
+}  // namespace
+
+void Manage::buildLogOverlay() {
+    LayerBase* top = LayerManage::getInstance(true)->getLayerByName("UITOP_layer");
+    const lune::Size win = lune::Stage::instance().viewport().designSize();
+
+    lune::Node* panel = lune::NineSliceSprite::create("ui/common/small_loading_back.png");
+    if (!panel) panel = lune::Node::create();
+    panel->setContentSize({600, 400});
+    panel->setAnchorPoint({0, 0});
+    panel->setPosition(20, win.height - 400);
+    top->addChild(panel, kOverlayZ);
+    m_logPanel = panel;
+
+    lune::UIScrollView* scroll = lune::UIScrollView::create();
+    scroll->setDirection(lune::ScrollDirection::Vertical);
+    scroll->setContentSize({640, 400});
+    scroll->setInnerContainerSize({640, 400});
+    panel->addChild(scroll);
+    m_logScroll = scroll;
+
+    lune::Layer* content = lune::Layer::create();
+    content->setContentSize({win.width, 0});
+    content->setPosition(0, 400);
+    scroll->addChild(content);
+    m_logContent = content;
+
+    lune::Menu* menu = lune::Menu::create();
+    menu->setPosition(0, 0);
+    lune::MenuItemImage* hide = makeLogButton("Hide", [this] { hideLog(nullptr); });
+    lune::MenuItemImage* clear = makeLogButton("Clear", [this] { clearLog(nullptr); });
+    const lune::Size b = hide->contentSize();
+    hide->setPosition(b.width / 2 - 10, win.height - b.height / 2 - 20);
+    clear->setPosition(b.width / 2 - 10, win.height - 1.5f * b.height - 25);
+    menu->addItem(hide);
+    menu->addItem(clear);
+    top->addChild(menu, kOverlayZ);
+
+    appendLogLine("==========log begin=========");
+}
+
+void Manage::appendLogLine(const std::string& text) {
+    if (!m_logContent || !m_logScroll) return;
+    auto& lines = m_logContent->children();
+    while (lines.size() > kMaxLogLines) m_logContent->removeChild(lines.front());
+    const float height = m_logContent->contentSize().height;
+    lune::TextLabel* label = lune::TextLabel::create(text, normalFontName_2, 20, lune::Size(),
+                                                     lune::TextHAlign::Left, lune::TextVAlign::Top);
+    label->setWrapWidth(580);
+    label->setAnchorPoint({0, 1});
+    label->setPosition(10, -height);
+    m_logContent->addChild(label);
+    const float grown = height + label->contentSize().height;
+    m_logContent->setContentSize({m_logContent->contentSize().width, grown});
+    const float top = std::max(400.0f, std::floor(grown + 10));
+    m_logContent->setPosition(0, top);
+    static_cast<lune::UIScrollView*>(m_logScroll)->setInnerContainerSize({640, top});
+}
+
+void Manage::Addlog(const std::string& text) {
+    if (!Debug_Test || !s_instance) return;
+    s_instance->appendLogLine(text);
+}
+
+void Manage::hideLog(lune::Object*) {
+    if (m_logPanel) m_logPanel->setVisible(!m_logPanel->isVisible());
+}
+
+void Manage::clearLog(lune::Object*) {
+    if (!m_logContent) return;
+    m_logContent->removeAllChildren();
+    m_logContent->setContentSize({640, 0});
+}

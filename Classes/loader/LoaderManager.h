@@ -1,0 +1,114 @@
+// The loader: the caches through which the game gets its heavy resources (sprite sheets held
+// through the engine's purges, widget trees parsed once and handed out again, the effect-to-sheet
+// map, armatures loaded before a battle, the role names a battle needs). It also drives the
+// start-up road; those members join this class beside the caches.
+//
+// Everything runs on the game thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+#include "Classes/app/InstanceBasic.h"
+#include "engine/core/Dictionary.h"
+#include "engine/resources/SpriteFrame.h"
+#include "engine/ui/Widget.h"
+
+class ModelBase;
+class ModelProBase;
+
+class LoaderManager : public InstanceBasic {
+public:
+    // Made on first use; deleted with the other singletons at teardown.
+    static LoaderManager* getInstance();
+    // The instance when there is one, else null.
+    static LoaderManager* current();
+
+    // ---- Sprite sheets ----
+    // Holds the sheet (list file and picture, both version-mapped) so that purges of unused
+    // frames and textures keep it. Holding is not counted: a second add does nothing, one remove
+    // lets go.
+    static void addSpriteFrameRes(const std::string& plist, const std::string& png);
+    static void removeSpriteFrameRes(const std::string& plist, const std::string& png);
+    // One extra reference on every cached frame the list file names, kept for the run.
+    static void retainCommonRes(const std::string& plist);
+    // The preload step of one sheet: when name + ".png" exists, its frames are added with the
+    // texture already cached for it and held for the run. Always advances the preload step.
+    static void initSpriteFrames(const std::string& name);
+
+    // ---- Widget trees ----
+    // An instance of the layout that is not on screen: one handed out before and taken off
+    // screen since (in whatever state it was left), a clone when all are in use, or a fresh read
+    // of the file. Null when the file cannot be read. Every instance stays cached for the run.
+    static lune::UIWidget* getUIWidgetByName(const std::string& name);
+    // Forgets every cached instance of the layout.
+    static void removeUIWidgetByName(const std::string& name);
+
+    // ---- Effects ----
+    // The base name of the sprite sheet holding an effect; empty when unknown.
+    static std::string getEffResName(const std::string& effectName);
+
+    // ---- Armatures before a battle ----
+    // Loads the armatures of the listed roles that are not loaded yet, asynchronously, then raises
+    // "animationLoadComplete" and eventName (when not empty). Refused, logged, while a load runs.
+    void loadAnimationByListData(const Json::Value& list, const std::string& eventName);
+    // Progress of that load (0 .. 1); the events come at 1.
+    void dataLoaded(float percent);
+    bool isAnimationLoading() const { return m_animationLoading; }
+    const std::string& animationEventName() const { return m_animationEventName; }
+
+    // ---- Role names a battle needs ----
+    // Where the role lists come from. The tutorial, player and battle classes install their
+    // answers; a source left empty answers none (no tutorial step, no player, an empty team).
+    struct RoleSources {
+        std::function<ModelProBase*()> nowGuideData;                            // the tutorial's current step
+        std::function<lune::Object*()> currentPlayer;                            // the signed-in player
+        std::function<std::vector<ModelBase*>(lune::Object* player)> teamRoles;  // role models of a team
+        std::function<lune::Object*()> pvpOpponent;  // in a player-versus-player battle, the opponent
+    };
+    static void setRoleSources(RoleSources sources);
+    static const RoleSources& roleSources();
+
+    // Role names (and their changed forms) of the player's team, of the tutorial's line-up when
+    // mode is 1 and the current step asks for it, plus the fallback hero when fewer than 15 were
+    // found. May hold duplicates.
+    std::vector<std::string> getNeedLoadRoleNameByPlayer(lune::Object* player, int mode);
+    // The names of the current player and, in a player-versus-player battle, the opponent's: a
+    // JSON array of texts, each once, first occurrence kept.
+    Json::Value getNeedLoadAllRoleName();
+
+    // ---- Process-wide state ----
+    // Sheet list file (as given) to its picture; an empty value means not held.
+    static std::map<std::string, std::string> retainResMap;
+    // Stored layout name to an engine array of its instances; made on first use.
+    static lune::Dictionary* allUiWidgetDic;
+    // Effect name to the base name of its sprite sheet.
+    static std::map<std::string, std::string> effResDic;
+    // The preload step reached, and whether a step is in progress.
+    static int loadCount;
+    static bool loadingAsset;
+
+    // Resource names preloaded after login.
+    std::vector<std::string> m_preloadList;
+
+    // Teardown: lets go of every held sheet and layout, empties the maps.
+    ~LoaderManager() override;
+
+private:
+    LoaderManager();
+
+    bool m_animationLoading = false;
+    std::string m_animationEventName;
+
+    static LoaderManager* s_instance;
+};
+
+// The first cached instance of a stored layout name that has no parent; a clone of the last one
+// (cached too) when all have parents; null when none is cached.
+lune::UIWidget* getFreeUiByName(const std::string& name);
+// Every button below the widget gets the game's title font and a title shadow.
+void setGuiBttonFont(lune::UIWidget* widget);
