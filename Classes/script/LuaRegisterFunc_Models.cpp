@@ -22,6 +22,22 @@ using luaargs::nativeAt;
 using luaargs::pushObject;
 using luaargs::textAt;
 
+// A model (first) and a text (second) handed to one ModelControl operation.
+int withModelAndText(lua_State* L, const char* fn, void (*op)(ModelBase*, const std::string&)) {
+    auto* model = nativeAt<ModelBase>(L, 1);
+    std::string text;
+    if (!textAt(L, 2, text)) {
+        argError(fn, "string");
+        return 0;
+    }
+    if (!model) {
+        lune::log("Invalid Native Object");
+        return 0;
+    }
+    op(model, text);
+    return 0;
+}
+
 }  // namespace
 
 int LuaRegisterFunc_Models::PlayerModel_getUserData(lua_State* L) {
@@ -92,33 +108,11 @@ int LuaRegisterFunc_Models::PlayerControl_addProPart(lua_State* L) {
 }
 
 int LuaRegisterFunc_Models::ModelControl_clearProByPart(lua_State* L) {
-    auto* role = nativeAt<ModelBase>(L, 1);
-    std::string part;
-    if (!textAt(L, 2, part)) {
-        argError("ModelControl_clearProByPart", "string");
-        return 0;
-    }
-    if (!role) {
-        lune::log("Invalid Native Object");
-        return 0;
-    }
-    ModelControl::clearProByPart(role, part);
-    return 0;
+    return withModelAndText(L, "ModelControl_clearProByPart", &ModelControl::clearProByPart);
 }
 
 int LuaRegisterFunc_Models::PropDataModel_initPropByID(lua_State* L) {
-    auto* item = nativeAt<ModelBase>(L, 1);
-    std::string id;
-    if (!textAt(L, 2, id)) {
-        argError("PropDataModel_initPropByID", "string");
-        return 0;
-    }
-    if (!item) {
-        lune::log("Invalid Native Object");
-        return 0;
-    }
-    ModelControl::initPropByID(item, id);
-    return 0;
+    return withModelAndText(L, "PropDataModel_initPropByID", &ModelControl::initPropByID);
 }
 
 int LuaRegisterFunc_Models::PlayerControl_setSessionID(lua_State* L) {
