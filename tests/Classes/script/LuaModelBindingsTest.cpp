@@ -269,6 +269,17 @@ TEST_F(LuaModelBindingsTest, UnknownIdsGiveNoneWithALogLine) {
     EXPECT_TRUE(log.hasLine("[LUA ERROR] PlayerModel_getPlayerByID gave no PlayerModel for u_rival"));
 }
 
+TEST_F(LuaModelBindingsTest, AMalformedRowMakesNoRole) {
+    run("BoardFixture.heroes.hero_x = {'Xan', 'role_xan', 1, 1, 1, 40}");  // health and more missing
+    EXPECT_EQ(ModelControl::creatRoleModelByID("hero_x"), nullptr);
+    EXPECT_EQ(calls(), "creatRole:hero_x|badRow:hero:hero_x:7");
+    EXPECT_TRUE(log.hasLine("HeroDataModel_creatRoleModelByID: no role for id hero_x"));
+    // A script error half-way through gives none as well.
+    run("function HeroDataModel_creatRoleModelByID(id) local r = RoleModel:new(); r:setMyID(id); error('table broken') end");
+    EXPECT_EQ(ModelControl::creatRoleModelByID("hero_1"), nullptr);
+    EXPECT_NE(calls().find("error:"), std::string::npos);
+}
+
 TEST_F(LuaModelBindingsTest, OtherPlayersComeWithTheirSquad) {
     PlayerModel* rival = PlayerControl::getInstance()->getPlayerByID("u_rival");
     ASSERT_NE(rival, nullptr);
