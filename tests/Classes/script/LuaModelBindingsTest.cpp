@@ -136,6 +136,14 @@ TEST_F(LuaModelBindingsTest, AScriptSquadOutlivesTheFrameWhileItIsCurrent) {
     EXPECT_EQ(static_cast<RoleModel*>(all->getObjectAtIndex(1))->getIntValueDic("roleIndex"), 4);
 }
 
+TEST_F(LuaModelBindingsTest, BeforeLoginThereIsNoPlayerAndNoBag) {
+    run("p = PlayerModel_getUserData(); b = BagModel_getBagModel()");
+    EXPECT_EQ(globalString("p"), "<nil>");
+    EXPECT_EQ(globalString("b"), "<nil>");
+    EXPECT_TRUE(log.hasLine("[LUA ERROR] PlayerModel_getUserData return empty!"));
+    EXPECT_TRUE(log.hasLine("[LUA ERROR] BagModel_getBagModel return empty!"));
+}
+
 TEST_F(LuaModelBindingsTest, ScriptsFillTheBag) {
     loggedInPlayer();
     run(R"(
