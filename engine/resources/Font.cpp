@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/render/Pixel.h"
 #include "engine/resources/FileUtils.h"
 
@@ -80,7 +81,7 @@ FontFace* FontFace::open(const std::string& fileOrName, float pixelSize) {
     bool fallback = false;
     std::string bytes;
     if (path.empty() || !fu.getContents(path, bytes)) {
-        if (!fileOrName.empty()) log("FontFace: \"%s\" not found, using the packaged font", fileOrName.c_str());
+        if (!fileOrName.empty()) log("FontFace: \"%s\" not found, using the packaged font", loggableText(fileOrName).c_str());
         path = TAMBERLUNE_FALLBACK_FONT;
         fallback = true;
     }
@@ -88,14 +89,14 @@ FontFace* FontFace::open(const std::string& fileOrName, float pixelSize) {
     auto it = faceCache().find(key);
     if (it != faceCache().end()) return it->second;
     if (bytes.empty() && !fu.getContents(path, bytes)) {
-        log("FontFace: cannot read the font \"%s\"", path.c_str());
+        log("FontFace: cannot read the font \"%s\"", loggableText(path).c_str());
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
     if (!library() || FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(impl->bytes.data()),
                                          FT_Long(impl->bytes.size()), 0, &impl->face) != 0) {
-        log("FontFace: \"%s\" is not a font FreeType reads", path.c_str());
+        log("FontFace: \"%s\" is not a font FreeType reads", loggableText(path).c_str());
         impl->face = nullptr;
         if (fallback) return nullptr;
         return open("", pixelSize);

@@ -103,6 +103,7 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(const PlistValue& sheet, Te
     const int format = sheet["metadata"].has("format") ? sheet["metadata"]["format"].asInt() : 0;
     std::size_t bad = 0;
     for (const auto& kv : sheet["frames"].members()) {
+        if (frames_.count(kv.first)) continue;
         SpriteFrame* frame = nullptr;
         if (!kv.second.isDict() || !readFrame(kv.second, format, texture, frame)) {
             ++bad;

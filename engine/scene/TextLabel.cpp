@@ -97,9 +97,9 @@ void TextLabel::draw(Renderer* r, const Affine& nodeToFrame) {
     if (shadow_) {
         const uint8_t a = uint8_t(std::lround(displayedOpacity() * shadowOpacity_));
         const Affine moved = Affine::translation(shadowOffset_.width, shadowOffset_.height).concat(texelToLocal);
-        r->drawTexture(texture_->image(), src, nodeToFrame.concat(moved), Rgba(shadowColor_, a), blend_);
+        r->drawTexture(texture_->image(), src, nodeToFrame.concat(moved), Rgba(shadowColor_, a), blend_, program());
     }
-    r->drawTexture(texture_->image(), src, nodeToFrame.concat(texelToLocal), Rgba(displayedColor(), displayedOpacity()), blend_);
+    r->drawTexture(texture_->image(), src, nodeToFrame.concat(texelToLocal), Rgba(displayedColor(), displayedOpacity()), blend_, program());
 }
 
 }  // namespace lune

@@ -155,6 +155,30 @@ TEST_F(SheetCacheTest, ExtraReferencesSurvivePurges) {
     EXPECT_TRUE(frames.hasSpriteFrame("mine.png"));
 }
 
+// A sheet loaded again keeps the frames already cached, so references taken on them stay on the
+// frames the cache hands out; putting one frame under a name replaces what was there.
+TEST_F(SheetCacheTest, LoadingASheetAgainKeepsTheCachedFrames) {
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("heroes.plist"));
+    AutoreleasePool::current().drain();
+    SpriteFrame* hero0 = frames.spriteFrameByName("hero_0.png");
+    hero0->retain();  // a holder of the sheet
+    frames.removeSpriteFrameByName("hero_1.png");
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("heroes.plist", "heroes.png"));
+    AutoreleasePool::current().drain();
+    EXPECT_EQ(frames.spriteFrameByName("hero_0.png"), hero0);
+    EXPECT_EQ(hero0->refCount(), 2u) << "the cache's one reference and the holder's";
+    EXPECT_TRUE(frames.hasSpriteFrame("hero_1.png")) << "a name gone from the cache comes back";
+    EXPECT_EQ(frames.removeUnusedSpriteFrames(), 1u);
+    EXPECT_EQ(frames.spriteFrameByName("hero_0.png"), hero0) << "the held frame survives the purge";
+
+    SpriteFrame* mine = SpriteFrame::create(TextureCache::instance().addImage("other.png"), Rect(0, 0, 2, 2));
+    frames.addSpriteFrame(mine, "hero_0.png");
+    EXPECT_EQ(frames.spriteFrameByName("hero_0.png"), mine);
+    EXPECT_EQ(hero0->refCount(), 1u);
+    hero0->release();
+}
+
 TEST_F(SheetCacheTest, TextureCacheSharesAndReportsMissingFiles) {
     TextureCache& textures = TextureCache::instance();
     Texture* a = textures.addImage("heroes.png");
