@@ -2,6 +2,7 @@
 
 #include "Classes/script/LuaEffectBindings.h"
 #include "Classes/script/LuaFightBindings.h"
+#include "Classes/script/LuaSkillBindings.h"
 
 using lune::script::Binding;
 
@@ -198,4 +199,5 @@ void LuaClassBindings::registerAll(lua_State* L) {
     lune::script::registerClass(L, "ModelBase", "ModelProBase", kModelBase);
     LuaEffectBindings::registerAll(L);
     LuaFightBindings::registerAll(L);
+    LuaSkillBindings::registerAll(L);
 }
