@@ -6,6 +6,7 @@
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/SkillStage.h"
 #include "Classes/models/BuffModel.h"
+#include "Classes/models/PlayerModel.h"
 #include "Classes/models/RoleModel.h"
 #include "Classes/models/TransformType.h"
 #include "Classes/script/EventData.h"
@@ -56,14 +57,32 @@ void addBeads(SkillStage* stage, int camp, int beadType, int colour, int job, in
     appendAll(found, out);
 }
 
-// Every read of a model's numbers in one place, so the side's own player model can answer with
-// its own operations.
-int maxHealthOf(ModelBase* model) { return model->getMaxHealth(); }
-int healthOf(ModelBase* model) { return model->getHealth(); }
-int recoverOf(ModelBase* model) { return model->getRecover(); }
-int defenseValueOf(ModelBase* model) { return model->getDefenseValue(); }
-int maxDefenseValueOf(ModelBase* model) { return model->getMaxDefenseValue(); }
-int attackOf(ModelBase* model) { return model->getAttack(); }
+// Every read of a model's numbers in one place: the side's own player model answers with its own
+// (virtual) operations, which sum the squad.
+int maxHealthOf(ModelBase* model) {
+    if (auto* player = dynamic_cast<PlayerModel*>(model)) return player->getMaxHealth();
+    return model->getMaxHealth();
+}
+int healthOf(ModelBase* model) {
+    if (auto* player = dynamic_cast<PlayerModel*>(model)) return player->getHealth();
+    return model->getHealth();
+}
+int recoverOf(ModelBase* model) {
+    if (auto* player = dynamic_cast<PlayerModel*>(model)) return player->getRecover();
+    return model->getRecover();
+}
+int defenseValueOf(ModelBase* model) {
+    if (auto* player = dynamic_cast<PlayerModel*>(model)) return player->getDefenseValue();
+    return model->getDefenseValue();
+}
+int maxDefenseValueOf(ModelBase* model) {
+    if (auto* player = dynamic_cast<PlayerModel*>(model)) return player->getMaxDefenseValue();
+    return model->getMaxDefenseValue();
+}
+int attackOf(ModelBase* model) {
+    if (auto* player = dynamic_cast<PlayerModel*>(model)) return player->getAttack();
+    return model->getAttack();
+}
 
 bool isMonster(SkillStage* stage, lune::Object* bead) {
     RoleModel* model = stage && bead ? stage->beadModel(bead) : nullptr;

@@ -20,6 +20,7 @@
 #include "Classes/script/LuaRegisterFunc_Fight.h"
 #include "Classes/script/LuaRegisterFunc_Skill.h"
 #include "Classes/script/LuaRegisterFunc_Loader.h"
+#include "Classes/script/LuaRegisterFunc_Models.h"
 #include "Classes/script/LuaUtil.h"
 #include "Classes/models/TransformType.h"
 #include "engine/core/AutoreleasePool.h"
@@ -398,5 +399,6 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
     for (const luaL_Reg& f : kFunctions) lune::script::registerFunction(L, f.name, f.func);
     LuaRegisterFunc_Loader::registerFuncHandle(L);
     LuaRegisterFunc_Fight::registerFuncHandle(L);
+    LuaRegisterFunc_Models::registerFuncHandle(L);
     LuaRegisterFunc_Skill::registerFuncHandle(L);
 }

@@ -4,11 +4,10 @@
 #include <lua.hpp>
 
 #include "Classes/combat/SkillData.h"
-#include "Classes/models/RoleModel.h"
+#include "Classes/script/LuaModelBindings.h"
 #include "engine/script/Binding.h"
 
 LUNE_SCRIPT_TYPE(SkillData, "SkillData");
-LUNE_SCRIPT_TYPE(RoleModel, "RoleModel");
 
 class LuaSkillBindings {
 public:
