@@ -10,6 +10,7 @@
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/combat/BuffControl.h"
+#include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
 #include "Classes/effects/EffBase.h"
 #include "Classes/effects/EffFlash.h"
@@ -560,6 +561,10 @@ bool Bead::checkCanLink(const Bead* other) const {
     if (!other) return canStart(mine);
     return canLink(mine, other->linkFacts());
 }
+
+bool Bead::beSkill(SkillData* skill) { return Fight_skill::beSkill(this, skill); }
+
+bool Bead::beSKillByTiaojian(SkillData* skill) { return Fight_skill::beSKillByTiaojian(this, skill); }
 
 bool Bead::checkCanAttack() const { return !model || model->getBuffHuiheNumValue(kStunValue) <= 0; }
 
