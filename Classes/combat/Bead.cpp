@@ -132,6 +132,7 @@ Bead::~Bead() {
     if (model) {
         EventData::removeAllEventListener(model);
         if (isMainBead && model->getOwnerBead() == this) model->setOwnerBead(nullptr, nullptr);
+        Fight_skill::forgetOwnerBead(model, this);
         model->release();
     }
     if (chainNode) {

@@ -92,6 +92,25 @@ std::string Fight_skill::effectName(const ModelProBase* model, const char* key) 
     return model ? model->getStringInfoDic(key) : std::string();
 }
 
+void Fight_skill::forgetOwnerBead(RoleModel* model, lune::Object* bead) {
+    if (!model || !bead) return;
+    auto forget = [bead](lune::Object* o) {
+        auto* skill = dynamic_cast<SkillData*>(o);
+        if (skill && skill->getMyOwner() == bead) skill->setMyOwner(nullptr);
+    };
+    for (const char* key : {RoleModel::kNormalSkillKey, RoleModel::kLeadSkillKey, RoleModel::kSpSkillKey,
+                            RoleModel::kFrontSkillKey}) {
+        forget(model->getObjValueDic(key));
+    }
+    for (LuaArray* list : {model->get_enemySkillArr(), model->get_teshu_skillDataArr()}) {
+        for (int i = 0; list && i < list->count(); ++i) forget(list->getObjectAtIndex(i));
+    }
+    for (ModelProBase* defence : {model->getShieldSkill(), model->getWeakPointSkill(), model->getFangSkill(),
+                                  model->getXixueSkill()}) {
+        forget(defence);
+    }
+}
+
 // --- making skills ---
 
 SkillData* Fight_skill::creatSkillData(const std::string& id, const Json::Value& /*settings*/) {

@@ -8,6 +8,7 @@
 #include "Classes/models/BuffModel.h"
 #include "Classes/models/PlayerModel.h"
 #include "Classes/script/EventData.h"
+#include "engine/core/AutoreleasePool.h"
 #include "tests/Classes/battle/BoardFixture.h"
 
 namespace {
@@ -103,4 +104,24 @@ TEST_F(SideSkills, MonsterModelsRunTheirBuffsInTheEnemyPhase) {
     EXPECT_EQ(model->getBuffHuiheNumValue(17), 0);
     EXPECT_TRUE(monster->checkCanAttack());
     EXPECT_EQ(model->getBuffArr()->count(), 0);
+}
+
+TEST_F(SideSkills, ANewBeadOwnsItsRolesSkillsReadyAndShowsItsBuffs) {
+    setColourWeights(25, 25, 25, 0, 100);
+    FightPlayerData* side = makeSide(1, 12);
+    ASSERT_NE(side, nullptr);
+    LuaArray* roles = side->getFightRoleArr();
+    lune::Ref<SkillData> sp(SkillData::create());
+    sp->setSkillCD(3, true);
+    sp->setCDIng(true);
+    for (int i = 0; i < roles->count(); ++i) side->getRoleAt(i)->setObjValueDic(RoleModel::kSpSkillKey, sp.get());
+    Bead* bead = Bead::creatMe(1);
+    ASSERT_NE(bead, nullptr);
+    EXPECT_EQ(sp->getMyOwner(), bead);
+    EXPECT_FALSE(sp->getCdIng());
+    EXPECT_EQ(sp->getCurrentCD(), 3);
+    EXPECT_EQ(bead->getBeadModel()->getObjValueDic(RoleModel::kSpSkillKey), sp.get());
+    // The skill outlives the bead and forgets it.
+    lune::AutoreleasePool::current().drain();
+    EXPECT_EQ(sp->getMyOwner(), nullptr);
 }
