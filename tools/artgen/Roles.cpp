@@ -164,6 +164,11 @@ Loaded loadRole(Output& out, const RoleSpec& r, const std::map<uint32_t, uint32_
         const Picture p = l.labels["standby"][0].pic;
         l.labels["standby"] = synthesise("standby", p);
     }
+    // Short actions end back at rest, so each reads as a motion.
+    for (const char* label : {"attack", "spattack", "hit"}) {
+        std::vector<Pose>& poses = l.labels[label];
+        while (poses.size() < 3) poses.push_back({l.base});
+    }
     // A monster without dying frames sinks and fades.
     if (l.labels["die"].size() < 3) l.labels["die"] = synthesise("die", l.base);
     return l;
