@@ -159,6 +159,31 @@ std::vector<std::string> cppLiterals(const std::string& text) {
     return out;
 }
 
+// Lua without its comments ("--" to the end of the line, "--[[ ... ]]"), strings kept.
+std::string withoutLuaComments(const std::string& text) {
+    std::string out;
+    char quote = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size()) out += text[++i];
+            else if (c == quote || c == '\n') quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            out += c;
+        } else if (text.compare(i, 2, "--") == 0) {
+            const bool block = text.compare(i + 2, 2, "[[") == 0;
+            const std::size_t end = block ? text.find("]]", i) : text.find('\n', i);
+            if (end == std::string::npos) break;
+            i = block ? end + 1 : end - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // Quoted strings of Lua, JSON, layouts and XML.
 std::vector<std::string> quotedStrings(const std::string& text) {
     static const std::regex quoted(R"re("([^"\\\n]{1,200})"|'([^'\\\n]{1,200})')re");
@@ -171,6 +196,7 @@ std::vector<std::string> quotedStrings(const std::string& text) {
 // A name worth checking: a whole resource name, not a pattern or a stem the code completes.
 bool wholeName(const std::string& s) {
     return s.find('%') == std::string::npos && s.find(' ') == std::string::npos && s.find('<') == std::string::npos &&
+           s.find("..") == std::string::npos &&
            s.find('*') == std::string::npos && !s.empty() && s[0] != '.' && s[0] != '_';
 }
 
@@ -210,6 +236,11 @@ void collectRoleRecords(const Json::Value& v, const std::string& key,
             for (const char* k : {"attack_bullet", "spattack_bullet", "attack_eff", "spattack_eff", "spattack2_eff",
                                   "attack_behit_eff", "spattack_behit_eff"})
                 if (v.isMember(k) && v[k].isString() && !v[k].asString().empty()) out.push_back({"effect", v[k].asString()});
+            // The attack voice: "sound/effect/S_sp_" + "sextype" + ".mp3".
+            if (v.isMember("sextype") && (v["sextype"].isString() || v["sextype"].isIntegral())) {
+                const std::string sex = v["sextype"].isString() ? v["sextype"].asString() : std::to_string(v["sextype"].asInt64());
+                if (!sex.empty()) out.push_back({"file", "sound/effect/S_sp_" + sex + ".mp3"});
+            }
         }
         for (const std::string& m : v.getMemberNames()) collectRoleRecords(v[m], m, out);
     } else if (v.isArray()) {
@@ -218,16 +249,17 @@ void collectRoleRecords(const Json::Value& v, const std::string& key,
 }
 
 // The (kind, name) pairs the script side uses, from every script, layout and data source.
-std::vector<std::pair<std::string, std::string>> scriptNames(const std::string& root, std::size_t* filesRead) {
+std::vector<std::pair<std::string, std::string>> scriptNames(const std::vector<std::string>& roots, std::size_t* filesRead) {
     std::vector<std::pair<std::string, std::string>> out;
     *filesRead = 0;
-    if (!fs::is_directory(root)) return out;
+    for (const std::string& root : roots) {
+    if (!fs::is_directory(root)) continue;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         const std::string ext = e.path().extension().string();
         if (!e.is_regular_file() || (ext != ".lua" && ext != ".json" && ext != ".ExportJson" && ext != ".xml")) continue;
         ++*filesRead;
         const std::string text = readFile(e.path());
-        for (const std::string& s : quotedStrings(text)) {
+        for (const std::string& s : quotedStrings(ext == ".lua" ? withoutLuaComments(text) : text)) {
             if (!wholeName(s)) continue;
             if (hasResourceExtension(s)) out.push_back({"any", s});
             else if (s.rfind("swf_", 0) == 0 && s.back() != '_') out.push_back({"effect", s});
@@ -236,6 +268,7 @@ std::vector<std::pair<std::string, std::string>> scriptNames(const std::string& 
             Json::Value v;
             if (parseJsonText(text, v)) collectRoleRecords(v, "", out);
         }
+    }
     }
     return out;
 }
@@ -268,6 +301,7 @@ TEST(ArtManifestTest, TheCheckFindsWhatIsThereAndNamesWhatIsNot) {
     TempDir dir;
     const fs::path a = fs::path(dir.path()) / "a", b = fs::path(dir.path()) / "b";
     writeTo(a / "sound/effect/S_hit.ogg", "x");
+    writeTo(a / "sound/effect/S_sp_1.wav", "x");
     writeTo(a / "ui/pic.png", "x");
     writeTo(b / "role/wolf.plist", sheetText({"wolf_standby/0000", "wolf_attack/0000"}));
     writeTo(b / "effect/swf_eff_boom.plist", sheetText({"swf_eff_boom/0000", "ring_000.png"}));
@@ -304,15 +338,19 @@ TEST(ArtManifestTest, TheCheckFindsWhatIsThereAndNamesWhatIsNot) {
     EXPECT_EQ(index.checkAny("nothing.png"), "file or frame nothing.png");
 
     // Names out of scripts and data: literals with extensions, whole effect names, role records.
-    writeTo(a / "luaScript/ui.lua", "local a = 'ui/pic.png'\nlocal b = \"ui/gone.png\"\n"
+    writeTo(a / "luaScript/ui.lua", "-- a layout (\"ui/note.png\")\nlocal a = 'ui/pic.png' -- 'ui/x.png'\nlocal b = \"ui/gone.png\"\n"
+                                    "--[[ \"ui/old.png\" ]] local e = \"a--b.png\"\n"
                                     "local c = \"swf_eff_boom\" .. \"swf_eff_beiji_zhiye_\"\nlocal d = \"S_%s.mp3\"\n");
     writeTo(a / "data/roles.json",
-            R"({"wolf": {"res_type": "1", "attack_bullet": "swf_bullet_none"}, "x": [{"roleName": "mage", "res_type": "2"}],
+            R"({"wolf": {"res_type": "1", "attack_bullet": "swf_bullet_none", "sextype": 1},
+                "x": [{"roleName": "mage", "res_type": "2", "sextype": "2"}],
                 "y": {"roleName": "bat", "res_type": "1"}})");
     std::size_t files = 0;
-    const auto names = scriptNames(a.string(), &files);
+    const auto names = scriptNames({a.string(), (fs::path(dir.path()) / "none").string()}, &files);
     EXPECT_EQ(files, 2u);
-    EXPECT_EQ(joinMissing(index, names), "\n  effect swf_bullet_none\n  file or frame ui/gone.png\n  role bat standby");
+    EXPECT_EQ(joinMissing(index, names),
+              "\n  effect swf_bullet_none\n  file or frame a--b.png\n  file or frame ui/gone.png\n"
+              "  file sound/effect/S_sp_2.mp3\n  role bat standby");
 }
 
 TEST(ArtManifestTest, ExpansionOfTheNameList) {
@@ -337,10 +375,10 @@ TEST(ArtManifestTest, EveryNameOfTheNativeCodeResolves) {
     EXPECT_EQ(joinMissing(index, names), "");
 }
 
+// Scripts and layouts live under Resources/, the data tables' JSON sources under data/.
 TEST(ArtManifestTest, EveryNameOfTheScriptsResolves) {
-    const std::string resources = kSource + "/Resources";
     std::size_t files = 0;
-    const auto names = scriptNames(resources, &files);
+    const auto names = scriptNames({kSource + "/Resources", kSource + "/data"}, &files);
     if (files == 0) GTEST_SKIP() << "no scripts, layouts or data sources under Resources/ yet";
     EXPECT_EQ(joinMissing(gameIndex(), names), "");
 }
