@@ -276,7 +276,11 @@ Picture chainBadge(int level) {
 Picture logo(Output& out) {
     const Picture title = textPicture(out, "Tamberlune", {"DejaVuSerif-Bold.ttf", 80, 0xFFF3B0, 0xE09020, 0x3A1800, 5, 4});
     return drawn(560, 180, [&](cairo_t* cr) {
-        glow(cr, 280, 90, 200, rgb(0xFFD060), 0.45);
+        cairo_save(cr);
+        cairo_translate(cr, 280, 90);
+        cairo_scale(cr, 1, 0.32);
+        glow(cr, 0, 0, 270, rgb(0xFFD060), 0.45);
+        cairo_restore(cr);
         cairo_set_source_surface(cr, title.surface(), (560 - title.width()) / 2.0, (180 - title.height()) / 2.0);
         cairo_paint(cr);
     });
