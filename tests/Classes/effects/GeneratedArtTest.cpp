@@ -82,8 +82,8 @@ TEST_F(GeneratedArtTest, TheMageIsAnArmatureWithEveryMovement) {
     SpriteBase* s = role("mage", "2");
     EXPECT_EQ(s->getAnimaType(), 2);
     for (const std::string& label : kLabels) EXPECT_TRUE(s->checkHaveActionByLabel(label)) << label;
-    ActionRecorder* rec = ActionRecorder::create();
-    s->setMyCompleteEventCallFunc(rec, &ActionRecorder::onComplete);
+    Ref<ActionRecorder> rec(ActionRecorder::create());
+    s->setMyCompleteEventCallFunc(rec.get(), &ActionRecorder::onComplete);
     s->gotoAndStop("attack", 1, false);
     EXPECT_EQ(s->getTotalFrame(), 30);
     stepFrames(40);

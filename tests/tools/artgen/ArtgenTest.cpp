@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "engine/core/AutoreleasePool.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
@@ -129,6 +130,7 @@ TEST(SheetTest, TheFrameCacheReadsTrimmedFramesBackInPlace) {
     EXPECT_EQ(png.pixel(int(b->rect().origin.x) + 4, int(b->rect().origin.y) + 4), 0x0000FFFFu);
     cache.removeAllSpriteFrames();
     lune::TextureCache::instance().removeAllTextures();
+    lune::AutoreleasePool::current().drain();
     lune::FileUtils::instance().reset();
 }
 
