@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "Classes/effects/FrameNames.h"
 #include "engine/armature/ArmatureData.h"
 #include "tools/artgen/Draw.h"
 #include "tools/artgen/Sheet.h"
@@ -95,10 +96,9 @@ std::vector<Pose> synthesise(const std::string& label, const Picture& base) {
     return poses;
 }
 
+// A role's label sequence is the swf sequence "<role>_<label>".
 std::string frameName(const std::string& role, const std::string& label, int i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d", i);
-    return role + "_" + label + "/" + buf;
+    return swfFrameName(role + "_" + label, i);
 }
 
 std::string colourWord(const std::string& colour) {
