@@ -159,10 +159,11 @@ Loaded loadRole(Output& out, const RoleSpec& r, const std::map<uint32_t, uint32_
         l.labels["hit"][0].flash = 0.3;
         l.labels["hit"][1].dx = -2;
     }
-    // Standing still on one picture looks dead: breathe.
-    if (l.labels["standby"].size() == 1) {
-        const Picture p = l.labels["standby"][0].pic;
-        l.labels["standby"] = synthesise("standby", p);
+    // Standing or running on one picture looks dead: breathe, bob.
+    for (const char* label : {"standby", "run"}) {
+        if (l.labels[label].size() != 1) continue;
+        const Picture p = l.labels[label][0].pic;
+        l.labels[label] = synthesise(label, p);
     }
     // Short actions end back at rest, so each reads as a motion.
     for (const char* label : {"attack", "spattack", "hit"}) {
