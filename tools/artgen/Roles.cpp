@@ -278,7 +278,9 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
     body.z = 0;
     lune::BoneData& glow = a.addBone("glow", "body");
     glow.addDisplay(r.name + "_arm_glow.png");
-    glow.position = lune::Point(float(cw * 0.28), float(ch * 0.12));
+    // At the staff's head (y up from the picture's centre).
+    const lune::Point staff(float(cw * 0.2), float(ch * 0.2));
+    glow.position = staff;
     glow.z = 1;
     glow.opacity = 0;
 
@@ -296,12 +298,12 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
         k.scaleY = sy;
         k.opacity = opacity;
     };
-    auto keyGlow = [](lune::MovementData& m, int frame, uint8_t opacity, float scale, float rot = 0) {
+    auto keyGlow = [&](lune::MovementData& m, int frame, uint8_t opacity, float scale, float rot = 0) {
         lune::BoneKeyFrame& k = m.addKey("glow", frame);
         k.opacity = opacity;
         k.scaleX = k.scaleY = scale;
         k.rotation = rot;
-        k.position = lune::Point(0, 0);
+        k.position = staff;
     };
     {
         lune::MovementData& m = a.addMovement("standby", 60, true);
@@ -328,8 +330,8 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
         keyBody(m, 18, frameOf("attack", 1), 8, 2, 6);
         keyBody(m, 29, firstOf("standby"), 0, 0, 0);
         keyGlow(m, 0, 0, 0.3f);
-        keyGlow(m, 12, 255, 1.2f, 90);
-        keyGlow(m, 18, 255, 1.8f, 180);
+        keyGlow(m, 12, 220, 0.9f, 90);
+        keyGlow(m, 18, 255, 1.3f, 180);
         keyGlow(m, 29, 0, 0.4f, 270);
         m.addEvent(18, "hit", "glow");
     }
@@ -340,8 +342,8 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
         keyBody(m, 24, frameOf("spattack", 1), 10, 6, 8, 1.04f);
         keyBody(m, 39, firstOf("standby"), 0, 0, 0);
         keyGlow(m, 0, 0, 0.3f);
-        keyGlow(m, 14, 255, 1.6f, 180);
-        keyGlow(m, 24, 255, 2.6f, 360);
+        keyGlow(m, 14, 230, 1.1f, 180);
+        keyGlow(m, 24, 255, 1.7f, 360);
         keyGlow(m, 39, 0, 0.5f, 540);
         m.addEvent(24, "hit", "glow");
     }
