@@ -34,6 +34,11 @@ std::string defaultResources() {
     return std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources";
 }
 
+std::string defaultArt() {
+    if (const char* env = std::getenv("TAMBERLUNE_ART"); env && *env) return env;
+    return TAMBERLUNE_GENERATED_DIR;
+}
+
 // One option: its name, the value it takes (none for a flag), its help (lines after the first start
 // with '\n'), and what it does with the value. `apply` returns false with a one-line reason.
 struct OptionSpec {
@@ -92,6 +97,13 @@ const OptionSpec kOptions[] = {
              return false;
          }
          o.resources = v;
+         return true;
+     }},
+    {"--art", nullptr, "DIR",
+     "generated art, searched after the resources (default the\n"
+     "build's generated/ directory, or $TAMBERLUNE_ART)",
+     [](DesktopOptions& o, const std::string& v, std::string&) {
+         o.art = v;
          return true;
      }},
     {"--size", nullptr, "WxH", "window frame size in pixels (default 640x960)",
@@ -187,6 +199,7 @@ std::string desktopUsage() {
 
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error) {
     out.resources = defaultResources();
+    out.art = defaultArt();
     std::set<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -10,6 +10,7 @@
 #include "proj.linux/DesktopOptions.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
+#include "engine/audio/MixerAudio.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
 #include "engine/platform/View.h"
@@ -26,6 +27,13 @@ int runGame(const DesktopOptions& opt) {
         return 1;
     }
     loop.setClock(view->isWindow() ? lune::ClockKind::Real : lune::ClockKind::Manual);
+    // The window is heard; headless runs only record what the game asked to play.
+    std::unique_ptr<lune::MixerAudio> sound;
+    if (view->isWindow()) {
+        sound.reset(lune::MixerAudio::open(
+            [](const std::string& name) { return lune::FileUtils::instance().fullPathForFilename(name); }));
+        lune::Audio::instance().setBackend(sound.get());
+    }
 
     Debug_Test = opt.devLog;
     AppDelegate app(opt.seed);
@@ -49,6 +57,8 @@ int runGame(const DesktopOptions& opt) {
         status = 1;
     }
     Tamberlune_releaseGame();
+    lune::Audio::instance().setBackend(nullptr);
+    sound.reset();
     lune::Stage::instance().reset();
     lune::AutoreleasePool::current().drain();
     view->close();
@@ -72,6 +82,8 @@ int main(int argc, char** argv) {
     lune::FileUtils& files = lune::FileUtils::instance();
     if (!opt.writable.empty()) files.setWritablePath(opt.writable);
     else files.setWritablePath(files.writablePath());
-    files.setSearchPaths({opt.resources});
+    // The writable directory comes first (downloads replace packaged files), then the packaged
+    // resources, then the generated art.
+    files.setSearchPaths({opt.resources, opt.art});
     return runGame(opt);
 }
