@@ -216,24 +216,15 @@ void FightPlayerData::reHealthShow() {
     setIntValueDic("reHealth", 0, true);
 }
 
-// ---- waves and the end ---------------------------------------------------------------------------
+// ---- battle start --------------------------------------------------------------------------------
 
 void FightPlayerData::initFightData() {
-    // The squad's buffs, passive buffs, leader and Aurin skills are started by the skills code.
     if (LuaDictionary* beads = getFightBeadDic()) {
         beads->dictionary()->forEach([](const lune::Dictionary::Key&, lune::Object* o) {
             if (auto* bead = dynamic_cast<Bead*>(o)) bead->updataInfoShow();
         });
     }
     setHealth(getMaxHealth(), true);
-}
-
-void FightPlayerData::cleanBuffByWave() {
-    // Wave-limited buffs live on the bead models; the buffs code removes them.
-}
-
-void FightPlayerData::outFightData() {
-    // The squad's skills are reset for the battle's end by the skills code.
 }
 
 // ---- the grid ------------------------------------------------------------------------------------

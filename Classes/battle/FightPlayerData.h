@@ -52,7 +52,8 @@ public:
     // entry is no role, a robot cannot be made or the grid is larger than the stride.
     static FightPlayerData* creatFightPlayerDataWithRoles(PlayerModel* player, LuaArray* roles, int camp);
 
-    // Battle-start refresh of the beads on the grid, and health to full.
+    // At the battle's start: the beads on the grid refresh their info and the health is full. (The
+    // squad's battle-start buffs, leader, Aurin skills and transformations belong to the skills.)
     void initFightData();
     // The opening fill of the grid (beginBeadNum counts the beads running in).
     void initBead();
@@ -94,10 +95,6 @@ public:
     // Health change of the battle's side of camp; "lost" (camp 1) or "win" (camp 2) at 0.
     static void changeByHurt(int value, int camp);
     void reHealthShow();
-
-    // ---- waves and the end -----------------------------------------------------------------
-    void cleanBuffByWave();
-    void outFightData();
 
     // ---- the grid --------------------------------------------------------------------------
     static std::string getBeadKeyByPos(int row, int col);
