@@ -235,6 +235,12 @@ std::string FightPlayerData::getBeadKeyByPos(int row, int col) {
 
 bool FightPlayerData::inGrid(int row, int col) const { return row >= 0 && col >= 0 && row < rows_ && col < cols_; }
 
+void FightPlayerData::setBlockedCell(int row, int col, bool blocked) {
+    if (!inGrid(row, col)) return;
+    blockedCells[row][col] = blocked ? 1 : 0;
+    computeReachCount();
+}
+
 bool FightPlayerData::isBlocked(int row, int col) const { return inGrid(row, col) && blockedCells[row][col] != 0; }
 
 Bead* FightPlayerData::getBeadAt(int row, int col) const { return inGrid(row, col) ? cells_[row][col] : nullptr; }
@@ -409,8 +415,10 @@ bool FightPlayerData::changeGrid() {
                 int pathRow = r;
                 Bead* found = nullptr;
                 int fr = 0, fc = 0;
-                for (int sc = c - 1; sc >= 0 && !found; --sc) {
+                bool walled = false;
+                for (int sc = c - 1; sc >= 0 && !found && !walled; --sc) {
                     const int tries[3] = {pathRow, pathRow - 1, pathRow + 1};
+                    walled = true;
                     for (int tr : tries) {
                         if (tr < 0 || tr >= rows_ || blockedCells[tr][sc]) continue;
                         Bead* there = cells_[tr][sc];
@@ -418,16 +426,18 @@ bool FightPlayerData::changeGrid() {
                             found = there;
                             fr = tr;
                             fc = sc;
+                            walled = false;
                             break;
                         }
                         if (!there && reachCount[tr][sc] != 0) {
                             pathRow = tr;
+                            walled = false;
                             break;
                         }
                     }
-                    // When every try is blocked the path row stays and the search goes on one column
-                    // further back, so it always ends.
                 }
+                // Every try of a column blocked: nothing can come through, the cell stays empty.
+                if (walled) continue;
                 if (found) {
                     found->retain();
                     removeBeadAt(fr, fc);

@@ -105,6 +105,8 @@ public:
     void setBeadAt(int row, int col, Bead* bead);
     void removeBeadAt(int row, int col) { setBeadAt(row, col, nullptr); }
     bool isBlocked(int row, int col) const;
+    // A cell that can hold no bead (all are clear unless a grid editor blocks some).
+    void setBlockedCell(int row, int col, bool blocked);
     int getReachCount(int row, int col) const { return reachCount[row][col]; }
 
     int getCamp() const { return getIntValueDic("camp"); }

@@ -373,6 +373,42 @@ TEST_F(FightPlayerDataTest, WonBattleOnlyCompacts) {
     EXPECT_EQ(s->getFightBeadDic()->count(), 11);
 }
 
+// Refilling around blocked cells: a pulled bead moves along the free path; a cell whose every try
+// in a column is blocked stays empty, and the search ends.
+TEST_F(FightPlayerDataTest, RefillAroundBlockedCells) {
+    FightPlayerData* s = side();
+    s->setBlockedCell(1, 1, true);
+    EXPECT_EQ(s->getReachCount(1, 1), 0);
+    EXPECT_EQ(s->getReachCount(2, 1), 4000);
+    fillGrid(s, {"RGB", "R.B", "RGB", "RGB"});
+    Bead* top = s->getBeadAt(0, 1);
+    Bead* corner = s->getBeadAt(0, 0);
+    // (1, 2) empties; row 1 cannot compact past the blocked cell. Column 1 tries row 1 (blocked),
+    // then row 0: its bead is pulled down, and the cells behind it are refilled in turn.
+    s->removeBeadAt(1, 2);
+    EXPECT_TRUE(s->changeGrid());
+    EXPECT_EQ(s->getBeadAt(1, 2), top);
+    EXPECT_EQ(s->getBeadAt(0, 1), corner);
+    ASSERT_NE(s->getBeadAt(0, 0), nullptr);
+    EXPECT_EQ(s->getBeadAt(0, 0)->position(), Bead::getPosByNode(0, -1, 1));
+    EXPECT_EQ(s->getBeadAt(1, 1), nullptr);
+
+    // Wall off column 1 around row 1: nothing reaches (1, 2) from behind.
+    FightPlayerData* w = FightPlayerData::creatFightPlayerDataWithRoles(nullptr, squadOf(12), 1);
+    board->setSides(w, nullptr);
+    w->setBlockedCell(0, 1, true);
+    w->setBlockedCell(1, 1, true);
+    w->setBlockedCell(2, 1, true);
+    fillGrid(w, {"R.B", "R.B", "R.B", "RGB"});
+    w->removeBeadAt(1, 2);
+    w->removeBeadAt(1, 0);
+    moveBeadConst = 0;
+    w->changeGrid();
+    EXPECT_EQ(w->getBeadAt(1, 2), nullptr);
+    // Column 0 is fed from the back edge as usual.
+    EXPECT_NE(w->getBeadAt(1, 0), nullptr);
+}
+
 TEST_F(FightPlayerDataTest, QueueAlwaysHoldsThree) {
     FightPlayerData* s = side();
     std::vector<int> seen;
