@@ -11,6 +11,9 @@
 #include "Classes/effects/EffBase.h"
 #include "Classes/models/BeadModel.h"
 #include "Classes/models/EncryptUtil.h"
+#include "Classes/models/ModelControl.h"
+#include "Classes/models/PlayerControl.h"
+#include "Classes/models/PlayerModel.h"
 #include "Classes/models/RoleModel.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaManage.h"
@@ -95,6 +98,71 @@ void FightPlayerData::clearPvpColorQueues() {
     pvpColors(2).clear();
 }
 
+FightPlayerData* FightPlayerData::creatFightPlayerData(PlayerModel* player, int camp) {
+    if (!player) {
+        lune::log("creatFightPlayerData: no player for camp %d", camp);
+        return nullptr;
+    }
+    LuaArray* roles = PlayerControl::getInstance()->getHufaInFight(0, "", player);
+    GuideFight step;
+    if (camp == 1 && guideFight(step)) {
+        if (LuaArray* guided = guideSquad(player)) roles = guided;
+    }
+    FightPlayerData* side = creatFightPlayerDataWithRoles(player, roles, camp);
+    return side;
+}
+
+LuaArray* FightPlayerData::guideSquad(PlayerModel* player) {
+    LuaManage* host = LuaManage::sharedHD(false);
+    if (!host) return nullptr;
+    Json::Value ids, levels;
+    host->cppCallLuaFun("GuideDataModel_getBeadInitIDArr", "%:%t", &ids);
+    host->cppCallLuaFun("GuideDataModel_getBeadInitLevelArr", "%:%t", &levels);
+    // Script tables arrive as objects keyed "0", "1", ... or as arrays.
+    auto at = [](const Json::Value& v, int i) -> const Json::Value& {
+        if (v.isArray()) return i < static_cast<int>(v.size()) ? v[i] : Json::Value::nullSingleton();
+        if (v.isObject()) return v.isMember(std::to_string(i)) ? v[std::to_string(i)] : Json::Value::nullSingleton();
+        return Json::Value::nullSingleton();
+    };
+    std::vector<std::string> list;
+    for (int i = 0;; ++i) {
+        const Json::Value& id = at(ids, i);
+        if (id.isNull()) break;
+        list.push_back(TransformType::JsonToStr(id));
+    }
+    if (list.empty()) return nullptr;
+    LuaArray* roles = LuaArray::create();
+    LuaDictionary* squad = LuaDictionary::create();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        RoleModel* role = ModelControl::creatRoleModelByID(list[i]);
+        if (!role) {
+            lune::log("creatFightPlayerData: no role for the tutorial id %s", list[i].c_str());
+            return nullptr;
+        }
+        int level = TransformType::JsonToInt(at(levels, static_cast<int>(i)));
+        if (level < 1) level = 1;
+        role->setMyLevel(level);
+        Json::Value data(Json::objectValue);
+        data["level"] = level;
+        ModelControl::setRoleDataByJson(role, data, 0);
+        role->setIntValueDic("roleIndex", static_cast<int>(i) + 1, true);
+        roles->addObject(role);
+        squad->setObject(role, std::to_string(i + 1));
+    }
+    player->setHuobanInfo(squad);
+    if (LuaArray* squads = player->get_allTeamInfo()) squads->addObject(squad);
+    s_guideSquadMade = true;
+    return roles;
+}
+
+bool FightPlayerData::s_guideSquadMade = false;
+
+bool FightPlayerData::takeGuideSquadMade() {
+    const bool made = s_guideSquadMade;
+    s_guideSquadMade = false;
+    return made;
+}
+
 FightPlayerData* FightPlayerData::creatFightPlayerDataWithRoles(PlayerModel* player, LuaArray* roles, int camp) {
     if (GRID_WIDTH < 1 || GRID_HEIGHT < 1 || GRID_WIDTH > kMaxGrid || GRID_HEIGHT > kMaxGrid) {
         lune::log("creatFightPlayerData: a grid of %d x %d cells does not fit %d x %d", GRID_HEIGHT, GRID_WIDTH,
@@ -123,11 +191,8 @@ FightPlayerData* FightPlayerData::creatFightPlayerDataWithRoles(PlayerModel* pla
     side->setArrayValueDic("roleArr", roleArr);
     for (int i = 0; i < n; ++i) side->rolePool[i] = "ok";
 
-    LuaManage* host = LuaManage::sharedHD(false);
     while (roleArr->count() < n) {
-        lune::Object* made = nullptr;
-        if (host) host->cppCallLuaFun("HeroDataModel_creatRoleModelByID", "%s%:%o", kRobotRoleId, &made);
-        auto* robot = dynamic_cast<RoleModel*>(made);
+        RoleModel* robot = ModelControl::creatRoleModelByID(kRobotRoleId);
         if (!robot) {
             lune::log("creatFightPlayerData: no role for the robot id %s", kRobotRoleId);
             return nullptr;

@@ -48,6 +48,12 @@ public:
     using GuideFightQuery = std::function<bool(GuideFight& out)>;
     static void setGuideFightQuery(GuideFightQuery query);
 
+    // The side of the player's current squad (camp 1 during a tutorial step: the squad the step
+    // gives, which becomes the player's current squad). Null (logged) as below.
+    static FightPlayerData* creatFightPlayerData(PlayerModel* player, int camp);
+    // Whether the last side made replaced the player's squad for the tutorial (the battle layer
+    // restores the squad when it closes); reading it clears it.
+    static bool takeGuideSquadMade();
     // A side from the squad's roles, padded with robots to the squad size; null (logged) when an
     // entry is no role, a robot cannot be made or the grid is larger than the stride.
     static FightPlayerData* creatFightPlayerDataWithRoles(PlayerModel* player, LuaArray* roles, int camp);
@@ -122,6 +128,9 @@ public:
 
 private:
     FightPlayerData();
+    // The tutorial step's squad, made the player's current one; none when the step gives none.
+    static LuaArray* guideSquad(PlayerModel* player);
+    static bool s_guideSquadMade;
     // A bead of this camp for the next queue entry, added to the battle; none when it cannot be made.
     Bead* makeBead();
     int takeFreeRole();

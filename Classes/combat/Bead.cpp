@@ -16,6 +16,7 @@
 #include "Classes/effects/GravityEase.h"
 #include "Classes/loader/GameVersion.h"
 #include "Classes/models/BeadModel.h"
+#include "Classes/models/ModelControl.h"
 #include "Classes/models/TransformType.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaArray.h"
@@ -567,9 +568,7 @@ void Bead::updataInfoShow() {
         } else {
             if (lune::Node* layer = layerOf(BattleBoard::kInfo)) layer->addChild(infoNode);
             infoNode->setPosition(position());
-            static const char* const kJobIcons[] = {"cut.png", "stab.png", "strike.png", "bow.png", "magic.png"};
-            const int job = model->getZhiye();
-            lune::Sprite* icon = picture(job >= 1 && job <= 5 ? kJobIcons[job - 1] : "");
+            lune::Sprite* icon = picture(ModelControl::getZhiyeIconByType(model->getZhiye()));
             icon->setAnchorPoint(lune::Point(0, 0));
             icon->setPosition(static_cast<float>(-gridWidth / 2 + 10),
                               effOffset.y - static_cast<float>(model->getBeadSize() * gridHeight / 2) + 5);

@@ -1,7 +1,6 @@
 // The battle board under test: a running scene with the game's layer stack, a battle host with the
 // seven sub-layers that records the turn loop's hand-overs, the battle manager with colour weights,
-// and a Lua role and monster table answering "HeroDataModel_creatRoleModelByID" and
-// "MonsterModel_creatBeadModelByID" with models made natively (boardTestRole / boardTestMonster).
+// and the scripts' data tables of tests/lua/board_fixture.lua (heroes, monsters, players).
 #pragma once
 
 #include <string>

@@ -9,6 +9,8 @@
 #include "Classes/app/GameConfig.h"
 #include "Classes/battle/BeadColor.h"
 #include "Classes/battle/FightManage.h"
+#include "Classes/models/PlayerControl.h"
+#include "Classes/models/PlayerModel.h"
 #include "Classes/script/EventData.h"
 
 namespace lune::test {
@@ -235,14 +237,70 @@ TEST_F(FightPlayerDataTest, BadSquadsBuildNoSide) {
     EXPECT_EQ(FightPlayerData::creatFightPlayerDataWithRoles(nullptr, holed, 1), nullptr);
     EXPECT_TRUE(log.contains("creatFightPlayerData: squad entry 3 of camp 1 is no role"));
     // The robots' id unknown to the scripts.
-    run("BoardRoles['yingxiong_30001'] = nil");
+    run("BoardFixture.heroes['yingxiong_30001'] = nil");
     EXPECT_EQ(FightPlayerData::creatFightPlayerDataWithRoles(nullptr, squadOf(2), 1), nullptr);
     EXPECT_TRUE(log.contains("creatFightPlayerData: no role for the robot id yingxiong_30001"));
     // A grid beyond the stride of the cell tables.
-    run("BoardRoles['yingxiong_30001'] = {id = 'yingxiong_30001', attack = 1, health = 1, job = 1, picture = ''}");
+    addRole(FightPlayerData::kRobotRoleId, 1, 1);
     GRID_WIDTH = 11;
     EXPECT_EQ(FightPlayerData::creatFightPlayerDataWithRoles(nullptr, squadOf(2), 1), nullptr);
     EXPECT_TRUE(log.contains("creatFightPlayerData: a grid of 4 x 11 cells does not fit 10 x 10"));
+}
+
+// A side from a player's current squad, as the scripts give it.
+TEST_F(FightPlayerDataTest, SideOfAPlayersSquad) {
+    PlayerModel* rival = PlayerControl::getInstance()->getPlayerByID("u_rival");
+    ASSERT_NE(rival, nullptr);
+    rival->retain();
+    FightPlayerData* s = FightPlayerData::creatFightPlayerData(rival, 1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getPlayerModel(), rival);
+    ASSERT_EQ(s->getFightRoleArr()->count(), 16);
+    EXPECT_EQ(s->getRoleAt(0)->getMyID(), "hero_2");
+    EXPECT_EQ(s->getRoleAt(1)->getMyID(), "hero_3");
+    EXPECT_EQ(s->getRoleAt(1)->getIntValueDic("roleIndex"), 2);
+    // hero_2 240 + hero_3 200; robots add nothing.
+    EXPECT_EQ(s->getMaxHealth(), 440);
+    EXPECT_FALSE(FightPlayerData::takeGuideSquadMade());
+    EXPECT_EQ(FightPlayerData::creatFightPlayerData(nullptr, 1), nullptr);
+    EXPECT_TRUE(log.contains("creatFightPlayerData: no player for camp 1"));
+    rival->release();
+    PlayerControl::current()->deleteMe();
+}
+
+// During a tutorial step camp 1 plays the squad the step names, at the listed levels.
+TEST_F(FightPlayerDataTest, TutorialSquadReplacesThePlayers) {
+    PlayerModel* rival = PlayerControl::getInstance()->getPlayerByID("u_rival");
+    ASSERT_NE(rival, nullptr);
+    rival->retain();
+    run(R"(
+        function GuideDataModel_getBeadInitIDArr() return {"hero_1", "hero_4", "hero_1"} end
+        function GuideDataModel_getBeadInitLevelArr() return {3, 0, 7} end
+    )");
+    FightPlayerData::setGuideFightQuery([](FightPlayerData::GuideFight&) { return true; });
+    FightPlayerData* s = FightPlayerData::creatFightPlayerData(rival, 1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getRoleAt(0)->getMyID(), "hero_1");
+    EXPECT_EQ(s->getRoleAt(1)->getMyID(), "hero_4");
+    EXPECT_EQ(s->getRoleAt(0)->getMyLevel(), 3);
+    EXPECT_EQ(s->getRoleAt(1)->getMyLevel(), 1);
+    EXPECT_EQ(s->getRoleAt(2)->getMyLevel(), 7);
+    EXPECT_TRUE(FightPlayerData::takeGuideSquadMade());
+    EXPECT_FALSE(FightPlayerData::takeGuideSquadMade());
+    // The player's current squad is the tutorial's, keyed "1", "2", "3", and joined their squads.
+    LuaDictionary* squad = rival->getHuobanInfo();
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(squad->objectForKey(std::string("2")), s->getRoleAt(1));
+    EXPECT_EQ(rival->get_allTeamInfo()->count(), 2);
+    run("callsText = table.concat(BoardFixture.calls, '|')");
+    const std::string calls = globalString("callsText");
+    EXPECT_NE(calls.find("creatRole:hero_4|setRoleData:hero_4:{\n   \"level\" : 1\n}"), std::string::npos) << calls;
+    // Camp 2 keeps its squad whatever the tutorial says.
+    FightPlayerData* two = FightPlayerData::creatFightPlayerData(rival, 2);
+    EXPECT_EQ(two->getRoleAt(0)->getMyID(), "hero_1");
+    EXPECT_FALSE(FightPlayerData::takeGuideSquadMade());
+    rival->release();
+    PlayerControl::current()->deleteMe();
 }
 
 // ---- creation queue and refill ------------------------------------------------------------------
