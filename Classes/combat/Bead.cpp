@@ -25,6 +25,7 @@
 #include "Classes/widgets/TipsBase.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Actions.h"
+#include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/BitmapLabel.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Stage.h"
@@ -50,12 +51,14 @@ float winWidth() { return lune::Stage::instance().viewport().designSize().width;
 
 // A picture by name: a name with a folder is a file (through the resource map), any other a sprite
 // frame. Missing art gives an empty sprite that keeps the name, so the bead stays whole.
+// A file picture's frame is kept in the sprite-frame cache under the file's name, so that the next
+// bead finds it without a file lookup.
 lune::Sprite* picture(const std::string& name) {
-    lune::Sprite* s = nullptr;
-    if (name.find('/') != std::string::npos) {
+    lune::Sprite* s = lune::Sprite::createWithSpriteFrameName(name);
+    if (!s && name.find('/') != std::string::npos) {
         s = lune::Sprite::create(GameVersion::getResNameByName(name));
-    } else {
-        s = lune::Sprite::createWithSpriteFrameName(name);
+        if (s && s->spriteFrame()) lune::SpriteFrameCache::instance().addSpriteFrame(s->spriteFrame(), name);
+        if (s) s->setPictureName(name);
     }
     if (!s) {
         s = lune::Sprite::create();
@@ -469,17 +472,21 @@ void Bead::toPos(int moveMode, int oldRow, int oldCol) {
     }
     move->setTag(kMoveTag);
     runAction(move);
-    if (roleSprite && roleSprite->checkHaveActionByLabel("run")) roleSprite->gotoAndStop("run", 1, true);
+    playRole("run");
 }
 
 void Bead::moveOver() {
     movePath.clear();
     movePath.reserve(static_cast<std::size_t>(GRID_HEIGHT));
-    if (roleSprite && roleSprite->checkHaveActionByLabel("standby")) roleSprite->gotoAndStop("standby", 1, true);
+    playRole("standby");
 }
 
-void Bead::enterRun() {
-    if (roleSprite && roleSprite->checkHaveActionByLabel("run")) roleSprite->gotoAndStop("run", 1, true);
+void Bead::enterRun() { playRole("run"); }
+
+void Bead::playRole(const char* label) {
+    // A still picture has no actions to look for.
+    if (roleSprite && roleName.find('.') == std::string::npos && roleSprite->checkHaveActionByLabel(label))
+        roleSprite->gotoAndStop(label, 1, true);
 }
 
 void Bead::endMove() {
@@ -778,7 +785,7 @@ void Bead::update(float dt) {
         if (hitTimer <= 0) {
             hitHold = false;
             hitTimer = 0;
-            roleSprite->gotoAndStop("standby", 1, true);
+            playRole("standby");
         }
     }
     if (!isMainBead) return;
@@ -812,8 +819,7 @@ void Bead::deleteMeByAction() {
         float wait = 0;
         const int type = getBeadType();
         if (type == kHealing || type == kHero) {
-            if (type == kHero && roleSprite && roleSprite->checkHaveActionByLabel("run"))
-                roleSprite->gotoAndStop("run", 1, true);
+            if (type == kHero) playRole("run");
             if (roleSprite) roleSprite->setScaleX(-std::fabs(roleSprite->scaleX()) * static_cast<float>(facing));
             const lune::Point out = getPosByNode(row, -1, getCamp());
             const lune::Point d = out - position();
