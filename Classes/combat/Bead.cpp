@@ -131,7 +131,6 @@ Bead::~Bead() {
     --_test_beadNum;
     lune::log("bead nums ------------------------ %d,%d", _test_beadNum, isMainBead ? 1 : 0);
     if (model) {
-        EventData::removeAllEventListener(model);
         if (isMainBead && model->getOwnerBead() == this) model->setOwnerBead(nullptr, nullptr);
         model->release();
     }
@@ -231,9 +230,15 @@ lune::Node* Bead::layerOf(int which) const {
 
 void Bead::setBeadModel(BeadModel* newModel) {
     if (model) {
-        EventData::removeAllEventListener(model);
+        if (isMainBead && model->getOwnerBead() == this) model->setOwnerBead(nullptr, nullptr);
         model->release();
         model = nullptr;
+    }
+    // The info is made anew for the new model.
+    if (infoNode) {
+        infoNode->removeFromParent();
+        infoNode->release();
+        infoNode = nullptr;
     }
     removeAllChildren();
     roleSprite = nullptr;

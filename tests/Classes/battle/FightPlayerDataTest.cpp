@@ -181,6 +181,23 @@ TEST_F(FightPlayerDataTest, ChangeByHurtLosesAtZero) {
     EXPECT_EQ(respondedEvents(), "changeHealth changeHealth changeHealth lost");
 }
 
+TEST_F(FightPlayerDataTest, HealingGatheredInAnAttackIsApplied) {
+    FightPlayerData* s = side();
+    s->initFightData();
+    EXPECT_EQ(s->getHealth(), 1000);
+    s->setHealth(400, true);
+    s->setIntValueDic("reHealth", 250, true);
+    s->reHealthShow();
+    EXPECT_EQ(s->getHealth(), 650);
+    EXPECT_EQ(s->getIntValueDic("reHealth"), 0);
+    // Nothing gathered: nothing changes, the pending amount stays 0.
+    s->setIntValueDic("reHealth", -3, true);
+    s->reHealthShow();
+    EXPECT_EQ(s->getHealth(), 650);
+    EXPECT_EQ(s->getIntValueDic("reHealth"), 0);
+    EXPECT_EQ(respondedEvents(), "changeHealth changeHealth changeHealth");
+}
+
 TEST_F(FightPlayerDataTest, OpponentWinsAtZero) {
     FightManage::getInstance()->setEnterType(FightManage::kEnterPvp);
     FightPlayerData* two = makeSide(2, 12);
