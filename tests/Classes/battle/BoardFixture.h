@@ -75,8 +75,14 @@ protected:
     static std::string cellsOf(const FightPlayerData::BeadChain& chain);
 
     FightPlayerData* makeSide(int camp, int squadCount);
+    // Camp 1 of a battle against the computer: ten roles and six robots, made on first use.
+    FightPlayerData* side() {
+        if (!side_) side_ = makeSide(1, 10);
+        return side_;
+    }
 
     TestBoard* board = nullptr;
+    FightPlayerData* side_ = nullptr;
 };
 
 }  // namespace lune::test

@@ -19,14 +19,7 @@ namespace {
 using Chain = FightPlayerData::BeadChain;
 using Cell = FightPlayerData::Cell;
 
-class FightPlayerDataTest : public BoardFixture {
-protected:
-    FightPlayerData* side() {
-        if (!side_) side_ = makeSide(1, 10);
-        return side_;
-    }
-    FightPlayerData* side_ = nullptr;
-};
+using FightPlayerDataTest = BoardFixture;
 
 // ---- linking rules ------------------------------------------------------------------------------
 

@@ -24,10 +24,6 @@ namespace {
 
 class BeadTest : public BoardFixture {
 protected:
-    FightPlayerData* side() {
-        if (!side_) side_ = makeSide(1, 10);
-        return side_;
-    }
     BeadModel* heroModel(int colour, int camp = 1) {
         BeadModel* m = BeadModel::create();
         m->setBeadType(Bead::kHero);
@@ -55,7 +51,6 @@ protected:
         SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(t, Rect(0, 0, float(w), float(h))), name);
     }
     ProgressTimer* barOf(Bead* b) { return static_cast<ProgressTimer*>(b->getBloodBar()->getChildByTag(Bead::kBloodBarTag)); }
-    FightPlayerData* side_ = nullptr;
 };
 
 // ---- geometry -----------------------------------------------------------------------------------
