@@ -38,28 +38,21 @@ int withModelAndText(lua_State* L, const char* fn, void (*op)(ModelBase*, const 
     return 0;
 }
 
-}  // namespace
-
-int LuaRegisterFunc_Models::PlayerModel_getUserData(lua_State* L) {
-    PlayerModel* player = PlayerControl::getInstance()->getPlayer();
-    if (!player) {
-        lune::log("[LUA ERROR] PlayerModel_getUserData return empty!");
-        lua_pushnil(L);
-        return 1;
-    }
-    pushObject(L, player, "Object");
+// An object the player control holds, as "Object"; nil and the log line when it holds none.
+int pushHeld(lua_State* L, lune::Object* obj, const char* emptyLine) {
+    if (!obj) lune::log("%s", emptyLine);
+    pushObject(L, obj, "Object");
     return 1;
 }
 
+}  // namespace
+
+int LuaRegisterFunc_Models::PlayerModel_getUserData(lua_State* L) {
+    return pushHeld(L, PlayerControl::getInstance()->getPlayer(), "[LUA ERROR] PlayerModel_getUserData return empty!");
+}
+
 int LuaRegisterFunc_Models::BagModel_getBagModel(lua_State* L) {
-    BagModel* bag = PlayerControl::getInstance()->getBagModel();
-    if (!bag) {
-        lune::log("[LUA ERROR] BagModel_getBagModel return empty!");
-        lua_pushnil(L);
-        return 1;
-    }
-    pushObject(L, bag, "Object");
-    return 1;
+    return pushHeld(L, PlayerControl::getInstance()->getBagModel(), "[LUA ERROR] BagModel_getBagModel return empty!");
 }
 
 int LuaRegisterFunc_Models::PlayerControl_setBagModel(lua_State* L) {

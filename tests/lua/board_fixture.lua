@@ -43,6 +43,17 @@ local function as(obj, kind)
     return obj and tolua.cast(obj, kind)
 end
 
+-- A row with a missing value makes no model at all (and is recorded), never half a model.
+local function complete(kind, id, row, n)
+    for i = 1, n do
+        if row[i] == nil then
+            record("badRow", kind, id, i)
+            return false
+        end
+    end
+    return true
+end
+
 -- What heroes and monsters share: id, names, colour, job, bead type, and no extra jobs.
 local function fillRole(r, id, row, beadType)
     r:setMyID(id)
@@ -58,7 +69,7 @@ end
 function HeroDataModel_creatRoleModelByID(id)
     record("creatRole", id)
     local h = BoardFixture.heroes[id]
-    if not h then return nil end
+    if not h or not complete("hero", id, h, 9) then return nil end
     local r = fillRole(RoleModel:new(), id, h, 1)
     r:setMyAreaID(h[5])
     r:setAttack(h[6], true)
@@ -86,7 +97,7 @@ end
 function MonsterModel_creatBeadModelByID(id)
     record("creatMonster", id)
     local m = BoardFixture.monsters[id]
-    if not m then return nil end
+    if not m or not complete("monster", id, m, 11) then return nil end
     local b = fillRole(BeadModel:new(), id, m, 4)
     b:setHealthInit(m[5])
     b:setHealthGrow(m[6])
