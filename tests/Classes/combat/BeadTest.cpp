@@ -347,6 +347,37 @@ TEST_F(BeadTest, NumberPopUpValues) {
     EXPECT_EQ(hero->hideNumTips(), 0);
 }
 
+// A side's next bead: its colour and role from the queue, its model made from the role once and
+// kept for the role's next time on the grid.
+TEST_F(BeadTest, SideBeadsKeepTheirRolesModel) {
+    setColourWeights(0, 100, 0, 0, 100);
+    FightPlayerData* s = side();
+    Bead* first = Bead::creatMe(1);
+    ASSERT_NE(first, nullptr);
+    BeadModel* model = first->getBeadModel();
+    const int role = model->getIntValueDic("heroIndex") - 1;
+    EXPECT_EQ(first->getBeadColor(), 2);
+    EXPECT_EQ(first->getBeadType(), Bead::kHero);
+    EXPECT_EQ(model->getIntValueDic("camp"), 1);
+    EXPECT_EQ(model->getIntValueDic("linkIndex"), 0);
+    EXPECT_EQ(model->getIntValueDic("firstCreat"), 1);
+    EXPECT_EQ(model->getMyKemuId(), s->getRoleAt(role)->getMyID());
+    EXPECT_EQ(model->getAttack(), s->getRoleAt(role)->getAttack());
+    EXPECT_EQ(s->getBeadModelDic()->objectForKey(role), model);
+    // Every other role is taken and the queue holds descriptions without a role; when the role
+    // comes back, the next bead is that role again.
+    while (s->getNowBeadIndex() != -1) {
+    }
+    for (int i = 0; i < 3; ++i) s->getNowCreatBeadInfo();
+    for (const auto& queued : s->getNextBeadInfos()) EXPECT_EQ(queued.roleIndex, -1);
+    s->returnRoleToPool(role);
+    model->setHealth(3, true);
+    Bead* again = Bead::creatMe(1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getBeadModel(), model);
+    EXPECT_EQ(model->getHealth(), 3);
+}
+
 // ---- monsters, loot and removal -----------------------------------------------------------------
 
 TEST_F(BeadTest, MonsterFromItsId) {
