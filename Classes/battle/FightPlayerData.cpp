@@ -21,7 +21,6 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Actions.h"
 #include "engine/scene/BitmapLabel.h"
-#include "engine/scene/Stage.h"
 
 namespace {
 

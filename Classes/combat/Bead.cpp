@@ -10,14 +10,11 @@
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/effects/EffBase.h"
-#include "Classes/effects/EffFlash.h"
 #include "Classes/effects/EffShake.h"
-#include "Classes/effects/EffUtil.h"
 #include "Classes/effects/GravityEase.h"
 #include "Classes/loader/GameVersion.h"
 #include "Classes/models/BeadModel.h"
 #include "Classes/models/ModelControl.h"
-#include "Classes/models/TransformType.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/LuaDictionary.h"
@@ -540,9 +537,11 @@ Bead::LinkFacts Bead::linkFacts() const {
     f.type = model->getBeadType();
     f.colour = model->getBeadColor();
     f.monster = f.type == kMonster;
-    f.linkable = model->getBuffHuiheNumValue(kStunValue) < 1;
+    // Without any round state both values read 0.
+    const bool noStates = model->buffHuiheMap().empty();
+    f.linkable = noStates || model->getBuffHuiheNumValue(kStunValue) < 1;
     // A stunned bead cannot start a chain either: it could not attack at its end.
-    f.mayStart = f.linkable && model->getBuffHuiheNumValue(kNoLinkValue) < 1;
+    f.mayStart = f.linkable && (noStates || model->getBuffHuiheNumValue(kNoLinkValue) < 1);
     return f;
 }
 
