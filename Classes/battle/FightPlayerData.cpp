@@ -63,6 +63,7 @@ FightPlayerData::FightPlayerData() : beadModelDic(LuaDictionary::create()) {
 
 FightPlayerData::~FightPlayerData() {
     if (beadModelDic) beadModelDic->release();
+    if (playerModel) playerModel->release();
 }
 
 void FightPlayerData::computeReachCount() {
@@ -169,7 +170,10 @@ FightPlayerData* FightPlayerData::creatFightPlayerDataWithRoles(PlayerModel* pla
         return nullptr;
     }
     auto* side = lune::autoreleased(new FightPlayerData());
-    side->playerModel = player;
+    if (player) {
+        player->retain();
+        side->playerModel = player;
+    }
     side->setIntValueDic("camp", camp, true);
     side->computeReachCount();
     if (camp == 1 && isPvp(enterType())) clearPvpColorQueues();

@@ -139,7 +139,7 @@ private:
     bool inGrid(int row, int col) const;
 
     LuaDictionary* beadModelDic = nullptr;
-    PlayerModel* playerModel = nullptr;  // plain: the player outlives the battle
+    PlayerModel* playerModel = nullptr;  // retained: a new login may replace the player mid-battle
     LevelData* levelData = nullptr;      // plain: the scripts own levels
     int blockedCells[kMaxGrid][kMaxGrid] = {};
     int reachCount[kMaxGrid][kMaxGrid] = {};

@@ -274,7 +274,12 @@ TEST_F(FightPlayerDataTest, SideOfAPlayersSquad) {
     EXPECT_FALSE(FightPlayerData::takeGuideSquadMade());
     EXPECT_EQ(FightPlayerData::creatFightPlayerData(nullptr, 1), nullptr);
     EXPECT_TRUE(log.contains("creatFightPlayerData: no player for camp 1"));
+    // The side keeps its player when everyone else lets go of it.
+    s->retain();
     rival->release();
+    endFrame();
+    EXPECT_EQ(s->getPlayerModel()->getUserId(), "u_rival");
+    s->release();
     PlayerControl::current()->deleteMe();
 }
 
