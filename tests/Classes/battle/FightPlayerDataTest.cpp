@@ -19,7 +19,17 @@ namespace {
 using Chain = FightPlayerData::BeadChain;
 using Cell = FightPlayerData::Cell;
 
-using FightPlayerDataTest = BoardFixture;
+class FightPlayerDataTest : public BoardFixture {
+protected:
+    // A new side of camp 1 standing in for the battle's, its grid filled from the rows.
+    FightPlayerData* gridSide(const std::vector<std::string>& rows) {
+        FightPlayerData* s = FightPlayerData::creatFightPlayerDataWithRoles(nullptr, squadOf(12), 1);
+        if (!s) return nullptr;
+        board->setSides(s, nullptr);
+        fillGrid(s, rows);
+        return s;
+    }
+};
 
 // ---- linking rules ------------------------------------------------------------------------------
 
@@ -51,10 +61,8 @@ const LinkCase kLinkCases[] = {
 TEST_F(FightPlayerDataTest, LinkingRulesTable) {
     for (const LinkCase& c : kLinkCases) {
         SCOPED_TRACE(c.name);
-        FightPlayerData* s = FightPlayerData::creatFightPlayerDataWithRoles(nullptr, squadOf(12), 1);
+        FightPlayerData* s = gridSide(c.grid);
         ASSERT_NE(s, nullptr);
-        board->setSides(s, nullptr);
-        fillGrid(s, c.grid);
         Chain chain;
         std::string got, want;
         for (const Step& st : c.steps) {
@@ -115,10 +123,8 @@ const AutoCase kAutoCases[] = {
 TEST_F(FightPlayerDataTest, AutoLinkLineTable) {
     for (const AutoCase& c : kAutoCases) {
         SCOPED_TRACE(c.name);
-        FightPlayerData* s = FightPlayerData::creatFightPlayerDataWithRoles(nullptr, squadOf(12), 1);
+        FightPlayerData* s = gridSide(c.grid);
         ASSERT_NE(s, nullptr);
-        board->setSides(s, nullptr);
-        fillGrid(s, c.grid);
         s->setIntValueDic("t_nowLinkColor", 4, true);
         s->setIntValueDic("t_nowLinkType", 4, true);
         const Chain chain = s->autoLinkLine();
