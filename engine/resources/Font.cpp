@@ -74,6 +74,10 @@ struct FontFace::Impl {
 
 FontFace* FontFace::open(const std::string& fileOrName, float pixelSize) {
     if (!(pixelSize > 0)) pixelSize = 12;
+    if (pixelSize > kMaxFontPixelSize) {
+        log("FontFace: size %.0f is held to %.0f", double(pixelSize), double(kMaxFontPixelSize));
+        pixelSize = kMaxFontPixelSize;
+    }
     const int sizeKey = int(std::lround(pixelSize * 64));
     FileUtils& fu = FileUtils::instance();
     std::string path = fileOrName.empty() ? std::string() : fu.fullPathForFilename(fileOrName);
