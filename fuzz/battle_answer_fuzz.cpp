@@ -12,6 +12,7 @@
 
 #include <json/value.h>
 
+#include "fuzz/FuzzSupport.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/Fight_creatBead.h"
 #include "Classes/battle/LevelData.h"
@@ -21,14 +22,13 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Dictionary.h"
 #include "engine/core/JsonText.h"
-#include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/script/ScriptEngine.h"
 
 namespace {
 
 lua_State* setUp() {
-    lune::setLogSink([](const std::string&) {});
+    fuzz::silenceLog();
     char pattern[] = "/tmp/lune-battle-fuzz-XXXXXX";
     const char* dir = mkdtemp(pattern);
     if (!dir) std::abort();

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/FuzzSupport.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/BitmapFont.h"
@@ -33,11 +33,7 @@ std::string makeDirectory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        lune::setLogSink([](const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzz::silenceLog();
     static const std::string dir = makeDirectory();
     static lune::Renderer renderer(64, 64);
 

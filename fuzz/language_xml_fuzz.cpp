@@ -5,17 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzSupport.h"
 #include "Classes/loader/MyXmlParser.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Log.h"
 #include "engine/core/String.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        lune::setLogSink([](const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzz::silenceLog();
     const std::string text(reinterpret_cast<const char*>(data), size);
     MyXmlParser* parser = MyXmlParser::createWithData(text);
     // The language manager hands every entry to the scripts as a text.

@@ -6,17 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzSupport.h"
 #include "Classes/widgets/HTMLLabelTTF.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Log.h"
 #include "engine/resources/Font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        lune::setLogSink([](const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzz::silenceLog();
     if (size == 0 || size > 4096) return 0;  // language texts are short; longer only slows the search
     const float width = float(data[0] % 8) * 24.0f;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);

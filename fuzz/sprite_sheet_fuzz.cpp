@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/FuzzSupport.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Plist.h"
@@ -14,11 +14,7 @@
 #include "engine/scene/Sprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        lune::setLogSink([](const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzz::silenceLog();
     static lune::Texture* texture = [] {
         lune::Texture* t = lune::Texture::create(lune::Image(32, 16, 0xff3366ccu));
         t->retain();

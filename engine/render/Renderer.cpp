@@ -234,8 +234,10 @@ void Renderer::forEachSpan(const Point* p, int n, Fn&& fn) {
         ymax = std::max(ymax, p[i].y);
     }
     if (!(ymin < ymax)) return;  // also rejects NaN
-    const int ry0 = std::max(clip.y0, int(std::max(-1e9f, std::ceil(ymin - 0.5f))));
-    const int ry1 = std::min(clip.y1, int(std::min(1e9f, std::ceil(ymax - 0.5f))));
+    // Pixel bounds are held to +-1e9 before they become ints: shapes may reach far off the target.
+    auto pixel = [](float v) { return int(std::clamp(std::ceil(v - 0.5f), -1e9f, 1e9f)); };
+    const int ry0 = std::max(clip.y0, pixel(ymin));
+    const int ry1 = std::min(clip.y1, pixel(ymax));
     bool any = false;
     for (int y = ry0; y < ry1; ++y) {
         const float yc = float(y) + 0.5f;
@@ -251,8 +253,8 @@ void Renderer::forEachSpan(const Point* p, int n, Fn&& fn) {
             xr = std::max(xr, x);
         }
         if (!(xl < xr)) continue;
-        const int x0 = std::max(clip.x0, int(std::max(-1e9f, std::ceil(xl - 0.5f))));
-        const int x1 = std::min(clip.x1, int(std::min(1e9f, std::ceil(xr - 0.5f))));
+        const int x0 = std::max(clip.x0, pixel(xl));
+        const int x1 = std::min(clip.x1, pixel(xr));
         if (x0 >= x1) continue;
         any = true;
         stats_.pixels += uint64_t(x1 - x0);

@@ -123,6 +123,15 @@ TEST_F(RendererTest, CoordinatesFarPastTheSourceTakeItsLastTexels) {
             EXPECT_EQ(r.target().at(2, y), 0u) << y;
         }
     }
+    {
+        // A shape wholly beyond 1e30 to the right covers nothing here.
+        Renderer r(8, 8);
+        Affine far;
+        far.a = 1e30f;
+        far.tx = 2e30f;
+        r.drawTexture(tex, Rect(0, 0, 2, 2), far, Rgba(), BlendFunc::replace());
+        EXPECT_EQ(countPixels(r.target(), 0u), 64);
+    }
 }
 
 struct BlendCase {
