@@ -76,5 +76,7 @@ constexpr int kMaxTextPictureSide = 4096;
 // size from a text's tags could otherwise ask for glyphs of any size.
 constexpr float kMaxFontPixelSize = 512.0f;
 Image renderText(FontFace& face, const std::string& utf8, const TextLayoutOptions& options);
+// The size of the picture renderText makes, without drawing it.
+Size textPictureSize(FontFace& face, const std::string& utf8, const TextLayoutOptions& options);
 
 }  // namespace lune
