@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/script/EventData.h"
+#include "Classes/script/LuaUtil.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/Fight_creatBead.h"
 #include "Classes/app/GameConfig.h"
@@ -316,6 +317,42 @@ TEST_F(FightManageTest, EnteringALevelFromTheServerAnswer) {
     EXPECT_EQ(built, 1);
     EventData::dispatchevent("enterFightByEndLoad");
     EXPECT_EQ(built, 1);
+}
+
+// A script that hands on the server's answer as it got it: every list in it arrived as a table
+// keyed "0", "1", ... and goes back as an object.
+TEST_F(FightManageTest, AnAnswerHandedOnByAScriptKeepsItsMonstersAndDrops) {
+    level("L9", 1, 2);
+    installScripts();
+    Json::Value answer;
+    answer["data"]["id"] = "L9";
+    for (int i = 0; i < 12; ++i) {
+        Json::Value entry;
+        entry["creatID"] = "m" + std::to_string(i);
+        entry["round"] = i < 10 ? 1 : 2;
+        answer["data"]["info"].append(entry);
+        Json::Value drop;
+        drop["id"] = "value_money";
+        drop["howmuch"] = i;
+        answer["data"]["ifwin"][i].append(drop);
+    }
+    lua_newtable(L);
+    LuaUtil::analyticalObject(L, answer);
+    lua_setglobal(L, "Answer");
+    run("FightManage_enterFightByStr(Answer)");
+
+    EXPECT_EQ(fight->getFightLevelData(FightManage::kEnterLevel), levels[0]);
+    EXPECT_EQ(Fight_creatBead::getAllCreatEnemy(), 12);
+    EXPECT_EQ(Fight_creatBead::getMaxWave(), 2);
+    Array* second = Fight_creatBead::getNowCreatIdArr(2);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->count(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        auto* e = static_cast<Fight_creatBead*>(second->objectAt(k));
+        EXPECT_EQ(e->getCreatID(), "m" + std::to_string(10 + k));
+        EXPECT_EQ(e->getEntryIndex(), int(10 + k));
+        EXPECT_EQ(e->getDropMoneyNum(), int(10 + k));
+    }
 }
 
 TEST_F(FightManageTest, OperateTypeAndEnterTypeRules) {
