@@ -5,6 +5,8 @@
 
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightRecord.h"
+#include "Classes/battle/Fight_creatBead.h"
+#include "Classes/models/PlayerControl.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/core/Object.h"
@@ -24,7 +26,8 @@ public:
     void capture() {
         if (FightRecord* r = FightRecord::current()) {
             seen.rounds = r->round();
-            seen.waves = r->wave();
+            // Past the last wave means every wave was cleared.
+            seen.waves = std::min(r->wave(), std::max(1, Fight_creatBead::getMaxWave()));
             seen.dealt = r->damageDealt();
             seen.taken = r->damageTaken();
         }
@@ -63,6 +66,8 @@ FightRunner::Status FightRunner::run(const Options& o, Summary& summary, std::st
         return status;
     };
 
+    // The player the battle is for, as the login makes it; the scripts fill it.
+    if (!PlayerControl::getInstance()->getPlayer()) PlayerControl::getInstance()->setPlayerInfo();
     bool started = false;
     if (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", o.level.c_str(), &started) || !started) {
         reason = "the scripts cannot start battle " + o.level;
