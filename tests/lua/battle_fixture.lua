@@ -16,6 +16,7 @@ BattleFixture = {
         ["1001"] = {1, "Three waves", 600, 1200, {{"mon_1", 1}, {"mon_2", 1}, {"mon_2", 2}, {"mon_1", 3}}},
         ["1002"] = {1, "A stranger", 100, 200, {{"mon_1", 1}, {"mon_missing", 1}, {"mon_2", 2}}},
         ["1003"] = {3, "Against the clock", 100, 200, {{"mon_1", 1}}},
+        ["1004"] = {1, "Too strong", 100, 200, {{"mon_boss", 1}}},
         ["101010001"] = {1, "Arena", 100, 200, {}},
     },
     squad = {"hero_1", "hero_2", "hero_3", "hero_4"},
@@ -79,6 +80,53 @@ local function makePlayer()
     end
     p:setHuobanInfo(squad)
     return p
+end
+
+-- Skills: id = {cooldown in rounds, damage percent of attack, targets, hits, info}
+BattleFixture.skills = {
+    sk_bite = {2, -120, 1, 1, "Bite"},
+    sk_swarm = {3, -60, 0, 2, "Swarm"},
+    ["600001"] = {0, -300, 1, 1, ""},
+}
+BoardFixture.monsters.mon_2[11] = "sk_swarm"
+BoardFixture.monsters.mon_boss = {"Giant", "mon_giant", 3, 3, 90000, 0, 900, 0, 50, 0, "sk_swarm"}
+
+function SkillDataModel_creatSkillData(id)
+    local k = BattleFixture.skills[id]
+    if not k then return nil end
+    local s = SkillData:new()
+    s:setSkillID(id)
+    s:setSkillCD(k[1], true)
+    s:setSkillInfo(k[5])
+    s:setIsActively(true)
+    s:setAffectRound(0, true)
+    s:setSkillAttackConst(k[4])
+    s:setTagetNum(k[3])
+    s:addTypeDicPushBack(14)
+    s:setAddValuePercent(14, k[2])
+    Fight_skill_initSkillTargetByStr(s, "12")
+    s:creatMySkillArr()
+    local damage = SkillData:new()
+    damage:setSkillID(id .. "_hit")
+    damage:setSkillType(7)
+    damage:setIsActively(true)
+    damage:setSkillAttackConst(k[4])
+    damage:setTagetNum(k[3])
+    damage:addTypeDicPushBack(14)
+    damage:setAddValuePercent(14, k[2])
+    Fight_skill_initSkillTargetByStr(damage, "12")
+    s:getMySkillArr():addObject(damage)
+    return s
+end
+
+local boardMonster = MonsterModel_creatBeadModelByID
+function MonsterModel_creatBeadModelByID(id)
+    local b = boardMonster(id)
+    if not b then return nil end
+    local skill = SkillDataModel_creatSkillData(BoardFixture.monsters[id][11])
+    b:creat_enemySkillArr()
+    if skill then b:get_enemySkillArr():addObject(skill) end
+    return b
 end
 
 function LevelDataModel_getLevelData(id)

@@ -18,6 +18,7 @@
 #include "Classes/combat/Bead.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/script/LuaArray.h"
+#include "Classes/script/EventData.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/loop/Loop.h"
@@ -156,6 +157,34 @@ TEST_F(FightLayerTest, PlayerVersusPlayerBattleEnds) {
         EXPECT_TRUE(s.result == "won" || s.result == "lost") << s.result;
         EXPECT_GT(s.rounds, 1);
     }
+}
+
+// Counts the events of one name.
+class EventCount : public Object {
+public:
+    int n = 0;
+    void on(Object*) { ++n; }
+};
+
+TEST_F(FightLayerTest, ALostBattleIsAnnouncedOnceAndEnds) {
+    Ref<EventCount> lost(autoreleased(new EventCount()));
+    Ref<EventCount> over(autoreleased(new EventCount()));
+    Ref<EventCount> back(autoreleased(new EventCount()));
+    EventData::addEventListener(lost.get(), &EventCount::on, "lost");
+    EventData::addEventListener(over.get(), &EventCount::on, "fight_over");
+    EventData::addEventListener(back.get(), &EventCount::on, "back_main");
+    FightRunner::Summary s;
+    ASSERT_EQ(play("1004", true, s), FightRunner::kEnded) << lastReason;
+    EXPECT_EQ(s.result, "lost");
+    EXPECT_GT(s.taken, 0);
+    // The giant's swarm lands many hits after the side's health is gone: the loss is told once.
+    EXPECT_EQ(lost->n, 1);
+    EXPECT_EQ(over->n, 1);
+    EXPECT_EQ(back->n, 1);
+    EXPECT_FLOAT_EQ(Loop::instance().timeScale(), 1.0f) << "the end restores the speed";
+    EventData::removeAllEventListener(lost.get());
+    EventData::removeAllEventListener(over.get());
+    EventData::removeAllEventListener(back.get());
 }
 
 TEST_F(FightLayerTest, AnUnknownMonsterIsLoggedOnceAndTheBattleStillEnds) {
