@@ -315,8 +315,10 @@ void BeadAttack::enterAttack(Bead* bead) {
     } else {
         attackAction(bead);
     }
+    // The hand-over waits on the battle layer: the hero may leave the grid before it comes.
     const float handOver = a->nowSkill ? 0.35f : 0.15f;
-    bead->runAction(lune::act::sequence({lune::act::wait(handOver), lune::act::call([keep] { nextAttackBegin(keep.get()); })}));
+    lune::Node* clock = fl ? static_cast<lune::Node*>(fl) : static_cast<lune::Node*>(bead);
+    clock->runAction(lune::act::sequence({lune::act::wait(handOver), lune::act::call([keep] { nextAttackBegin(keep.get()); })}));
 }
 
 void BeadAttack::attackAction(Bead* bead) {
@@ -549,7 +551,7 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
             beadBehitByBuffConst = std::max(0, before - 1);
             if (before <= 1) l->enemyAction();
         }
-    } else if (target->getBehitConst() == 0 && t->lastAttacker) {
+    } else if (target->getBehitConst() == 0 && t->lastAttacker && isMonster(t->lastAttacker)) {
         BeadAttack* m = of(t->lastAttacker);
         m->enemyAttackCount -= 1;
         if (m->enemyAttackCount <= 0) {
