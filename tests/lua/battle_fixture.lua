@@ -71,7 +71,7 @@ local function configure()
 end
 
 local function makePlayer()
-    local p = PlayerModel_getUserData()
+    local p = tolua.cast(PlayerModel_getUserData(), "PlayerModel")
     p:setUserId("u_me")
     p:setNowTeamID(1)
     local squad = LuaDictionary:create()
