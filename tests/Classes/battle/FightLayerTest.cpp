@@ -16,6 +16,7 @@
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/FightRunner.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/BeadAttack.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/EventData.h"
@@ -147,6 +148,75 @@ TEST_F(FightLayerTest, AReleaseOverTheEnemiesCancelsTheChain) {
     EXPECT_EQ(layer->getLinkState(), 0);
     EXPECT_EQ(layer->getChainLength(), 0) << "nothing attacked";
     EXPECT_EQ(layer->getRound(), 1);
+}
+
+// A timed level (type 3) played by hand: the clock, the grade of a released chain, a missed turn.
+class TimedLevelTest : public FightLayerTest {
+protected:
+    FightLayer* start() {
+        PlayerControl::getInstance()->setPlayerInfo();
+        bool started = false;
+        if (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1003", &started) || !started) return nullptr;
+        FightLayer* l = untilPlayersTurn();
+        if (!l || !l->isTimedMode() || !l->isTimerRunning()) return nullptr;
+        return l;
+    }
+    // Draws the automatic chain by touch and releases it; the chain's first bead, kept.
+    Ref<Bead> drawAndRelease(FightLayer* l) {
+        const FightPlayerData::BeadChain chain = l->getFightPlayerData(1)->autoLinkLine();
+        TouchDispatcher& touches = TouchDispatcher::instance();
+        touches.touchBegan(l->convertToWorldSpace(chain[0]->position()));
+        for (std::size_t i = 1; i < chain.size(); ++i) touches.touchMoved(l->convertToWorldSpace(chain[i]->position()));
+        Ref<Bead> first(chain[0]);
+        touches.touchEnded(l->convertToWorldSpace(chain.back()->position()));
+        return first;
+    }
+};
+
+TEST_F(TimedLevelTest, TheGradeOfTheReleaseSetsTheMultiplier) {
+    struct Case {
+        int ms;       // milliseconds on the clock at the release
+        int timeAdd;  // the grade's damage percent
+    };
+    // perfect up to 3000 ms, great up to 5000, good up to 8000 (the fixture's thresholds)
+    for (const Case& c : {Case{3000, 150}, Case{3001, 120}, Case{5000, 120}, Case{5001, 100}}) {
+        SCOPED_TRACE(c.ms);
+        TearDown();
+        SetUp();
+        FightLayer* l = start();
+        ASSERT_NE(l, nullptr);
+        // Up to the millisecond: a long frame, then frames of one millisecond.
+        step(static_cast<float>(c.ms - l->getScoreTime() - 40) / 1000.0f);
+        while (l->getScoreTime() < c.ms) step(0.001f);
+        ASSERT_EQ(l->getScoreTime(), c.ms);
+        Ref<Bead> first = drawAndRelease(l);
+        EXPECT_FALSE(l->isTimerRunning()) << "the release stops the clock";
+        EXPECT_EQ(l->getTimeAdd(), c.timeAdd);
+        // The grade is shown, then the chain attacks at that multiplier.
+        stepFrames(30);
+        EXPECT_FLOAT_EQ(BeadAttack::of(first.get())->scoreRate, c.timeAdd / 100.0f);
+        EXPECT_EQ(l->getTimeAdd(), 100) << "back to 100 once the chain has its multiplier";
+    }
+}
+
+TEST_F(TimedLevelTest, TheClockRunsOutAndTheEnemiesAct) {
+    FightLayer* l = start();
+    ASSERT_NE(l, nullptr);
+    // A skill tip stops the clock.
+    const int before = l->getScoreTime();
+    l->setTipOpen(true);
+    stepFrames(300);
+    EXPECT_EQ(l->getScoreTime(), before);
+    l->setTipOpen(false);
+    // Past "goodTime" (8000 ms): the turn is missed, the other side acts, the next turn comes.
+    stepFrames(245);
+    EXPECT_FALSE(l->isTimerRunning());
+    EXPECT_EQ(l->getRound(), 1);
+    for (int i = 0; i < 900 && l->getRound() < 2; ++i) stepFrames(1);
+    EXPECT_EQ(l->getRound(), 2);
+    ASSERT_NE(untilPlayersTurn(), nullptr);
+    EXPECT_TRUE(l->isTimerRunning()) << "the clock runs again for the new turn";
+    EXPECT_LT(l->getScoreTime(), 1000);
 }
 
 TEST_F(FightLayerTest, PlayerVersusPlayerBattleEnds) {
