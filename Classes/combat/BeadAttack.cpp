@@ -657,10 +657,7 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
     if (!am) am = skill->getMyRoleOwner();
     FightLayer* l = layer();
     const float rates = attacker ? of(attacker)->attackRate * of(attacker)->scoreRate : 1.0f;
-    // Property 28 answers the special attack: the attacker's, as the special attack is an attacker's
-    // doing (the target's own flag is kept for a bead hit while it makes one).
-    const bool special = t->isBisha || (attacker && of(attacker)->isBisha);
-    const int q = special ? 28 : 27;
+    const int q = HitPipeline::skillTakenProperty(t->isBisha, attacker && of(attacker)->isBisha);
     const int change = HitPipeline::skillHitChange(am ? am->getAttack() : 0, skill->getAddValuePercent(14), skill->getAddValue(14),
                                                    rates, tm->getProNum(q), tm->getProNumValue(q));
     const float r = static_cast<float>(lrand48()) * (1.0f / 2147483648.0f) * 100.0f;

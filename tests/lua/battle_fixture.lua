@@ -17,6 +17,7 @@ BattleFixture = {
         ["1002"] = {1, "A stranger", 100, 200, {{"mon_1", 1}, {"mon_missing", 1}, {"mon_2", 2}}},
         ["1003"] = {3, "Against the clock", 100, 200, {{"mon_1", 1}}},
         ["1004"] = {1, "Too strong", 100, 200, {{"mon_boss", 1}}},
+        ["1005"] = {1, "Every defence", 100, 200, {{"mon_guard", 1}, {"mon_guard", 2}}},
         ["101010001"] = {1, "Arena", 100, 200, {}},
     },
     squad = {"hero_1", "hero_2", "hero_3", "hero_4"},
@@ -89,6 +90,11 @@ BattleFixture.skills = {
     ["600001"] = {0, -300, 1, 1, ""},
 }
 BoardFixture.monsters.mon_2[11] = "sk_swarm"
+BoardFixture.monsters.mon_guard = {"Warden", "mon_warden", 2, 3, 400, 40, 8, 2, 1, 1, "sk_bite"}
+-- Defence texts per monster: shields, reflect, absorb, weak point.
+BattleFixture.defences = {
+    mon_guard = {"50%_23", "30%_2", "40%_4", "200%_7_0"},
+}
 BoardFixture.monsters.mon_boss = {"Giant", "mon_giant", 3, 3, 90000, 0, 900, 0, 50, 0, "sk_swarm"}
 
 function SkillDataModel_creatSkillData(id)
@@ -126,6 +132,13 @@ function MonsterModel_creatBeadModelByID(id)
     local skill = SkillDataModel_creatSkillData(BoardFixture.monsters[id][11])
     b:creat_enemySkillArr()
     if skill then b:get_enemySkillArr():addObject(skill) end
+    local d = BattleFixture.defences[id]
+    if d then
+        b:setShildColorArr(d[1])
+        b:setFangshangInfo(d[2])
+        b:setXiXueInfo(d[3])
+        b:setWeakPointInfo(d[4])
+    end
     return b
 end
 

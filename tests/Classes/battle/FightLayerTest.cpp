@@ -264,6 +264,19 @@ TEST_F(FightLayerTest, AnUnknownMonsterIsLoggedOnceAndTheBattleStillEnds) {
     EXPECT_EQ(log.countContaining("mon_missing"), 1u);
 }
 
+TEST_F(FightLayerTest, AMonsterWithEveryDefenceIsFoughtToTheEnd) {
+    // Shields 50 % (blue then red), reflect on red heroes, absorb on green ones, a hidden weak point
+    // for blades; its picture has no width, and the shield's spread must not divide by it.
+    const std::string path = dir.path() + "/guard.jsonl";
+    FightRunner::Summary s;
+    ASSERT_EQ(play("1005", true, s, path), FightRunner::kEnded) << lastReason;
+    EXPECT_EQ(s.result, "won");
+    const std::string text = readAll(path);
+    EXPECT_NE(text.find("\"event\":\"reflect\""), std::string::npos);
+    EXPECT_NE(text.find("\"event\":\"absorb\""), std::string::npos);
+    EXPECT_GT(s.taken, 0) << "reflected damage and the warden's bites";
+}
+
 TEST_F(FightLayerTest, ALevelTheScriptsDoNotKnowIsAnError) {
     FightRunner::Summary s;
     EXPECT_EQ(play("9999", true, s), FightRunner::kError);
