@@ -1209,7 +1209,9 @@ void FightLayer::updataFightScore(lune::Object*) {
 }
 
 void FightLayer::outFight(lune::Object*) {
-    lune::Ref<FightLayer> keep(this);
+    // The layer may be inside one of its own callbacks: it goes when the frame's pool drains.
+    retain();
+    autorelease();
     removeFromParent();
     EventData::dispatchevent("back_main");
 }

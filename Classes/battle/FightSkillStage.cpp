@@ -106,7 +106,8 @@ void FightSkillStage::attackEnd(lune::Object* bead, float delay) {
     Bead* b = asBead(bead);
     if (!b) return;
     lune::Ref<Bead> keep(b);
-    b->runAction(lune::act::sequence({lune::act::wait(delay), lune::act::call([keep] { BeadAttack::attackEnd(keep.get()); })}));
+    // Waits on the battle layer: the monster may leave the scene meanwhile.
+    layer_->runAction(lune::act::sequence({lune::act::wait(delay), lune::act::call([keep] { BeadAttack::attackEnd(keep.get()); })}));
 }
 
 void FightSkillStage::refreshBeadInfo(lune::Object* bead) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -57,6 +58,26 @@ void playEffect(const std::string& path) { host()->cppCallLuaFun("AudioEngine_pl
 lune::Size winSize() { return lune::Stage::instance().viewport().designSize(); }
 
 FightLayer* layer() { return FightLayer::getInstance(false); }
+
+// Runs fn after `delay` seconds on the battle layer: a wait of the turn loop must not end with a
+// bead that leaves the scene before it is over (and a bead out of the scene must not be kept alive
+// by a wait of its own).
+void later(lune::Node* fallback, float delay, std::function<void()> fn) {
+    lune::Node* clock = layer() ? static_cast<lune::Node*>(layer()) : fallback;
+    // A battle that is over (its layer gone from the scene) starts no more waits.
+    if (!clock || !clock->isRunning()) return;
+    clock->runAction(lune::act::sequence({lune::act::wait(delay), lune::act::call(std::move(fn))}));
+}
+
+// The battle is on screen. Once it has left (its end was announced and the scripts took it away,
+// possibly inside the very callback now running), nothing more is started on its beads.
+bool battleGoing() {
+    FightLayer* l = layer();
+    return l && l->isRunning();
+}
+
+// Looks (shakes, flashes) only for a bead still on screen.
+bool onScreen(const lune::Node* n) { return n && n->parent(); }
 
 lune::Node* subLayer(BattleBoard::SubLayer which) {
     FightLayer* l = layer();
@@ -222,6 +243,7 @@ int BeadAttack::attackTypeOf(Bead* bead, bool withSkill) {
 }
 
 void BeadAttack::enterAttack(Bead* bead) {
+    if (!battleGoing()) return;
     lune::Ref<Bead> keep(bead);
     BeadAttack* a = of(bead);
     BeadModel* m = bead->getBeadModel();
@@ -261,7 +283,7 @@ void BeadAttack::enterAttack(Bead* bead) {
         }
         float wait = 0;
         for (int i = 0; i < a->targetCount(); ++i) wait = showTargetSign(a->targetAt(i));
-        bead->runAction(lune::act::sequence({lune::act::wait(wait), lune::act::call([keep] { enemyAttackAction(keep.get()); })}));
+        later(bead, wait, [keep] { enemyAttackAction(keep.get()); });
         return;
     }
     const int type = attackTypeOf(bead, a->nowSkill != nullptr);
@@ -317,8 +339,7 @@ void BeadAttack::enterAttack(Bead* bead) {
     }
     // The hand-over waits on the battle layer: the hero may leave the grid before it comes.
     const float handOver = a->nowSkill ? 0.35f : 0.15f;
-    lune::Node* clock = fl ? static_cast<lune::Node*>(fl) : static_cast<lune::Node*>(bead);
-    clock->runAction(lune::act::sequence({lune::act::wait(handOver), lune::act::call([keep] { nextAttackBegin(keep.get()); })}));
+    later(bead, handOver, [keep] { nextAttackBegin(keep.get()); });
 }
 
 void BeadAttack::attackAction(Bead* bead) {
@@ -375,7 +396,7 @@ void BeadAttack::actionComplete(const std::string& label, int, int) {
         if (isBisha) return;
         lune::Ref<Bead> keep(bead_);
         if (deleteDelay > 0) {
-            bead_->runAction(lune::act::sequence({lune::act::wait(deleteDelay), lune::act::call([keep] { keep->deleteMeByAction(); })}));
+            later(bead_, deleteDelay, [keep] { keep->deleteMeByAction(); });
         } else {
             bead_->deleteMeByAction();
         }
@@ -387,6 +408,7 @@ void BeadAttack::actionComplete(const std::string& label, int, int) {
 // ---- the hit moment ---------------------------------------------------------------------------
 
 void BeadAttack::attackHit(Bead* bead) {
+    if (!battleGoing()) return;
     BeadAttack* a = of(bead);
     BeadModel* m = bead->getBeadModel();
     if (!m) return;
@@ -403,10 +425,10 @@ void BeadAttack::attackHit(Bead* bead) {
         FightRecord::add({"heal", a->name(), "", -1, amount, "", "", 0, 0, ""});
         lune::Ref<Bead> keep(bead);
         const float d = eff ? eff->getMyLastTime() : 0;
-        bead->runAction(lune::act::sequence({lune::act::wait(d), lune::act::call([keep] {
-                                                 keep->deleteMeByAction();
-                                                 EffBase::cancelFousEff(0.02f);
-                                             })}));
+        later(bead, d, [keep] {
+            keep->deleteMeByAction();
+            EffBase::cancelFousEff(0.02f);
+        });
         nextAttackBegin(bead);
         return;
     }
@@ -414,6 +436,7 @@ void BeadAttack::attackHit(Bead* bead) {
 }
 
 void BeadAttack::enterAttackWithSkill(Bead* bead, SkillData* skill) {
+    if (!battleGoing()) return;
     BeadAttack* a = of(bead);
     if (a->targetCount() == 0) return;
     const std::string bulletName = roleSetting(bead, skill ? "spattack_bullet" : "attack_bullet");
@@ -472,7 +495,7 @@ void BeadAttack::enterAttackWithSkill(Bead* bead, SkillData* skill) {
             if (!bulletName.empty() && effects) shot = EffBase::creatEffView(bulletName, effects, effPoint(bead), 1, 12, true);
             if (!shot) {
                 if (j == 0) land();
-                else bead->runAction(lune::act::sequence({lune::act::wait(spacing * j), lune::act::call(land)}));
+                else later(bead, spacing * j, land);
                 continue;
             }
             const float facing = bead->getCamp() == 1 ? 1.0f : -1.0f;
@@ -509,6 +532,7 @@ void BeadAttack::enterAttackWithSkill(Bead* bead, SkillData* skill) {
 // ---- hand-over --------------------------------------------------------------------------------
 
 void BeadAttack::nextAttackBegin(Bead* bead) {
+    if (!battleGoing()) return;
     BeadAttack* a = of(bead);
     if (!a->nextAttacker) return;
     lune::Ref<Bead> next(a->nextAttacker);
@@ -517,6 +541,7 @@ void BeadAttack::nextAttackBegin(Bead* bead) {
 }
 
 void BeadAttack::attackEnd(Bead* bead) {
+    if (!battleGoing()) return;
     BeadAttack* a = of(bead);
     a->clearTargets();
     a->attacking_ = false;
@@ -529,6 +554,7 @@ void BeadAttack::attackEnd(Bead* bead) {
 }
 
 void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
+    if (!battleGoing()) return;
     lune::Ref<Bead> keepTarget(target);
     BeadAttack* t = of(target);
     if (attacker && attacker->getBeadType() == Bead::kHero) {
@@ -539,6 +565,8 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
             a->clearTargets();
             a->attacking_ = false;
             if (a->deleteDelay <= 0) attacker->deleteMeByAction();
+            // The hero's leaving may have ended the battle.
+            if (!battleGoing()) return;
         }
     }
     target->setBehitConst(-1, false);
@@ -708,7 +736,8 @@ void BeadAttack::behitByAttackSkill(Bead* target, SkillData* skill) {
         if (i > 0 && space > 0) steps.push_back(lune::act::wait(space));
         steps.push_back(lune::act::call([keep, keepSkill] { behit(keep.get(), nullptr, keepSkill.get()); }));
     }
-    target->runAction(lune::act::sequence(steps));
+    lune::Node* clock = layer() ? static_cast<lune::Node*>(layer()) : static_cast<lune::Node*>(target);
+    clock->runAction(lune::act::sequence(steps));
 }
 
 void BeadAttack::reHealthEnemy(Bead* target, int amount) {
@@ -723,6 +752,7 @@ void BeadAttack::reHealthEnemy(Bead* target, int amount) {
 // ---- monsters ---------------------------------------------------------------------------------
 
 void BeadAttack::enemyAttackAction(Bead* bead) {
+    if (!battleGoing()) return;
     lune::Ref<Bead> keep(bead);
     BeadAttack* a = of(bead);
     std::vector<lune::FiniteTimeAction*> steps;
@@ -741,6 +771,7 @@ void BeadAttack::enemyAttackAction(Bead* bead) {
 }
 
 void BeadAttack::enemyAttackFun(Bead* bead) {
+    if (!battleGoing()) return;
     BeadAttack* a = of(bead);
     if (!a->nowSkill) {
         attackEnd(bead);
@@ -752,11 +783,12 @@ void BeadAttack::enemyAttackFun(Bead* bead) {
         role->gotoAndStop("attack", 1, false);
         return;
     }
-    if (role) role->runAction(EffFlash::create(0.12f, 3, lune::Rgb(255, 255, 255)));
+    if (role && onScreen(bead)) role->runAction(EffFlash::create(0.12f, 3, lune::Rgb(255, 255, 255)));
     enemyAttackFunEvent(bead);
 }
 
 void BeadAttack::enemyAttackFunEvent(Bead* bead) {
+    if (!battleGoing()) return;
     lune::Ref<Bead> keep(bead);
     BeadAttack* a = of(bead);
     if (!a->nowSkill) return;
@@ -1018,7 +1050,7 @@ void BeadAttack::behitEff(Bead* target, Bead* attacker, int kind, bool withSkill
     else if (isMonster(target) && target->getIsDied()) delay = 0.2f;
     lune::Ref<Bead> keepT(target);
     lune::Ref<Bead> keepA(attacker);
-    target->runAction(lune::act::sequence({lune::act::wait(delay), lune::act::call([keepT, keepA] { behitDelay(keepT.get(), keepA.get()); })}));
+    later(target, delay, [keepT, keepA] { behitDelay(keepT.get(), keepA.get()); });
 }
 
 void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind, bool withSkill) {
@@ -1091,7 +1123,7 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
     target->updateBlood(false);
     target->stopActionByTag(kShakeTag);
     if (kind == FightManage::kHitDodged) return;
-    if (SpriteBase* role = target->getRoleSprite()) {
+    if (SpriteBase* role = onScreen(target) ? target->getRoleSprite() : nullptr) {
         role->runAction(EffFlash::create(0.5f, 5, lune::Rgb(255, 0, 0)));
         if (!(isMonster(target) && shielded)) {
             const std::string label = role->getCurrentLabel();
@@ -1102,7 +1134,7 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             }
         }
     }
-    if (!(isMonster(target) && shielded)) {
+    if (onScreen(target) && !(isMonster(target) && shielded)) {
         lune::Action* shake = EffShake::createWithStrength(0.5f, 5, 20);
         shake->setTag(kShakeTag);
         target->runAction(shake);

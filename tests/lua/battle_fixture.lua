@@ -142,8 +142,12 @@ function MonsterModel_creatBeadModelByID(id)
     return b
 end
 
+-- Levels made once and held (the scripts own their levels) until the game closes the scripts' UI.
+BattleFixture.made = {}
+
 function LevelDataModel_getLevelData(id)
     record("level", id)
+    if BattleFixture.made[id] then return BattleFixture.made[id] end
     local l = BattleFixture.levels[id]
     if not l then return nil end
     local level = LevelData:new()
@@ -155,7 +159,8 @@ function LevelDataModel_getLevelData(id)
     level:setStringValueDic("music", "M_fight_1.mp3")
     level:setStringValueDic("level_mapName", "map_grass.png")
     level:setStringValueDic("level_mapBgName", "bg_far.png,bg_near.png")
-    object_retain(level)  -- the scripts own their levels
+    object_retain(level)
+    BattleFixture.made[id] = level
     return level
 end
 
@@ -197,7 +202,10 @@ function removeAllLuaSprite() record("removeSprites") end
 function AudioEngine_playMusic(path) record("music", path) end
 function AudioEngine_playEffect() BattleFixture.sounds = BattleFixture.sounds + 1 end
 function GuideDataModel_checkConditionGuide() end
-function removeAllLuaUi() end
+function removeAllLuaUi()
+    for id, level in pairs(BattleFixture.made) do object_release(level) end
+    BattleFixture.made = {}
+end
 function respondEvent() end
 function RoleResouseModel_getRoleResInfoByKey() return "" end
 function addLoad() end
