@@ -22,6 +22,7 @@
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/script/ScriptEngine.h"
 #include "engine/loop/Loop.h"
 
 namespace lune::test {
@@ -217,6 +218,19 @@ TEST_F(TimedLevelTest, TheClockRunsOutAndTheEnemiesAct) {
     ASSERT_NE(untilPlayersTurn(), nullptr);
     EXPECT_TRUE(l->isTimerRunning()) << "the clock runs again for the new turn";
     EXPECT_LT(l->getScoreTime(), 1000);
+}
+
+TEST_F(TimedLevelTest, ScriptsStopTheClockForASkill) {
+    FightLayer* l = start();
+    ASSERT_NE(l, nullptr);
+    ScriptEngine* scripts = ScriptEngine::instance();
+    ASSERT_TRUE(scripts->runString("FightLayer_setInSkillTime(true)", "skill"));
+    const int before = l->getScoreTime();
+    stepFrames(60);
+    EXPECT_EQ(l->getScoreTime(), before);
+    ASSERT_TRUE(scripts->runString("FightLayer_setInSkillTime()", "skill"));  // absent: false
+    stepFrames(30);
+    EXPECT_GT(l->getScoreTime(), before);
 }
 
 TEST_F(FightLayerTest, PlayerVersusPlayerBattleEnds) {
