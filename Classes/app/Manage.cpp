@@ -7,6 +7,8 @@
 #include "Classes/app/InstanceBasic.h"
 #include "Classes/script/EventData.h"
 #include "Classes/app/LayerManage.h"
+#include "Classes/models/ModelControl.h"
+#include "Classes/models/PlayerControl.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/loop/Actions.h"
 #include "engine/resources/KeyValueStore.h"
@@ -67,7 +69,7 @@ void Manage::beginGame() {
     lune::KeyValueStore* store = lune::KeyValueStore::instance();
     store->setString("userName", account.userId);
     store->flush();
-    // PlayerControl::setPlayerInfo runs here once the player models exist.
+    PlayerControl::getInstance()->setPlayerInfo();
     if (LuaManage* lua = LuaManage::sharedHD(true)) {
         lua->cppCallLuaFun("cleanDataByReLogin", "%d", 1);
         lua->cppCallLuaFun("Lua_Login", "%s%s", account.userId.c_str(), account.token.c_str());
@@ -88,7 +90,8 @@ void Manage::deleteGame() {
         lua->cppCallLuaFun("removeAllLuaUi", "%");
         lua->cppCallLuaFun("stopTipTime", "%d", -1);
     }
-    // ModelControl::deleteGame and GuideManage::deleteGame run here once models and the tutorial exist.
+    ModelControl::deleteGame();
+    // GuideManage::deleteGame runs here once the tutorial exists.
     // Singletons go newest first; each deleteMe removes itself from the registry.
     lune::Array* registry = InstanceBasic::getInstanceArr();
     for (std::size_t i = registry->count(); i-- > 0;) {

@@ -10,13 +10,11 @@
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/effects/EffBase.h"
-#include "Classes/effects/EffFlash.h"
 #include "Classes/effects/EffShake.h"
-#include "Classes/effects/EffUtil.h"
 #include "Classes/effects/GravityEase.h"
 #include "Classes/loader/GameVersion.h"
 #include "Classes/models/BeadModel.h"
-#include "Classes/models/TransformType.h"
+#include "Classes/models/ModelControl.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/LuaDictionary.h"
@@ -24,6 +22,7 @@
 #include "Classes/widgets/TipsBase.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Actions.h"
+#include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/BitmapLabel.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Stage.h"
@@ -49,12 +48,14 @@ float winWidth() { return lune::Stage::instance().viewport().designSize().width;
 
 // A picture by name: a name with a folder is a file (through the resource map), any other a sprite
 // frame. Missing art gives an empty sprite that keeps the name, so the bead stays whole.
+// A file picture's frame is kept in the sprite-frame cache under the file's name, so that the next
+// bead finds it without a file lookup.
 lune::Sprite* picture(const std::string& name) {
-    lune::Sprite* s = nullptr;
-    if (name.find('/') != std::string::npos) {
+    lune::Sprite* s = lune::Sprite::createWithSpriteFrameName(name);
+    if (!s && name.find('/') != std::string::npos) {
         s = lune::Sprite::create(GameVersion::getResNameByName(name));
-    } else {
-        s = lune::Sprite::createWithSpriteFrameName(name);
+        if (s && s->spriteFrame()) lune::SpriteFrameCache::instance().addSpriteFrame(s->spriteFrame(), name);
+        if (s) s->setPictureName(name);
     }
     if (!s) {
         s = lune::Sprite::create();
@@ -127,7 +128,6 @@ Bead::~Bead() {
     --_test_beadNum;
     lune::log("bead nums ------------------------ %d,%d", _test_beadNum, isMainBead ? 1 : 0);
     if (model) {
-        EventData::removeAllEventListener(model);
         if (isMainBead && model->getOwnerBead() == this) model->setOwnerBead(nullptr, nullptr);
         model->release();
     }
@@ -227,9 +227,15 @@ lune::Node* Bead::layerOf(int which) const {
 
 void Bead::setBeadModel(BeadModel* newModel) {
     if (model) {
-        EventData::removeAllEventListener(model);
+        if (isMainBead && model->getOwnerBead() == this) model->setOwnerBead(nullptr, nullptr);
         model->release();
         model = nullptr;
+    }
+    // The info is made anew for the new model.
+    if (infoNode) {
+        infoNode->removeFromParent();
+        infoNode->release();
+        infoNode = nullptr;
     }
     removeAllChildren();
     roleSprite = nullptr;
@@ -468,17 +474,21 @@ void Bead::toPos(int moveMode, int oldRow, int oldCol) {
     }
     move->setTag(kMoveTag);
     runAction(move);
-    if (roleSprite && roleSprite->checkHaveActionByLabel("run")) roleSprite->gotoAndStop("run", 1, true);
+    playRole("run");
 }
 
 void Bead::moveOver() {
     movePath.clear();
     movePath.reserve(static_cast<std::size_t>(GRID_HEIGHT));
-    if (roleSprite && roleSprite->checkHaveActionByLabel("standby")) roleSprite->gotoAndStop("standby", 1, true);
+    playRole("standby");
 }
 
-void Bead::enterRun() {
-    if (roleSprite && roleSprite->checkHaveActionByLabel("run")) roleSprite->gotoAndStop("run", 1, true);
+void Bead::enterRun() { playRole("run"); }
+
+void Bead::playRole(const char* label) {
+    // A still picture has no actions to look for.
+    if (roleSprite && roleName.find('.') == std::string::npos && roleSprite->checkHaveActionByLabel(label))
+        roleSprite->gotoAndStop(label, 1, true);
 }
 
 void Bead::endMove() {
@@ -527,9 +537,11 @@ Bead::LinkFacts Bead::linkFacts() const {
     f.type = model->getBeadType();
     f.colour = model->getBeadColor();
     f.monster = f.type == kMonster;
-    f.linkable = model->getBuffHuiheNumValue(kStunValue) < 1;
+    // Without any round state both values read 0.
+    const bool noStates = model->buffHuiheMap().empty();
+    f.linkable = noStates || model->getBuffHuiheNumValue(kStunValue) < 1;
     // A stunned bead cannot start a chain either: it could not attack at its end.
-    f.mayStart = f.linkable && model->getBuffHuiheNumValue(kNoLinkValue) < 1;
+    f.mayStart = f.linkable && (noStates || model->getBuffHuiheNumValue(kNoLinkValue) < 1);
     return f;
 }
 
@@ -567,9 +579,7 @@ void Bead::updataInfoShow() {
         } else {
             if (lune::Node* layer = layerOf(BattleBoard::kInfo)) layer->addChild(infoNode);
             infoNode->setPosition(position());
-            static const char* const kJobIcons[] = {"cut.png", "stab.png", "strike.png", "bow.png", "magic.png"};
-            const int job = model->getZhiye();
-            lune::Sprite* icon = picture(job >= 1 && job <= 5 ? kJobIcons[job - 1] : "");
+            lune::Sprite* icon = picture(ModelControl::getZhiyeIconByType(model->getZhiye()));
             icon->setAnchorPoint(lune::Point(0, 0));
             icon->setPosition(static_cast<float>(-gridWidth / 2 + 10),
                               effOffset.y - static_cast<float>(model->getBeadSize() * gridHeight / 2) + 5);
@@ -779,7 +789,7 @@ void Bead::update(float dt) {
         if (hitTimer <= 0) {
             hitHold = false;
             hitTimer = 0;
-            roleSprite->gotoAndStop("standby", 1, true);
+            playRole("standby");
         }
     }
     if (!isMainBead) return;
@@ -813,8 +823,7 @@ void Bead::deleteMeByAction() {
         float wait = 0;
         const int type = getBeadType();
         if (type == kHealing || type == kHero) {
-            if (type == kHero && roleSprite && roleSprite->checkHaveActionByLabel("run"))
-                roleSprite->gotoAndStop("run", 1, true);
+            if (type == kHero) playRole("run");
             if (roleSprite) roleSprite->setScaleX(-std::fabs(roleSprite->scaleX()) * static_cast<float>(facing));
             const lune::Point out = getPosByNode(row, -1, getCamp());
             const lune::Point d = out - position();

@@ -164,6 +164,8 @@ private:
     void onShowBead(lune::Object*);
     // Places the role sprite relative to the effect offset (heroes and healing beads).
     void placeRoleSprite();
+    // Plays a label of an animated role when it has one.
+    void playRole(const char* label);
     lune::Node* layerOf(int which) const;
     bool isMonster() const;
 
