@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/BattleBoard.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/BuffControl.h"
+#include "Classes/combat/Fight_skill.h"
+#include "Classes/combat/SkillData.h"
 #include "Classes/effects/EffBase.h"
 #include "Classes/models/BeadModel.h"
+#include "Classes/models/AurinModel.h"
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/models/ModelControl.h"
 #include "Classes/models/PlayerControl.h"
+#include "Classes/models/FriendModel.h"
 #include "Classes/models/PlayerModel.h"
 #include "Classes/models/RoleModel.h"
 #include "Classes/script/EventData.h"
@@ -286,13 +292,96 @@ void FightPlayerData::reHealthShow() {
 
 // ---- battle start --------------------------------------------------------------------------------
 
+namespace {
+
+// The squad entry under its key, stored by the scripts as an integer or a text key.
+RoleModel* squadEntry(LuaDictionary* squad, int key) {
+    if (!squad) return nullptr;
+    lune::Object* o = squad->objectForKey(key);
+    if (!o) o = squad->objectForKey(std::to_string(key));
+    return dynamic_cast<RoleModel*>(o);
+}
+
+void useEach(LuaArray* skills, int camp, bool throughFightSkill) {
+    if (!skills) return;
+    lune::Ref<LuaArray> hold(skills);
+    for (int i = 0; i < skills->count(); ++i) {
+        auto* skill = dynamic_cast<SkillData*>(skills->getObjectAtIndex(i));
+        if (!skill) continue;
+        skill->setIntValueDic("camp", camp, true);
+        if (throughFightSkill) {
+            Fight_skill::useSkill(skill, nullptr, camp);
+        } else {
+            skill->useSkill();
+        }
+    }
+}
+
+}  // namespace
+
 void FightPlayerData::initFightData() {
+    const int camp = getIntValueDic("camp");
+    if (PlayerModel* player = playerModel) {
+        lune::Ref<PlayerModel> hold(player);
+        LuaDictionary* squad = player->getHuobanInfo();
+        PlayerModel::forEachRole(squad, [](int, RoleModel* role) {
+            BuffControl::cleanAllBuff(role);
+            role->addBeiDongBuff();
+            if (auto* skill = dynamic_cast<SkillData*>(role->getSkillData())) {
+                skill->setMyRoleOwner(role);
+                skill->fightInit(true);
+            }
+        });
+        // Leader skills that work for the whole battle: the squad's first role, and the assisting
+        // friend's role when the friend assists.
+        auto lead = [camp](RoleModel* role) {
+            auto* skill = role ? dynamic_cast<SkillData*>(role->getLeadSkillData()) : nullptr;
+            if (!skill || skill->getAffectRound() != SkillData::kFreeRound) return;
+            skill->setIntValueDic("camp", camp, true);
+            skill->useSkill();
+        };
+        lead(squadEntry(squad, 1));
+        if (player->getHaveZhuzhan() && player->getZhuzhanRole() && player->getZhuzhanRole()->getFriendState() == 1) {
+            lead(squadEntry(squad, 13));
+        }
+        if (LuaArray* aurins = player->getAurinList()) {
+            lune::Ref<LuaArray> holdAurins(aurins);
+            for (int i = 0; i < aurins->count(); ++i) {
+                auto* aurin = dynamic_cast<AurinModel*>(aurins->getObjectAtIndex(i));
+                if (!aurin || !aurin->getIsActively() || !aurin->getInFight()) continue;
+                useEach(aurin->getTianfuSkill(), camp, false);
+                bool open = false;
+                LuaManage* host = LuaManage::sharedHD(false);
+                if (host && host->cppCallLuaFun("getGongnengIsOpen", "%s%:%b", "zhufu", &open) && open) {
+                    useEach(aurin->getAurinSkill(), camp, true);
+                }
+            }
+        }
+    }
     if (LuaDictionary* beads = getFightBeadDic()) {
         beads->dictionary()->forEach([](const lune::Dictionary::Key&, lune::Object* o) {
             if (auto* bead = dynamic_cast<Bead*>(o)) bead->updataInfoShow();
         });
     }
     setHealth(getMaxHealth(), true);
+}
+
+void FightPlayerData::cleanBuffByWave() {
+    LuaDictionary* models = beadModelDic;
+    if (!models) return;
+    lune::Ref<LuaDictionary> hold(models);
+    std::vector<lune::Ref<RoleModel>> roles;
+    models->dictionary()->forEach([&roles](const lune::Dictionary::Key&, lune::Object* o) {
+        if (auto* role = dynamic_cast<RoleModel*>(o)) roles.emplace_back(role);
+    });
+    for (auto& role : roles) BuffControl::cleanBuffByWave(role.get());
+}
+
+void FightPlayerData::outFightData() {
+    if (!playerModel) return;
+    PlayerModel::forEachRole(playerModel->getHuobanInfo(), [](int, RoleModel* role) {
+        if (auto* skill = dynamic_cast<SkillData*>(role->getSkillData())) skill->fightInit(false);
+    });
 }
 
 // ---- the grid ------------------------------------------------------------------------------------

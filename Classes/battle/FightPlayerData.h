@@ -102,6 +102,10 @@ public:
     static void changeByHurt(int value, int camp);
     void reHealthShow();
 
+    // ---- waves and the end -----------------------------------------------------------------
+    void cleanBuffByWave();
+    void outFightData();
+
     // ---- the grid --------------------------------------------------------------------------
     static std::string getBeadKeyByPos(int row, int col);
     LuaDictionary* getFightBeadDic() const { return getDicValueDic("beadDic"); }

@@ -9,6 +9,9 @@
 #include "Classes/battle/BattleBoard.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
+#include "Classes/combat/BuffControl.h"
+#include "Classes/combat/Fight_skill.h"
+#include "Classes/combat/SkillData.h"
 #include "Classes/effects/EffBase.h"
 #include "Classes/effects/EffShake.h"
 #include "Classes/effects/GravityEase.h"
@@ -129,6 +132,7 @@ Bead::~Bead() {
     lune::log("bead nums ------------------------ %d,%d", _test_beadNum, isMainBead ? 1 : 0);
     if (model) {
         if (isMainBead && model->getOwnerBead() == this) model->setOwnerBead(nullptr, nullptr);
+        Fight_skill::forgetOwnerBead(model, this);
         model->release();
     }
     if (chainNode) {
@@ -184,7 +188,15 @@ Bead* Bead::creatMe(int camp) {
     model->setIntValueDic("camp", camp, true);
     Bead* bead = creatMe(model, true);
     model->setIntValueDic("heroIndex", info.roleIndex + 1, true);
-    // The skills' owners and cooldowns, and the buffs' effects, are set up by the skills code.
+    // The role's own skills start ready on every new bead of it; buffs it kept show again.
+    for (const char* key : {RoleModel::kSpSkillKey, RoleModel::kFrontSkillKey}) {
+        if (auto* skill = dynamic_cast<SkillData*>(model->getObjValueDic(key))) {
+            skill->setMyOwner(bead);
+            skill->setCurrentCD(skill->getSkillCD(), true);
+            skill->setCDIng(false);
+        }
+    }
+    BuffControl::initAllBuffEff(model);
     return bead;
 }
 
@@ -251,7 +263,8 @@ void Bead::setBeadModel(BeadModel* newModel) {
     newModel->retain();
     model = newModel;
     facing = model->getIntValueDic("camp") == 1 ? 1 : -1;
-    // The model's round buffs of the enemy phase are run by the buffs code when "enemy_run_buff" comes.
+    // The model runs its monster buffs in the enemy phase (until it is destroyed).
+    EventData::addEventListener(static_cast<RoleModel*>(model), &RoleModel::runBuff, "enemy_run_buff");
     if (isMainBead) model->setOwnerBead(this, nullptr);
 
     lune::Sprite* base = picture(kBasePicture);
@@ -279,7 +292,13 @@ void Bead::setBeadModel(BeadModel* newModel) {
         addChild(back);
         bloodBar = back;
     }
-    // The skills' owner bead is set by the skills code.
+    if (isMainBead) {
+        if (LuaArray* skills = model->get_enemySkillArr()) {
+            for (int i = 0; i < skills->count(); ++i) {
+                if (auto* skill = dynamic_cast<SkillData*>(skills->getObjectAtIndex(i))) skill->setMyOwner(this);
+            }
+        }
+    }
     updataInfoShow();
 }
 
@@ -555,6 +574,10 @@ bool Bead::checkCanLink(const Bead* other) const {
     if (!other) return canStart(mine);
     return canLink(mine, other->linkFacts());
 }
+
+bool Bead::beSkill(SkillData* skill) { return Fight_skill::beSkill(this, skill); }
+
+bool Bead::beSKillByTiaojian(SkillData* skill) { return Fight_skill::beSKillByTiaojian(this, skill); }
 
 bool Bead::checkCanAttack() const { return !model || model->getBuffHuiheNumValue(kStunValue) <= 0; }
 
@@ -856,7 +879,7 @@ void Bead::deleteMeByAction() {
                 wait = length + 0.15f;
             }
         }
-        // The model's buffs that end with its death are cleaned by the buffs code.
+        BuffControl::cleanBuffByDied(model);
         runAction(lune::act::sequence({lune::act::wait(wait), lune::act::call([this] { deleteMeByAction(); })}));
         return;
     }
