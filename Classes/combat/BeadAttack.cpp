@@ -594,17 +594,29 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
 
 // ---- the lock-on sign -------------------------------------------------------------------------
 
+namespace {
+
+// The sign under `parent`, reused when there (its running pulse stopped), else made; true when new.
+bool signOn(lune::Node* parent, const char* picture, int z, lune::Node*& sign) {
+    sign = parent->getChildByTag(kSignTag);
+    if (sign) {
+        sign->stopAllActions();
+        return false;
+    }
+    sign = lune::Sprite::create(picture);
+    if (!sign) sign = lune::Sprite::create();
+    parent->addChild(sign, z, kSignTag);
+    return true;
+}
+
+}  // namespace
+
 float BeadAttack::showTargetSign(Bead* bead) {
+    lune::Node* sign = nullptr;
     if (isMonster(bead)) {
         FightLayer* l = layer();
         if (!l) return 1.2f;
-        lune::Node* sign = l->getChildByTag(kSignTag);
-        if (sign) sign->stopAllActions();
-        else {
-            sign = lune::Sprite::create("ui/common/fight_taget_1.png");
-            if (!sign) sign = lune::Sprite::create();
-            l->addChild(sign, 100, kSignTag);
-        }
+        signOn(l, "ui/common/fight_taget_1.png", 100, sign);
         sign->setPosition(effPoint(bead));
         sign->setScale(1.2f);
         sign->setOpacity(100);
@@ -613,14 +625,7 @@ float BeadAttack::showTargetSign(Bead* bead) {
         sign->runAction(lune::act::sequence({lune::act::repeat(pulse, 2), lune::act::removeSelf()}));
         return 1.2f;
     }
-    lune::Node* sign = bead->getChildByTag(kSignTag);
-    if (sign) sign->stopAllActions();
-    else {
-        sign = lune::Sprite::create("ui/common/fight_taget_2.png");
-        if (!sign) sign = lune::Sprite::create();
-        bead->addChild(sign, 10, kSignTag);
-        playEffect("sound/effect/S_lockon.mp3");
-    }
+    if (signOn(bead, "ui/common/fight_taget_2.png", 10, sign)) playEffect("sound/effect/S_lockon.mp3");
     sign->setPosition(bead->getEffOffset());
     sign->setScale(1.2f);
     sign->runAction(lune::act::sequence({lune::act::scaleTo(0.3f, 0.8f), lune::act::scaleTo(0.3f, 1.2f), lune::act::removeSelf()}));

@@ -28,13 +28,6 @@
 namespace lune::test {
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class FightLayerTest : public AppFixture {
 protected:
     void SetUp() override {
@@ -84,13 +77,13 @@ TEST_F(FightLayerTest, SeededThreeWaveBattleEndsAndItsLogIsTheGoldenOne) {
     EXPECT_EQ(log.countContaining("fight_over"), 0u);
 
     const std::string golden = std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/golden/battle_1001_auto.jsonl";
-    const std::string text = readAll(path);
+    const std::string text = readFileText(path);
     ASSERT_FALSE(text.empty());
     if (std::getenv("TAMBERLUNE_UPDATE_GOLDEN")) {
         std::ofstream(golden, std::ios::binary) << text;
         GTEST_SKIP() << "wrote " << golden;
     }
-    EXPECT_EQ(text, readAll(golden)) << "the battle's events differ from " << golden;
+    EXPECT_EQ(text, readFileText(golden)) << "the battle's events differ from " << golden;
 }
 
 TEST_F(FightLayerTest, AChainDrawnWithRealTouchesAttacks) {
@@ -285,7 +278,7 @@ TEST_F(FightLayerTest, AMonsterWithEveryDefenceIsFoughtToTheEnd) {
     FightRunner::Summary s;
     ASSERT_EQ(play("1005", true, s, path), FightRunner::kEnded) << lastReason;
     EXPECT_EQ(s.result, "won");
-    const std::string text = readAll(path);
+    const std::string text = readFileText(path);
     EXPECT_NE(text.find("\"event\":\"reflect\""), std::string::npos);
     EXPECT_NE(text.find("\"event\":\"absorb\""), std::string::npos);
     EXPECT_GT(s.taken, 0) << "reflected damage and the warden's bites";
