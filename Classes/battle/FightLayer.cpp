@@ -812,8 +812,9 @@ void FightLayer::deleteBead(Bead* bead) {
 }
 
 void FightLayer::deleteEnemy(Bead* bead) {
-    // A monster whose health ran out; it is removed once the hits aimed at it have landed.
-    (void)bead;
+    // A monster whose health ran out stays until the hits aimed at it have landed, but it is no
+    // longer the player's focus: the next heroes aim at a living one.
+    if (targetBead == bead) targetBead = nullptr;
 }
 
 void FightLayer::changeGrid(int camp) {

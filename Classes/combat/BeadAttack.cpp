@@ -429,7 +429,6 @@ void BeadAttack::attackHit(Bead* bead) {
             keep->deleteMeByAction();
             EffBase::cancelFousEff(0.02f);
         });
-        nextAttackBegin(bead);
         return;
     }
     enterAttackWithSkill(bead, a->nowSkill);

@@ -207,7 +207,16 @@ function removeAllLuaUi()
     BattleFixture.made = {}
 end
 function respondEvent() end
-function RoleResouseModel_getRoleResInfoByKey() return "" end
+-- Role settings: the size of a monster's picture (the warden has none), and its attack types.
+BattleFixture.roleInfo = {
+    mon_slime = {res_width = "110", res_height = "90"},
+    mon_bat = {res_width = "90", res_height = "80"},
+    mon_giant = {res_width = "200", res_height = "260"},
+}
+function RoleResouseModel_getRoleResInfoByKey(role, key)
+    local info = BattleFixture.roleInfo[role]
+    return info and info[key] or ""
+end
 function addLoad() end
 function removeMe() end
 function stopTipTime() end

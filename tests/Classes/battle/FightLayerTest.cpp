@@ -126,6 +126,30 @@ TEST_F(FightLayerTest, AChainDrawnWithRealTouchesAttacks) {
     EXPECT_EQ(layer->getFightPlayerData(1)->getFightBeadDic()->count(), GRID_HEIGHT * GRID_WIDTH) << "refilled";
 }
 
+TEST_F(FightLayerTest, AMonsterTouchedFirstIsTheChainsTarget) {
+    FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
+    PlayerControl::getInstance()->setPlayerInfo();
+    bool started = false;
+    ASSERT_TRUE(LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1001", &started));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* first = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    auto* second = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(2));
+    ASSERT_TRUE(first && second);
+    const FightPlayerData::BeadChain chain = layer->getFightPlayerData(1)->autoLinkLine();
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    // Down on the second monster (inside its picture's box: its position is its foot), then over the heroes.
+    touches.touchBegan(layer->convertToWorldSpace(second->position() + Point(0, 1)));
+    EXPECT_EQ(layer->getTargetBead(), second);
+    EXPECT_EQ(layer->getLinkArr()->count(), 0) << "monsters never join a chain";
+    for (Bead* b : chain) touches.touchMoved(layer->convertToWorldSpace(b->position()));
+    ASSERT_EQ(layer->getLinkArr()->count(), static_cast<int>(chain.size()));
+    touches.touchEnded(layer->convertToWorldSpace(chain.back()->position()));
+    // Every hero of the chain aims at the touched monster.
+    EXPECT_EQ(second->getBehitConst(), static_cast<int>(chain.size()));
+    EXPECT_EQ(first->getBehitConst(), 0);
+}
+
 TEST_F(FightLayerTest, AReleaseOverTheEnemiesCancelsTheChain) {
     FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
     PlayerControl::getInstance()->setPlayerInfo();
