@@ -131,6 +131,7 @@ void BM_HoldAndLetGoOfASheet(benchmark::State& state) {
         LoaderManager::removeSpriteFrameRes("ui/sheet.plist", "ui/sheet.png");
         AutoreleasePool::current().drain();
     }
+    state.counters["call_us"] = bench::usPerIteration();
     SpriteFrameCache::instance().removeAllSpriteFrames();
     TextureCache::instance().removeAllTextures();
 }
