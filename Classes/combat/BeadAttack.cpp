@@ -696,7 +696,7 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
     int kind = HitPipeline::skillHitKind(skill->getIntValueDic("pro_9"), skill->getIntValueDic("pro_5"), skill->getIntValueDic("pro_8"), r);
     if (kind < 0) kind = am && !(l && l->isGuideSquad()) ? FightManage::getInstance()->getAttackResurt(am, tm) : 0;
     t->hitKind = kind;
-    const int result = changeHealthByNums(target, attacker, change, kind);
+    const int result = changeHealthByNums(target, attacker, change, kind, skill->getSkillID());
     behitEff(target, attacker, t->hitKind, true);
     return result;
 }
@@ -916,7 +916,9 @@ void BeadAttack::initEnemySkill(Bead* bead) {
 
 void BeadAttack::takeReadySpSkill(Bead* bead) {
     BeadModel* m = bead->getBeadModel();
-    of(bead)->setNowSkill(m ? m->getActiveSpSkill() : nullptr);
+    BeadAttack* a = of(bead);
+    a->setNowSkill(m ? m->getActiveSpSkill() : nullptr);
+    if (a->nowSkill) FightRecord::add({"skill", a->name(), "", -1, 0, a->nowSkill->getSkillID(), "", 0, 0, ""});
 }
 
 void BeadAttack::takeSpecialAttack(Bead* bead) {
@@ -943,7 +945,7 @@ void BeadAttack::bishaEff(Bead* bead) {
                                       lune::act::call([keep] { keep->deleteMeByAction(); })}));
 }
 
-int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int kind) {
+int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId) {
     lune::log("hurt num is %d", change);
     BeadAttack* t = of(target);
     BeadModel* tm = target->getBeadModel();
@@ -1019,7 +1021,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
         FightRecord::add({"steal", attackerName, t->name(), -1, out.lifeSteal, "", "", 0, 0, ""});
     }
 
-    FightRecord::add({"hit", attackerName, t->name(), kind, hurt, "", "", 0, 0, ""});
+    FightRecord::add({"hit", attackerName, t->name(), kind, hurt, skillId, "", 0, 0, ""});
 
     if (isMonster(target)) {
         tm->setHealth(hurt, false);

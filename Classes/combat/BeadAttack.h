@@ -72,7 +72,8 @@ public:
     static void behitByAttackSkill(Bead* target, SkillData* skill);
     static void reHealthEnemy(Bead* target, int amount);
     // The defences, the health change and the attacker's life steal; the change applied.
-    static int changeHealthByNums(Bead* target, Bead* attacker, int change, int kind);
+    // skillId names the skill in the battle's record ("" for a normal hit).
+    static int changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId = "");
     static void behitEff(Bead* target, Bead* attacker, int kind, bool withSkill = false);
     static void behitOnlyEff(Bead* target, Bead* attacker, int change, int kind, bool withSkill = false);
     // The first hit of a hero's attack on a shielded monster.

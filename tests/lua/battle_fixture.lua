@@ -88,6 +88,7 @@ BattleFixture.skills = {
     sk_bite = {2, -120, 1, 1, "Bite"},
     sk_swarm = {3, -60, 0, 2, "Swarm"},
     ["600001"] = {0, -300, 1, 1, ""},
+    sk_nova = {3, -150, 0, 2, "Nova"},
 }
 BoardFixture.monsters.mon_2[11] = "sk_swarm"
 BoardFixture.monsters.mon_guard = {"Warden", "mon_warden", 2, 3, 400, 40, 8, 2, 1, 1, "sk_bite"}
@@ -123,6 +124,24 @@ function SkillDataModel_creatSkillData(id)
     Fight_skill_initSkillTargetByStr(damage, "12")
     s:getMySkillArr():addObject(damage)
     return s
+end
+
+-- Heroes with a special skill: id = skill id.
+BattleFixture.spSkills = {hero_3 = "sk_nova"}
+
+local boardHero = HeroDataModel_creatRoleModelByID
+function HeroDataModel_creatRoleModelByID(id)
+    local r = boardHero(id)
+    local sp = r and BattleFixture.spSkills[id]
+    if sp then
+        local skill = SkillDataModel_creatSkillData(sp)
+        skill:setSkillRandom(100, true)
+        -- A hero's special skill aims at the other side.
+        Fight_skill_initSkillTargetByStr(skill, "1")
+        Fight_skill_initSkillTargetByStr(skill:getMySkillArr():getObjectAtIndex(0), "1")
+        r:setObjValueDic("sp_skills", skill)
+    end
+    return r
 end
 
 local boardMonster = MonsterModel_creatBeadModelByID
@@ -223,8 +242,17 @@ function stopTipTime() end
 function GuideDataModel_checkGuide() end
 function GuideDataModel_getBeadInitIDArr() return {} end
 function GuideDataModel_getBeadInitLevelArr() return {} end
-function getGongnengIsOpen() return false end
-function showAllSpEff() return 0 end
+-- Special skills are open; nothing else is.
+function getGongnengIsOpen(name) return name == "spskill" end
+-- The special skills' show: each skill is spent (it cools down from here).
+function showAllSpEff(beads, skills)
+    for i = 0, skills:count() - 1 do
+        local skill = tolua.cast(skills:getObjectAtIndex(i), "SkillData")
+        skill:setCurrentCD(0, true)
+        skill:setCDIng(true)
+    end
+    return 0.5
+end
 function showBishaEff() return 0.5 end
 
 -- The result screen: the fixture leaves the battle at once.
