@@ -50,6 +50,13 @@ protected:
         lastReason = reason;
         return status;
     }
+    // The scripts start a battle played by hand (the runner would play it to its end).
+    bool startByHand(const char* level) {
+        FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
+        PlayerControl::getInstance()->setPlayerInfo();
+        bool started = false;
+        return LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", level, &started) && started;
+    }
     // Steps until the battle is in play and the player's side may draw a chain.
     FightLayer* untilPlayersTurn(int maxFrames = 3000) {
         for (int i = 0; i < maxFrames; ++i) {
@@ -87,13 +94,8 @@ TEST_F(FightLayerTest, SeededThreeWaveBattleEndsAndItsLogIsTheGoldenOne) {
 }
 
 TEST_F(FightLayerTest, AChainDrawnWithRealTouchesAttacks) {
-    FightRunner::Summary s;
     // Started by hand: the runner returns only at the end, so start through the scripts here.
-    FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
-    PlayerControl::getInstance()->setPlayerInfo();
-    bool started = false;
-    ASSERT_TRUE(LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1001", &started));
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(startByHand("1001"));
     FightLayer* layer = untilPlayersTurn();
     ASSERT_NE(layer, nullptr);
     FightPlayerData* side = layer->getFightPlayerData(1);
@@ -127,10 +129,7 @@ TEST_F(FightLayerTest, AChainDrawnWithRealTouchesAttacks) {
 }
 
 TEST_F(FightLayerTest, AMonsterTouchedFirstIsTheChainsTarget) {
-    FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
-    PlayerControl::getInstance()->setPlayerInfo();
-    bool started = false;
-    ASSERT_TRUE(LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1001", &started));
+    ASSERT_TRUE(startByHand("1001"));
     FightLayer* layer = untilPlayersTurn();
     ASSERT_NE(layer, nullptr);
     auto* first = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
@@ -151,10 +150,7 @@ TEST_F(FightLayerTest, AMonsterTouchedFirstIsTheChainsTarget) {
 }
 
 TEST_F(FightLayerTest, AReleaseOverTheEnemiesCancelsTheChain) {
-    FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
-    PlayerControl::getInstance()->setPlayerInfo();
-    bool started = false;
-    ASSERT_TRUE(LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1001", &started));
+    ASSERT_TRUE(startByHand("1001"));
     FightLayer* layer = untilPlayersTurn();
     ASSERT_NE(layer, nullptr);
     const FightPlayerData::BeadChain chain = layer->getFightPlayerData(1)->autoLinkLine();
@@ -172,9 +168,7 @@ TEST_F(FightLayerTest, AReleaseOverTheEnemiesCancelsTheChain) {
 class TimedLevelTest : public FightLayerTest {
 protected:
     FightLayer* start() {
-        PlayerControl::getInstance()->setPlayerInfo();
-        bool started = false;
-        if (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1003", &started) || !started) return nullptr;
+        if (!startByHand("1003")) return nullptr;
         FightLayer* l = untilPlayersTurn();
         if (!l || !l->isTimedMode() || !l->isTimerRunning()) return nullptr;
         return l;
