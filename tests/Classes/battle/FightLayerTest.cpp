@@ -17,6 +17,7 @@
 #include "Classes/battle/FightRunner.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/SkillData.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/EventData.h"
@@ -37,6 +38,7 @@ protected:
     }
     void TearDown() override {
         FightRecord::finish();
+        FightRecord::setNextPath("");
         AppFixture::TearDown();
     }
 
@@ -147,6 +149,41 @@ TEST_F(FightLayerTest, AMonsterTouchedFirstIsTheChainsTarget) {
     // Every hero of the chain aims at the touched monster.
     EXPECT_EQ(second->getBehitConst(), static_cast<int>(chain.size()));
     EXPECT_EQ(first->getBehitConst(), 0);
+}
+
+TEST_F(FightLayerTest, TheWholeGridLinkedGivesTheLastHeroTheSpecialAttack) {
+    const std::string path = dir.path() + "/whole.jsonl";
+    FightRecord::setNextPath(path);
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    FightPlayerData* side = layer->getFightPlayerData(1);
+    // Every bead red, then a snake through all twelve cells.
+    std::vector<Bead*> snake;
+    for (int r = 0; r < GRID_HEIGHT; ++r) {
+        for (int k = 0; k < GRID_WIDTH; ++k) {
+            const int c = r % 2 == 0 ? k : GRID_WIDTH - 1 - k;
+            Bead* b = side->getBeadAt(r, c);
+            ASSERT_NE(b, nullptr);
+            b->changeBeadColor(1, true);
+            snake.push_back(b);
+        }
+    }
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    touches.touchBegan(layer->convertToWorldSpace(snake[0]->position()));
+    for (std::size_t i = 1; i < snake.size(); ++i) touches.touchMoved(layer->convertToWorldSpace(snake[i]->position()));
+    ASSERT_EQ(layer->getLinkArr()->count(), GRID_HEIGHT * GRID_WIDTH);
+    Ref<Bead> last(snake.back());
+    touches.touchEnded(layer->convertToWorldSpace(snake.back()->position()));
+    EXPECT_TRUE(BeadAttack::of(last.get())->isBisha);
+    ASSERT_NE(BeadAttack::of(last.get())->getNowSkill(), nullptr);
+    EXPECT_EQ(BeadAttack::of(last.get())->getNowSkill()->getSkillID(), "600001");
+    // The special attack lands and the battle goes on to the next turn.
+    for (int i = 0; i < 1800 && layer->getRound() < 2 && FightManage::getInstance()->getFightState() == FightManage::kStateInPlay; ++i)
+        stepFrames(1);
+    const std::string text = readFileText(path);
+    EXPECT_NE(text.find("\"skill\":\"600001\""), std::string::npos) << "a hit of the special attack";
+    EXPECT_TRUE(layer->getRound() >= 2 || FightManage::getInstance()->getFightState() == FightManage::kStateWon);
 }
 
 TEST_F(FightLayerTest, AReleaseOverTheEnemiesCancelsTheChain) {
