@@ -9,6 +9,10 @@
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/FightManage.h"
+#include "Classes/combat/SkillData.h"
+#include "Classes/effects/EffStreak.h"
+#include "Classes/effects/EffUtil.h"
+#include "Classes/script/JsonObject.h"
 #include "Classes/script/EventData.h"
 #include "Classes/widgets/TipsBase.h"
 #include "engine/loop/Loop.h"
@@ -49,6 +53,19 @@ protected:
             for (int x = 0; x < w; ++x) img.setColor(x, y, (mark.a != 0 && x >= w - 2) ? mark : colour);
         Texture* t = Texture::create(img);
         SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(t, Rect(0, 0, float(w), float(h))), name);
+    }
+    static std::string labelText(Node* label) {
+        if (auto* t = dynamic_cast<TextLabel*>(label)) return t->string();
+        if (auto* bl = dynamic_cast<BitmapLabel*>(label)) return bl->string();
+        return "?";
+    }
+    static std::string tintOf(Node* n) {
+        JsonObject* j = EffUtil::recordedEffects(n);
+        return j && j->value.isObject() ? j->value.get("colorMatrixColor", "").asString() : "";
+    }
+    static std::string pictureOf(Node* n) {
+        auto* s = dynamic_cast<Sprite*>(n);
+        return s ? s->pictureName() : "";
     }
     ProgressTimer* barOf(Bead* b) { return static_cast<ProgressTimer*>(b->getBloodBar()->getChildByTag(Bead::kBloodBarTag)); }
 };
@@ -476,6 +493,222 @@ TEST_F(BeadTest, HideAndShowSpareMonsters) {
     EventData::dispatchevent("showBead");
     EXPECT_TRUE(hero->isVisible());
     EXPECT_TRUE(hero->getInfoNode()->isVisible());
+}
+
+// ---- monster countdown, defence badges, looks --------------------------------------------------
+
+TEST_F(BeadTest, MonsterRoundBadgeCountsDownAndFlashesWhenReady) {
+    Bead* m = Bead::creatMe(monsterModel(50, 100), true);
+    board->addBead(m, true);
+    Node* badge = m->getInfoNode()->getChildByTag(Bead::kRoundBadgeTag);
+    ASSERT_NE(badge, nullptr);
+    Node* label = badge->getChildByTag(3);
+    EXPECT_EQ(labelText(label), "");  // no skill yet
+    Ref<SkillData> skill(SkillData::create());
+    skill->setSkillCD(3, true);
+    skill->setCurrentCD(1, true);
+    m->setNowSkill(skill.get());
+    m->updataInfoShow();
+    EXPECT_EQ(labelText(label), "3");
+    EXPECT_EQ(badge->getActionByTag(Bead::kRoundFlashTag), nullptr);
+    skill->setCurrentCD(3, true);
+    m->updataInfoShow();
+    EXPECT_EQ(labelText(label), "1");
+    Action* flash = badge->getActionByTag(Bead::kRoundFlashTag);
+    ASSERT_NE(flash, nullptr);
+    m->updataInfoShow();  // a ready skill keeps its running flash
+    EXPECT_EQ(badge->getActionByTag(Bead::kRoundFlashTag), flash);
+    // Five blinks a second: tinted red in the first tenth of each fifth, plain in the second.
+    stepFrames(1);
+    EXPECT_EQ(tintOf(badge), "255_0_0");
+    stepFrames(3);
+    EXPECT_EQ(tintOf(badge), "");
+    stepFrames(33);  // the flash goes on after its first second
+    EXPECT_NE(badge->getActionByTag(Bead::kRoundFlashTag), nullptr);
+    stepFrames(1);
+    ASSERT_EQ(tintOf(badge), "255_0_0");
+    skill->setCurrentCD(0, true);
+    m->updataInfoShow();
+    EXPECT_EQ(labelText(label), "4");
+    EXPECT_EQ(badge->numberOfRunningActions(), 0u);
+    EXPECT_EQ(tintOf(badge), "");
+    m->setNowSkill(nullptr);
+    m->updataInfoShow();
+    EXPECT_EQ(labelText(label), "");
+}
+
+TEST_F(BeadTest, DefenceBadgesOverTheHealthBar) {
+    addFrame("pre_hong.png", 20, 20, Rgba(220, 40, 40, 255));
+    addFrame("pre_lan.png", 20, 20, Rgba(40, 80, 230, 255));
+    addFrame("stab.png", 14, 14, Rgba(200, 200, 200, 255));
+    addFrame("strike.png", 14, 14, Rgba(200, 200, 200, 255));
+    addFrame("battel_wenhao.png", 7, 14, Rgba(250, 250, 250, 255));
+    addFrame("fight_blood_3_2.png", 100, 10, Rgba(30, 30, 30, 255));
+    Bead* m = Bead::creatMe(monsterModel(50, 100), true);
+    board->addBead(m, true);
+    BeadModel* model = m->getBeadModel();
+    const float barY = m->getBloodBar()->positionY();
+    ASSERT_FLOAT_EQ(barY, -10);
+
+    // "50_32": blue in front of red; two icons centred over the bar, the front one glowing.
+    model->setShildColorArr("50_32");
+    Node* shields = m->getShieldNode();
+    ASSERT_NE(shields, nullptr);
+    EXPECT_EQ(shields->parent(), m);
+    EXPECT_FLOAT_EQ(shields->positionY(), barY);
+    ASSERT_EQ(shields->childCount(), 2u);
+    Node* front = shields->children()[0];
+    Node* back = shields->children()[1];
+    EXPECT_EQ(pictureOf(front), "pre_lan.png");
+    EXPECT_EQ(pictureOf(back), "pre_hong.png");
+    EXPECT_FLOAT_EQ(front->positionX(), -15);
+    EXPECT_FLOAT_EQ(back->positionX(), 15);
+    EXPECT_FLOAT_EQ(front->scaleX(), 0.5f);
+    EXPECT_EQ(front->childCount(), 3u);  // the glow's three copies
+    EXPECT_EQ(back->childCount(), 0u);
+    model->removeNowShildColor();
+    m->updataShowShied();
+    ASSERT_EQ(shields->childCount(), 1u);
+    EXPECT_EQ(pictureOf(shields->children()[0]), "pre_hong.png");
+    EXPECT_FLOAT_EQ(shields->children()[0]->positionX(), 0);
+
+    // Absorb (colour 2), reflect (job 8 - 6 = 2) and a hidden weak point, one place each.
+    model->setXiXueInfo("40_3");
+    model->setFangshangInfo("30_8");
+    model->setWeakPointInfo("150_9_0");
+    struct Want {
+        Node* node;
+        const char* frame;
+        const char* icon;
+        float x;
+    };
+    const Want wants[] = {{m->getXiXueNode(), "battle_xi.png", "pre_lan.png", -50},
+                          {m->getFanShangNode(), "battle_fan.png", "stab.png", 10},
+                          {m->getWeakPointNode(), "battle_ruo.png", "battel_wenhao.png", 70}};
+    for (const Want& w : wants) {
+        ASSERT_NE(w.node, nullptr) << w.frame;
+        EXPECT_EQ(w.node->parent(), m);
+        EXPECT_FLOAT_EQ(w.node->positionX(), w.x) << w.frame;
+        EXPECT_FLOAT_EQ(w.node->positionY(), barY + 10) << w.frame;
+        EXPECT_EQ(pictureOf(w.node->getChildByTag(Bead::kBadgeFrameTag)), w.frame);
+        EXPECT_FLOAT_EQ(w.node->getChildByTag(Bead::kBadgeFrameTag)->positionY(), -4);
+        Node* icon = w.node->getChildByTag(Bead::kBadgeIconTag);
+        ASSERT_NE(icon, nullptr) << w.frame;
+        EXPECT_EQ(pictureOf(icon), w.icon);
+        EXPECT_FLOAT_EQ(icon->positionX(), 30);
+        EXPECT_FLOAT_EQ(icon->contentSize().height * icon->scaleY(), 28) << w.frame;
+    }
+    EXPECT_EQ(m->getStatusIconCount(), 3);
+    EXPECT_EQ(m->getWeakPointState(), 1);
+    // Revealed: the weak point's job replaces the question mark in the same place.
+    m->setWeakPointState(2);
+    m->updataWeakPoint();
+    EXPECT_EQ(m->getStatusIconCount(), 3);
+    EXPECT_EQ(m->getWeakPointNode()->childCount(), 2u);
+    EXPECT_EQ(pictureOf(m->getWeakPointNode()->getChildByTag(Bead::kBadgeIconTag)), "strike.png");
+
+    // A weak point set as shown from the start shows its job at once.
+    Bead* shown = Bead::creatMe(monsterModel(50, 100), true);
+    shown->getBeadModel()->setWeakPointInfo("150_9_1");
+    EXPECT_EQ(shown->getWeakPointState(), 2);
+    EXPECT_EQ(pictureOf(shown->getWeakPointNode()->getChildByTag(Bead::kBadgeIconTag)), "strike.png");
+    EXPECT_FLOAT_EQ(shown->getWeakPointNode()->positionX(), -50);
+
+    // An extra cell of a large monster shows none.
+    Bead* sub = Bead::creatMe(monsterModel(50, 100), false);
+    sub->updataXiXueShow();
+    sub->updataShowShied();
+    EXPECT_EQ(sub->getXiXueNode(), nullptr);
+    EXPECT_EQ(sub->getShieldNode(), nullptr);
+
+    // Dying takes the shield and weak point badges off.
+    model->setHealth(0, true);
+    m->deleteMeByAction();
+    EXPECT_EQ(m->getShieldNode(), nullptr);
+    EXPECT_EQ(m->getWeakPointNode(), nullptr);
+    EXPECT_NE(m->getXiXueNode(), nullptr);
+}
+
+TEST_F(BeadTest, FocusStreakAndSkillGlow) {
+    LayerManage* layers = LayerManage::getInstance(false);
+    ASSERT_NE(layers, nullptr);
+    addFrame("di_lan.png", 18, 6, Rgba(40, 80, 230, 255));
+    Bead* hero = Bead::creatMe(heroModel(2), true);
+    board->addBead(hero, true);
+    hero->setNodeInfo(1, 2, 0);
+    hero->setFoucs();
+    stepFrames(5);
+    for (Node* l : {static_cast<Node*>(layers->fristLayer), static_cast<Node*>(layers->topLayer)}) {
+        EXPECT_FLOAT_EQ(l->scaleX(), 2);
+        const Size win = Stage::instance().viewport().designSize();
+        EXPECT_FLOAT_EQ(l->anchorPoint().x, hero->positionX() / win.width);
+    }
+    Bead::cancelFous();
+    stepFrames(5);
+    EXPECT_FLOAT_EQ(layers->fristLayer->scaleX(), 1);
+
+    hero->startStreak(Rgb(10, 20, 30));
+    EffStreak* streak = hero->getStreak();
+    ASSERT_NE(streak, nullptr);
+    EXPECT_EQ(streak->parent(), hero->parent());
+    hero->startRedStreak();  // once only
+    EXPECT_EQ(hero->getStreak(), streak);
+    hero->cancelStreak();
+    EXPECT_EQ(hero->getStreak(), nullptr);
+    hero->startRedStreak();
+    ASSERT_NE(hero->getStreak(), nullptr);
+    hero->cancelStreak();
+
+    hero->preSkillEff(1);
+    EXPECT_EQ(hero->getShadow()->childCount(), 3u);
+    hero->removePreSkillEff(1);
+    EXPECT_EQ(hero->getShadow()->childCount(), 0u);
+    Bead* m = Bead::creatMe(monsterModel(50, 100), true);
+    board->addBead(m, true);
+    m->preSkillEff(1);
+    EXPECT_EQ(m->getShadow()->childCount(), 0u);
+}
+
+TEST_F(BeadTest, TransformationRunsOnceWithAUsedFrontSkill) {
+    addFrame("hero.png", 8, 14, Rgba(235, 225, 210, 255));
+    addFrame("changed.png", 10, 20, Rgba(20, 225, 210, 255));
+    struct Case {
+        bool frontSkill, usable;
+        std::string changeName;
+        std::string shownAfter;
+    };
+    const Case cases[] = {{false, true, "changed.png", "hero.png"},
+                          {true, false, "changed.png", "hero.png"},
+                          {true, true, "", "hero.png"},
+                          {true, true, "changed.png", "changed.png"}};
+    for (const Case& c : cases) {
+        BeadModel* model = heroModel(1);
+        model->setRoleName("hero.png");
+        model->setIntValueDic("firstCreat", 1, true);
+        model->setStringValueDic("changeRole_name", c.changeName);
+        Ref<SkillData> front(SkillData::create());
+        front->setIsActively(c.usable);
+        front->setSkillRandom(100, true);
+        if (c.frontSkill) model->setObjValueDic(RoleModel::kFrontSkillKey, front.get());
+        Bead* b = Bead::creatMe(model, true);
+        board->addBead(b, true);
+        front->setMyOwner(b);
+        b->changeBody();
+        EXPECT_EQ(b->getRoleName(), c.shownAfter) << c.frontSkill << c.usable << c.changeName;
+        EXPECT_EQ(model->getIntValueDic("firstCreat"), 0);
+        if (c.shownAfter == "changed.png") {
+            EXPECT_TRUE(front->getCdIng());
+            EXPECT_FLOAT_EQ(b->getShowSize().height, 20);
+            // Placed as on binding: on the cell's floor, over the shadow.
+            const float shadowH = b->getShadow()->contentSize().height * b->getShadow()->scaleY();
+            EXPECT_FLOAT_EQ(b->getRoleSprite()->positionY(), -float(gridHeight / 2) + shadowH * 0.5f);
+        }
+        // Checked once: a second call changes nothing.
+        b->getBeadModel()->setStringValueDic("changeRole_name", "hero.png");
+        b->changeBody();
+        EXPECT_EQ(b->getRoleName(), c.shownAfter);
+        b->removeFromParent();
+    }
 }
 
 // ---- the picture --------------------------------------------------------------------------------
