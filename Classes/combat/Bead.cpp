@@ -760,16 +760,28 @@ int Bead::showNumTips(int chainIndex) {
     if (model->getBeadType() == kHero) value = static_cast<int>(static_cast<float>(model->getAttack()) * r);
     else if (model->getBeadType() == kHealing) value = static_cast<int>(static_cast<float>(model->getRecover()) * r);
     else return 0;
-    const char* font = chainIndex + 1 <= 3   ? "font/font_fight_2_0.fnt"
-                       : chainIndex + 1 <= 7 ? "font/font_fight_2_1.fnt"
-                       : chainIndex + 1 <= 10 ? "font/font_fight_2_2.fnt"
-                                              : "font/font_fight_2_3.fnt";
+    // The rate's colour grows with the place in the chain.
+    const char* font = chainIndex <= 3    ? "font/font_fight_2_0.fnt"
+                       : chainIndex <= 7  ? "font/font_fight_2_1.fnt"
+                       : chainIndex <= 10 ? "font/font_fight_2_2.fnt"
+                                          : "font/font_fight_2_3.fnt";
     if (!numTips) {
         numTips = TipsBase::create();
         numTips->retain();
         numTips->addShowObject(numberLabel("", font), "rate");
         numTips->addShowObject(numberLabel("", "font/font_fight_2_6.fnt"), "nums");
+        numTipsFont = font;
         if (lune::Node* top = layerOf(BattleBoard::kTop)) top->addChild(numTips);
+    }
+    if (numTipsFont != font) {
+        // A label keeps its font: a new place in another font gets a new label where the old stood.
+        lune::Node* old = numTips->getObjByTagName("rate");
+        const lune::Point at = old ? old->position() : lune::Point();
+        numTips->removeShowObject("rate");
+        lune::Node* fresh = numberLabel("", font);
+        numTips->addShowObject(fresh, "rate");
+        fresh->setPosition(at);
+        numTipsFont = font;
     }
     if (numTips->opacity() < 255 || !numTips->isVisible()) {
         numTips->setVisible(true);

@@ -148,6 +148,8 @@ public:
     int showNumTips(int chainIndex);
     int hideNumTips();
     TipsBase* getNumTips() const { return numTips; }
+    // The bitmap font of the pop-up's rate.
+    const std::string& getNumTipsFont() const { return numTipsFont; }
 
     // ---- selection look -------------------------------------------------------------------
     void unSelectMe(bool dim);
@@ -239,6 +241,7 @@ private:
     lune::Node* bloodBar = nullptr;
     int numTipsValue = 0;
     TipsBase* numTips = nullptr;  // retained
+    std::string numTipsFont;
     lune::Node* shieldNode = nullptr;
     int statusIconCount = 0;
     lune::Node* weakPointNode = nullptr;

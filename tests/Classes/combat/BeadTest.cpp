@@ -364,6 +364,21 @@ TEST_F(BeadTest, NumberPopUpValues) {
     EXPECT_EQ(hero->hideNumTips(), 0);
 }
 
+TEST_F(BeadTest, NumberPopUpRateFontByPlaceInTheChain) {
+    Bead* hero = Bead::creatMe(heroModel(1), true);
+    const std::pair<int, const char*> cases[] = {{0, "font/font_fight_2_0.fnt"},  {3, "font/font_fight_2_0.fnt"},
+                                                 {4, "font/font_fight_2_1.fnt"},  {7, "font/font_fight_2_1.fnt"},
+                                                 {8, "font/font_fight_2_2.fnt"},  {10, "font/font_fight_2_2.fnt"},
+                                                 {11, "font/font_fight_2_3.fnt"}, {2, "font/font_fight_2_0.fnt"}};
+    for (const auto& [place, font] : cases) {
+        hero->showNumTips(place);
+        EXPECT_EQ(hero->getNumTipsFont(), font) << place;
+        // One rate and one number, whatever the font.
+        EXPECT_EQ(hero->getNumTips()->nameTags().size(), 2u);
+        EXPECT_NE(hero->getNumTips()->getObjByTagName("rate"), nullptr);
+    }
+}
+
 // A side's next bead: its colour and role from the queue, its model made from the role once and
 // kept for the role's next time on the grid.
 TEST_F(BeadTest, SideBeadsKeepTheirRolesModel) {
