@@ -16,6 +16,8 @@
 #include "Classes/script/EventData.h"
 #include "Classes/widgets/TipsBase.h"
 #include "engine/loop/Loop.h"
+#include "engine/render/Renderer.h"
+#include "engine/resources/FileUtils.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/BitmapLabel.h"
@@ -726,51 +728,103 @@ TEST_F(BeadTest, TransformationRunsOnceWithAUsedFrontSkill) {
     }
 }
 
-// ---- the picture --------------------------------------------------------------------------------
+// ---- the pictures -------------------------------------------------------------------------------
 
-// Both sides' filled grids on a small design area: shadows by colour, heroes facing the middle
-// (their orange side), camp 2 mirrored, and a column of monsters with health bars at full, half and
-// a twentieth. The fixture pictures are drawn here; the rest of the art is missing and draws
-// nothing, and the missing number fonts fall back to the normal text font.
-TEST_F(BeadTest, GoldenFilledGrids) {
-    gridWidth = 24;
-    gridHeight = 24;
-    beadOffY = 8;
-    Stage::instance().viewport().setDesignResolution(Size(160, 120), FitPolicy::ShowAll);
-    addFrame("di_hong.png", 18, 6, Rgba(220, 40, 40, 255));
-    addFrame("di_lan.png", 18, 6, Rgba(40, 80, 230, 255));
-    addFrame("di_lv.png", 18, 6, Rgba(40, 190, 70, 255));
-    addFrame("di_huang.png", 18, 6, Rgba(230, 200, 40, 255));
-    addFrame("di_xue.png", 18, 6, Rgba(240, 120, 200, 255));
-    addFrame("hero.png", 8, 14, Rgba(235, 225, 210, 255), Rgba(250, 140, 20, 255));
-    addFrame("monster.png", 14, 14, Rgba(120, 70, 160, 255), Rgba(250, 140, 20, 255));
-    addFrame("fight_blood_3_2.png", 16, 4, Rgba(30, 30, 30, 255));
-    addFrame("fight_blood_3_1.png", 14, 2, Rgba(230, 30, 30, 255));
-    const char* grid[4] = {"RBG", "YHR", "BGY", "HRB"};
-    auto colourOf = [](char ch) { return ch == 'R' ? 1 : ch == 'B' ? 2 : ch == 'G' ? 3 : ch == 'Y' ? 4 : 5; };
-    for (int camp = 1; camp <= 2; ++camp) {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 3; ++c) {
-                BeadModel* m = heroModel(colourOf(grid[r][c]), camp);
-                m->setRoleName("hero.png");
-                if (m->getBeadColor() == 5) m->setBeadType(Bead::kHealing);
-                Bead* b = Bead::creatMe(m, true);
-                board->addBead(b, true);
-                b->setNodeInfo(r, c, 0);
-            }
+// The board drawn with the generated art: the game's window (640 x 960), its grid tunables, the
+// battle sheet, the role sheets and the bitmap fonts.
+class BeadPictureTest : public BeadTest {
+protected:
+    void SetUp() override {
+        BeadTest::SetUp();
+        FileUtils::instance().addSearchPath(TAMBERLUNE_GENERATED_DIR);
+        ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("ui/common/package/battel_common.plist"));
+        Stage::instance().viewport().setDesignResolution(Size(640, 960), FitPolicy::ShowAll);
+        gridWidth = 123;
+        gridHeight = 146;
+        beadOffY = 175;
+        for (const char* role : {"swordsman", "spearman", "elvfighter", "pikeman", "whitemage", "elvarcher", "bowman",
+                                 "wose", "wolf", "skeleton", "troll"})
+            setRoleRecord(role, "res_type", "1");
     }
-    const int healths[3] = {100, 50, 1};
-    for (int i = 0; i < 3; ++i) {
-        BeadModel* m = monsterModel(healths[i], 100);
-        m->setRoleName("monster.png");
+    // A hero of the colour from the roster (the healing bead a white mage).
+    Bead* hero(int colour, int camp, int attack) {
+        static const char* const kRoles[2][6] = {{"", "swordsman", "spearman", "elvfighter", "pikeman", "whitemage"},
+                                                  {"", "bowman", "elvarcher", "wose", "pikeman", "whitemage"}};
+        static const int kJobs[2][6] = {{0, 1, 2, 1, 2, 5}, {0, 4, 4, 3, 2, 5}};
+        BeadModel* m = heroModel(colour, camp);
+        m->setRoleName(kRoles[camp - 1][colour]);
+        m->setZhiye(kJobs[camp - 1][colour]);
+        m->setAttack(attack, true);
+        m->setRecover(attack / 3, true);
+        if (colour == 5) m->setBeadType(Bead::kHealing);
         Bead* b = Bead::creatMe(m, true);
         board->addBead(b, true);
-        b->setPosition(80, 20 + 34 * i);
-        b->updateBlood(true);
+        return b;
     }
-    stepFrames(1);  // shadows follow their beads
-    Image picture = drawNode(board, 160, 120, Rgba(16, 20, 28, 255));
-    EXPECT_TRUE(matchesGolden("board_filled_grids", picture));
+    void fillSide(int camp, const char* const rows[4]) {
+        auto colourOf = [](char ch) { return ch == 'R' ? 1 : ch == 'B' ? 2 : ch == 'G' ? 3 : ch == 'Y' ? 4 : 5; };
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) hero(colourOf(rows[r][c]), camp, 20 + 37 * (r * 3 + c) % 180)->setNodeInfo(r, c, 0);
+    }
+    // The band of the window from y0 up, drawn at half size.
+    Image drawBand(float y0, int w, int h) {
+        Renderer r(w, h);
+        r.clear(Rgba(22, 28, 40, 255));
+        board->visit(&r, Affine{0.5f, 0, 0, -0.5f, 0, float(h) + 0.5f * y0});
+        return r.target();
+    }
+};
+
+// Player against player: the layer at 0.8 so that both grids fit, camp 2 mirrored and facing left;
+// shadows by colour, job icons with attack (or healing) numbers in the bitmap font.
+TEST_F(BeadPictureTest, GoldenFilledGrids) {
+    board->setScale(0.8f);
+    const char* one[4] = {"RBG", "YHR", "BGY", "HRB"};
+    const char* two[4] = {"GYR", "BRH", "YGB", "RHG"};
+    fillSide(1, one);
+    fillSide(2, two);
+    stepFrames(1);  // shadows and info follow their beads
+    // Every number is drawn in its bitmap font, and camp 2's front column stays inside the window.
+    for (Object* o : *board->getAllBeadArr()->array()) {
+        auto* b = static_cast<Bead*>(o);
+        Node* label = b->getInfoNode()->getChildByTag(1);
+        ASSERT_NE(dynamic_cast<BitmapLabel*>(label), nullptr);
+        const float right = (b->getInfoNode()->positionX() + label->positionX() +
+                             label->contentSize().width * label->scaleX()) * board->scaleX();
+        EXPECT_LT(right, 640) << b->getCamp() << " " << b->getRow() << "_" << b->getCol();
+    }
+    EXPECT_TRUE(matchesGolden("board_filled_grids", drawBand(80, 320, 290)));
+}
+
+// A level: the player's grid against a wave of monsters standing in one column, with health bars
+// at full, half and a twentieth, a skill countdown (the top one ready: its badge starts its red
+// flash), shields and an absorb badge.
+TEST_F(BeadPictureTest, GoldenMonsterWave) {
+    const char* one[4] = {"RBG", "YHR", "BGY", "HRB"};
+    fillSide(1, one);
+    const char* roles[3] = {"troll", "skeleton", "wolf"};
+    const int healths[3] = {100, 50, 1};
+    const float ys[3] = {250, 450, 650};
+    Ref<SkillData> skills[3];
+    for (int i = 0; i < 3; ++i) {
+        BeadModel* m = monsterModel(healths[i], 100);
+        m->setRoleName(roles[i]);
+        Bead* b = Bead::creatMe(m, true);
+        board->addBead(b, true);
+        b->setPosition(520, ys[i]);
+        b->updateBlood(true);
+        skills[i] = SkillData::create();
+        skills[i]->setSkillCD(3, true);
+        skills[i]->setCurrentCD(i + 1, true);
+        b->setNowSkill(skills[i].get());
+        b->updataInfoShow();
+        if (i == 1) {
+            m->setShildColorArr("50_32");
+            m->setXiXueInfo("40_4");
+        }
+    }
+    stepFrames(1);
+    EXPECT_TRUE(matchesGolden("board_monster_wave", drawBand(80, 320, 330)));
 }
 
 }  // namespace
