@@ -13,9 +13,13 @@
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
 #include "Classes/effects/EffBase.h"
+#include "Classes/effects/EffFlash.h"
 #include "Classes/effects/EffShake.h"
+#include "Classes/effects/EffStreak.h"
+#include "Classes/effects/EffUtil.h"
 #include "Classes/effects/GravityEase.h"
 #include "Classes/loader/GameVersion.h"
+#include "Classes/models/EncryptUtil.h"
 #include "Classes/models/BeadModel.h"
 #include "Classes/models/ModelControl.h"
 #include "Classes/script/EventData.h"
@@ -27,6 +31,7 @@
 #include "engine/loop/Actions.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/BitmapLabel.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Stage.h"
 #include "engine/scene/TextLabel.h"
@@ -41,7 +46,7 @@ namespace {
 
 constexpr int kInfoLabelTag = 1;
 constexpr int kMonsterLabelTag = 3;
-constexpr int kRoundBadgeTag = 4;
+constexpr int kRoundBadgeTag = Bead::kRoundBadgeTag;
 constexpr int kChainIconTag = 100;
 constexpr int kChainLengthTag = 101;
 constexpr int kChainRateTag = 102;
@@ -151,6 +156,11 @@ Bead::~Bead() {
         numTips->removeFromParent();
         numTips->release();
     }
+    if (streak) {
+        streak->removeFromParent();
+        streak->release();
+    }
+    if (nowSkill) nowSkill->release();
     if (targets) targets->release();
     if (subBeads) subBeads->release();
 }
@@ -252,6 +262,8 @@ void Bead::setBeadModel(BeadModel* newModel) {
     removeAllChildren();
     roleSprite = nullptr;
     bloodBar = nullptr;
+    shieldNode = xiXueNode = fanShangNode = weakPointNode = nullptr;
+    statusIconCount = 0;
     if (shadow) {
         shadow->removeFromParent();
         shadow->release();
@@ -265,7 +277,7 @@ void Bead::setBeadModel(BeadModel* newModel) {
     facing = model->getIntValueDic("camp") == 1 ? 1 : -1;
     // The model runs its monster buffs in the enemy phase (until it is destroyed).
     EventData::addEventListener(static_cast<RoleModel*>(model), &RoleModel::runBuff, "enemy_run_buff");
-    if (isMainBead) model->setOwnerBead(this, nullptr);
+    if (isMainBead) model->setOwnerBead(this, this);
 
     lune::Sprite* base = picture(kBasePicture);
     if (base->spriteFrame()) setSpriteFrame(base->spriteFrame());
@@ -350,6 +362,32 @@ void Bead::setRoleName(const std::string& name) {
         roleSprite->runAction(lune::act::forever(lune::act::sequence(
             {lune::act::scaleTo(0.3f, sx, s + 0.02f), lune::act::scaleTo(0.3f, sx, s)})));
     }
+}
+
+void Bead::changeBody() {
+    if (!model || model->getIntValueDic("firstCreat") != 1) return;
+    auto* front = dynamic_cast<SkillData*>(model->getObjValueDic(RoleModel::kFrontSkillKey));
+    if (front && front->useSkill() == 1 && !model->getStringValueDic("changeRole_name").empty()) {
+        // The "change" action's end shows the new role; without it the role changes at once.
+        if (roleSprite && roleName.find('.') == std::string::npos && roleSprite->checkHaveActionByLabel("change")) {
+            roleSprite->gotoAndStop("change", 1, false);
+        } else {
+            changeRoleName();
+        }
+    }
+    model->setIntValueDic("firstCreat", 0, true);
+}
+
+void Bead::changeRoleName() {
+    if (!model) return;
+    const lune::Point at = roleSprite ? roleSprite->position() : lune::Point();
+    if (lune::Node* effects = layerOf(BattleBoard::kEffect)) {
+        EffBase::creatEffView("swf_eff_bianshen", effects, position() + at);
+    } else {
+        EffBase::creatEffView("swf_eff_bianshen", this, at);
+    }
+    setRoleName(model->getStringValueDic("changeRole_name"));
+    placeRoleSprite();
 }
 
 void Bead::changeBeadColor(int colour, bool immediate) {
@@ -583,7 +621,7 @@ bool Bead::checkCanAttack() const { return !model || model->getBuffHuiheNumValue
 
 // ---- info, health bar, chain marker, number pop-up -----------------------------------------------
 
-void Bead::updataInfoShow() {
+void Bead::updataInfoShow(lune::Object*) {
     if (!isMainBead || !model) return;
     if (!infoNode) {
         infoNode = lune::Node::create();
@@ -624,7 +662,23 @@ void Bead::updataInfoShow() {
         }
     }
     if (isMonster()) {
-        // The round badge shows the monster skill's countdown, set by the skills code.
+        // Rounds until the next skill; the badge flashes red while the skill is ready.
+        lune::Node* badge = infoNode->getChildByTag(kRoundBadgeTag);
+        if (!badge) return;
+        setLabel(badge->getChildByTag(kMonsterLabelTag),
+                 nowSkill ? std::to_string(nowSkill->getSkillCD() - nowSkill->getCurrentCD() + 1) : std::string());
+        if (nowSkill && nowSkill->getSkillCD() == nowSkill->getCurrentCD()) {
+            if (!badge->getActionByTag(kRoundFlashTag)) {
+                if (EffFlash* flash = EffFlash::create(1.0f, 5, lune::Rgb(255, 0, 0))) {
+                    lune::Action* forever = lune::act::forever(flash);
+                    forever->setTag(kRoundFlashTag);
+                    badge->runAction(forever);
+                }
+            }
+        } else {
+            badge->stopAllActions();
+            EffUtil::setColorMatrixColorView(badge, lune::Rgb(255, 0, 0), false);
+        }
         return;
     }
     const int shown = model->getBeadType() == kHealing ? model->getRecover() : model->getAttack();
@@ -706,16 +760,28 @@ int Bead::showNumTips(int chainIndex) {
     if (model->getBeadType() == kHero) value = static_cast<int>(static_cast<float>(model->getAttack()) * r);
     else if (model->getBeadType() == kHealing) value = static_cast<int>(static_cast<float>(model->getRecover()) * r);
     else return 0;
-    const char* font = chainIndex + 1 <= 3   ? "font/font_fight_2_0.fnt"
-                       : chainIndex + 1 <= 7 ? "font/font_fight_2_1.fnt"
-                       : chainIndex + 1 <= 10 ? "font/font_fight_2_2.fnt"
-                                              : "font/font_fight_2_3.fnt";
+    // The rate's colour grows with the place in the chain.
+    const char* font = chainIndex <= 3    ? "font/font_fight_2_0.fnt"
+                       : chainIndex <= 7  ? "font/font_fight_2_1.fnt"
+                       : chainIndex <= 10 ? "font/font_fight_2_2.fnt"
+                                          : "font/font_fight_2_3.fnt";
     if (!numTips) {
         numTips = TipsBase::create();
         numTips->retain();
         numTips->addShowObject(numberLabel("", font), "rate");
         numTips->addShowObject(numberLabel("", "font/font_fight_2_6.fnt"), "nums");
+        numTipsFont = font;
         if (lune::Node* top = layerOf(BattleBoard::kTop)) top->addChild(numTips);
+    }
+    if (numTipsFont != font) {
+        // A label keeps its font: a new place in another font gets a new label where the old stood.
+        lune::Node* old = numTips->getObjByTagName("rate");
+        const lune::Point at = old ? old->position() : lune::Point();
+        numTips->removeShowObject("rate");
+        lune::Node* fresh = numberLabel("", font);
+        numTips->addShowObject(fresh, "rate");
+        fresh->setPosition(at);
+        numTipsFont = font;
     }
     if (numTips->opacity() < 255 || !numTips->isVisible()) {
         numTips->setVisible(true);
@@ -779,6 +845,126 @@ void Bead::onHideBead(lune::Object*) {
 
 void Bead::onShowBead(lune::Object*) {
     if (!isMonster()) showMe(true);
+}
+
+void Bead::setFoucs() { EffBase::setFocusEff(position(), 0.15f); }
+
+void Bead::cancelFous() { EffBase::cancelFousEff(0.15f); }
+
+void Bead::startStreak(lune::Rgb colour) {
+    if (streak || !roleSprite) return;
+    // The ghosts stand where the role stands on the bead.
+    streak = EffStreak::creatMe(roleSprite, this, 0.3f, 0.017f, colour, roleSprite->position());
+    if (streak) streak->retain();
+}
+
+void Bead::startRedStreak() { startStreak(lune::Rgb(255, 50, 0)); }
+
+void Bead::cancelStreak() {
+    if (!streak) return;
+    streak->removeFromParent();
+    streak->release();
+    streak = nullptr;
+}
+
+void Bead::preSkillEff(int) {
+    if (isMonster() || !shadow) return;
+    EffUtil::setDiffuseEff(shadow, shadowName, 2);
+}
+
+void Bead::removePreSkillEff(int) {
+    if (shadow) shadow->removeAllChildren();
+}
+
+void Bead::setNowSkill(SkillData* skill) {
+    if (skill == nowSkill) return;
+    if (skill) skill->retain();
+    if (nowSkill) nowSkill->release();
+    nowSkill = skill;
+}
+
+// ---- defence badges ------------------------------------------------------------------------------
+
+void Bead::updataShowShied() {
+    if (!isMainBead || !model) return;
+    if (!shieldNode) {
+        shieldNode = lune::Layer::create();
+        addChild(shieldNode);
+    }
+    shieldNode->removeAllChildren();
+    shieldNode->setPosition(0, bloodBar ? bloodBar->positionY() : 0);
+    const int n = model->getShildColorCount();
+    for (int i = 0; i < n; ++i) {
+        lune::Sprite* icon = picture(ModelControl::getColorIconByColor(model->getShildColorAt(i)));
+        icon->setScale(0.5f);
+        icon->setAnchorPoint(lune::Point(0.5f, 1));
+        icon->setPosition(static_cast<float>(15 - 15 * n + 30 * i), 0);
+        shieldNode->addChild(icon);
+        // The shield that the next hit meets glows.
+        if (i == 0) EffUtil::setDiffuseEff(icon, icon->pictureName(), 2);
+    }
+}
+
+lune::Node* Bead::statusBadge(lune::Node*& node, const char* frame) {
+    if (node) return node;
+    ++statusIconCount;
+    node = lune::Layer::create();
+    const lune::Size bar = bloodBar ? bloodBar->contentSize() : lune::Size();
+    const float barY = bloodBar ? bloodBar->positionY() : 0;
+    node->setPosition(-bar.width * 0.5f + 60.0f * static_cast<float>(statusIconCount - 1), barY + bar.height);
+    lune::Sprite* back = picture(frame);
+    back->setAnchorPoint(lune::Point(0, 0));
+    back->setPosition(0, -4);
+    node->addChild(back, 0, kBadgeFrameTag);
+    addChild(node);
+    return node;
+}
+
+void Bead::setBadgeIcon(lune::Node* badge, const std::string& name) {
+    badge->removeChildByTag(kBadgeIconTag);
+    lune::Sprite* icon = picture(name);
+    const float h = icon->contentSize().height;
+    if (h > 0) icon->setScale(28.0f / h);
+    icon->setAnchorPoint(lune::Point(0, 0));
+    icon->setPosition(30, 0);
+    badge->addChild(icon, 1, kBadgeIconTag);
+}
+
+namespace {
+// The picture of a trigger: a colour (type 1) or a job.
+std::string triggerIcon(int type, int target) {
+    return type == 1 ? ModelControl::getColorIconByColor(target) : ModelControl::getZhiyeIconByType(target);
+}
+}  // namespace
+
+void Bead::updataXiXueShow() {
+    if (!isMainBead || !model) return;
+    setBadgeIcon(statusBadge(xiXueNode, "battle_xi.png"), triggerIcon(model->getXixueTargetType(), model->getXixueTarget()));
+}
+
+void Bead::updataFanShangShow() {
+    if (!isMainBead || !model) return;
+    setBadgeIcon(statusBadge(fanShangNode, "battle_fan.png"), triggerIcon(model->getFangTargetType(), model->getFangTarget()));
+}
+
+void Bead::updataWeakPoint() {
+    if (!isMainBead || !model) return;
+    lune::Node* badge = statusBadge(weakPointNode, "battle_ruo.png");
+    setBadgeIcon(badge, getWeakPointState() == 2 ? ModelControl::getZhiyeIconByType(model->getWeakPoint())
+                                                 : std::string("battel_wenhao.png"));
+}
+
+int Bead::getWeakPointState() const {
+    // A bead whose weak point was never set shows it hidden.
+    return weakPointState.empty() ? 1 : EncryptUtil::getIntByString(weakPointState);
+}
+
+void Bead::setWeakPointState(int state) { weakPointState = EncryptUtil::getEncryptStr(state); }
+
+void Bead::removeDefenceBadges() {
+    if (shieldNode) shieldNode->removeFromParent();
+    if (weakPointNode) weakPointNode->removeFromParent();
+    shieldNode = weakPointNode = nullptr;
 }
 
 // ---- multi-cell monsters -------------------------------------------------------------------------
@@ -860,6 +1046,7 @@ void Bead::deleteMeByAction() {
                     EffBase::creatEffView("swf_eff_siwang_1", effects, getEffPos_parent());
             }
             hideBlood();
+            removeDefenceBadges();
             if (roleSprite) {
                 roleSprite->runAction(lune::act::sequence({lune::act::fadeOut(0.3f), lune::act::hide()}));
             }

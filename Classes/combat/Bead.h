@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "Classes/effects/SpriteBase.h"
+#include "Classes/models/RoleModel.h"
+#include "engine/core/Color.h"
 #include "engine/core/Geometry.h"
 
 class BeadModel;
+class EffStreak;
 class SkillData;
 class LuaArray;
 class TipsBase;
@@ -30,7 +33,7 @@ extern int enemyDiedNum;
 extern int beadBehitByBuffConst;
 extern int _test_beadNum;
 
-class Bead : public SpriteBase {
+class Bead : public SpriteBase, public RoleModel::BadgeView {
 public:
     // Bead types ("beadType").
     enum Type : int { kOffGrid = 0, kHero = 1, kHealing = 3, kMonster = 4 };
@@ -43,6 +46,12 @@ public:
     static constexpr int kNoLinkValue = 19;
     static constexpr const char* kBasePicture = "ui/common/alphaBlack.png";
     static constexpr const char* kFileShadow = "ui/common/yingzi.png";
+    // Tags of a monster's round badge (skill countdown) and of its red flash.
+    static constexpr int kRoundBadgeTag = 4;
+    static constexpr int kRoundFlashTag = 5;
+    // Tags inside a status badge: its frame and its icon.
+    static constexpr int kBadgeFrameTag = 1;
+    static constexpr int kBadgeIconTag = 2;
 
     // The next bead of the side of camp (from its queue); none (logged) when no role is free.
     static Bead* creatMe(int camp);
@@ -60,6 +69,11 @@ public:
     void setRoleName(const std::string& name);
     const std::string& getRoleName() const { return roleName; }
     SpriteBase* getRoleSprite() const { return roleSprite; }
+    // The role's transformation, checked once per bead ("firstCreat"): with a front skill that is
+    // used and a "changeRole_name", the role changes (through its "change" action when it has one).
+    void changeBody();
+    // Shows the changed role ("changeRole_name") in place of the old one.
+    void changeRoleName();
     void changeBeadColor(int colour, bool immediate);
     void changeShadow();
     const std::string& getShadowName() const { return shadowName; }
@@ -117,7 +131,12 @@ public:
     static bool canLink(const LinkFacts& b, const LinkFacts& a);
 
     // ---- info, health bar, chain marker, number pop-up ------------------------------------
-    void updataInfoShow();
+    // The info is made once; its numbers are refreshed on every call (the argument is unused: the
+    // call may come as an event's).
+    void updataInfoShow(lune::Object* unused = nullptr);
+    // The skill the monster uses on its next attack (retained); its countdown is on the round badge.
+    SkillData* getNowSkill() const { return nowSkill; }
+    void setNowSkill(SkillData* skill);
     lune::Node* getInfoNode() const { return infoNode; }
     void updateBlood(bool immediate);
     void hideBlood();
@@ -129,11 +148,41 @@ public:
     int showNumTips(int chainIndex);
     int hideNumTips();
     TipsBase* getNumTips() const { return numTips; }
+    // The bitmap font of the pop-up's rate.
+    const std::string& getNumTipsFont() const { return numTipsFont; }
 
     // ---- selection look -------------------------------------------------------------------
     void unSelectMe(bool dim);
     void lockShadow(bool dim);
     void showMe(bool visible);
+    // The focus zoom on the bead (0.15 s) and back.
+    void setFoucs();
+    static void cancelFous();
+    // A fading trail behind the role while the bead is dragged; started once.
+    void startStreak(lune::Rgb colour);
+    void startRedStreak();
+    void cancelStreak();
+    EffStreak* getStreak() const { return streak; }
+    // The glow under a bead a skill will reach (heroes and healing beads); the argument is the
+    // caller's skill kind and does not change the look.
+    void preSkillEff(int kind);
+    void removePreSkillEff(int kind);
+
+    // ---- defence badges (main beads) --------------------------------------------------------
+    // Shield colour icons in a row over the health bar, the front one glowing.
+    void updataShowShied() override;
+    // Absorb, reflect and weak point badges, each placed once in the next free place.
+    void updataXiXueShow() override;
+    void updataFanShangShow() override;
+    void updataWeakPoint() override;
+    // 1 weak point hidden (question mark), 2 shown.
+    int getWeakPointState() const;
+    void setWeakPointState(int state) override;
+    lune::Node* getShieldNode() const { return shieldNode; }
+    lune::Node* getXiXueNode() const { return xiXueNode; }
+    lune::Node* getFanShangNode() const { return fanShangNode; }
+    lune::Node* getWeakPointNode() const { return weakPointNode; }
+    int getStatusIconCount() const { return statusIconCount; }
 
     // ---- multi-cell monsters --------------------------------------------------------------
     bool getIsMainBead() const { return isMainBead; }
@@ -173,6 +222,12 @@ private:
     void playRole(const char* label);
     lune::Node* layerOf(int which) const;
     bool isMonster() const;
+    // The next status badge's layer with its frame, or the existing one.
+    lune::Node* statusBadge(lune::Node*& node, const char* frame);
+    // Replaces a status badge's icon, scaled to a height of 28.
+    static void setBadgeIcon(lune::Node* badge, const std::string& picture);
+    // Takes the defence badges off the bead.
+    void removeDefenceBadges();
 
     int facing = 1;
     int row = 0, col = 0;
@@ -182,9 +237,17 @@ private:
     float deleteDelay = 0;
     std::string roleName;
     lune::Node* infoNode = nullptr;  // retained
+    EffStreak* streak = nullptr;  // retained
     lune::Node* bloodBar = nullptr;
     int numTipsValue = 0;
     TipsBase* numTips = nullptr;  // retained
+    std::string numTipsFont;
+    lune::Node* shieldNode = nullptr;
+    int statusIconCount = 0;
+    lune::Node* weakPointNode = nullptr;
+    std::string weakPointState;  // encoded
+    lune::Node* fanShangNode = nullptr;
+    lune::Node* xiXueNode = nullptr;
     lune::Node* chainNode = nullptr;  // retained
     int chainShown = 0;
     lune::Point effOffset;
@@ -194,6 +257,8 @@ private:
     std::vector<lune::Point> movePath;
     bool moveMarked = false;
     int markedRow = 0, markedCol = 0;
+
+    SkillData* nowSkill = nullptr;  // retained
 
     // Kept for the attack sequence and the hits.
     LuaArray* targets = nullptr;  // retained

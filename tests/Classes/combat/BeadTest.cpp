@@ -9,9 +9,15 @@
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/FightManage.h"
+#include "Classes/combat/SkillData.h"
+#include "Classes/effects/EffStreak.h"
+#include "Classes/effects/EffUtil.h"
+#include "Classes/script/JsonObject.h"
 #include "Classes/script/EventData.h"
 #include "Classes/widgets/TipsBase.h"
 #include "engine/loop/Loop.h"
+#include "engine/render/Renderer.h"
+#include "engine/resources/FileUtils.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/BitmapLabel.h"
@@ -49,6 +55,19 @@ protected:
             for (int x = 0; x < w; ++x) img.setColor(x, y, (mark.a != 0 && x >= w - 2) ? mark : colour);
         Texture* t = Texture::create(img);
         SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(t, Rect(0, 0, float(w), float(h))), name);
+    }
+    static std::string labelText(Node* label) {
+        if (auto* t = dynamic_cast<TextLabel*>(label)) return t->string();
+        if (auto* bl = dynamic_cast<BitmapLabel*>(label)) return bl->string();
+        return "?";
+    }
+    static std::string tintOf(Node* n) {
+        JsonObject* j = EffUtil::recordedEffects(n);
+        return j && j->value.isObject() ? j->value.get("colorMatrixColor", "").asString() : "";
+    }
+    static std::string pictureOf(Node* n) {
+        auto* s = dynamic_cast<Sprite*>(n);
+        return s ? s->pictureName() : "";
     }
     ProgressTimer* barOf(Bead* b) { return static_cast<ProgressTimer*>(b->getBloodBar()->getChildByTag(Bead::kBloodBarTag)); }
 };
@@ -347,6 +366,21 @@ TEST_F(BeadTest, NumberPopUpValues) {
     EXPECT_EQ(hero->hideNumTips(), 0);
 }
 
+TEST_F(BeadTest, NumberPopUpRateFontByPlaceInTheChain) {
+    Bead* hero = Bead::creatMe(heroModel(1), true);
+    const std::pair<int, const char*> cases[] = {{0, "font/font_fight_2_0.fnt"},  {3, "font/font_fight_2_0.fnt"},
+                                                 {4, "font/font_fight_2_1.fnt"},  {7, "font/font_fight_2_1.fnt"},
+                                                 {8, "font/font_fight_2_2.fnt"},  {10, "font/font_fight_2_2.fnt"},
+                                                 {11, "font/font_fight_2_3.fnt"}, {2, "font/font_fight_2_0.fnt"}};
+    for (const auto& [place, font] : cases) {
+        hero->showNumTips(place);
+        EXPECT_EQ(hero->getNumTipsFont(), font) << place;
+        // One rate and one number, whatever the font.
+        EXPECT_EQ(hero->getNumTips()->nameTags().size(), 2u);
+        EXPECT_NE(hero->getNumTips()->getObjByTagName("rate"), nullptr);
+    }
+}
+
 // A side's next bead: its colour and role from the queue, its model made from the role once and
 // kept for the role's next time on the grid.
 TEST_F(BeadTest, SideBeadsKeepTheirRolesModel) {
@@ -478,51 +512,319 @@ TEST_F(BeadTest, HideAndShowSpareMonsters) {
     EXPECT_TRUE(hero->getInfoNode()->isVisible());
 }
 
-// ---- the picture --------------------------------------------------------------------------------
+// ---- monster countdown, defence badges, looks --------------------------------------------------
 
-// Both sides' filled grids on a small design area: shadows by colour, heroes facing the middle
-// (their orange side), camp 2 mirrored, and a column of monsters with health bars at full, half and
-// a twentieth. The fixture pictures are drawn here; the rest of the art is missing and draws
-// nothing, and the missing number fonts fall back to the normal text font.
-TEST_F(BeadTest, GoldenFilledGrids) {
-    gridWidth = 24;
-    gridHeight = 24;
-    beadOffY = 8;
-    Stage::instance().viewport().setDesignResolution(Size(160, 120), FitPolicy::ShowAll);
-    addFrame("di_hong.png", 18, 6, Rgba(220, 40, 40, 255));
-    addFrame("di_lan.png", 18, 6, Rgba(40, 80, 230, 255));
-    addFrame("di_lv.png", 18, 6, Rgba(40, 190, 70, 255));
-    addFrame("di_huang.png", 18, 6, Rgba(230, 200, 40, 255));
-    addFrame("di_xue.png", 18, 6, Rgba(240, 120, 200, 255));
-    addFrame("hero.png", 8, 14, Rgba(235, 225, 210, 255), Rgba(250, 140, 20, 255));
-    addFrame("monster.png", 14, 14, Rgba(120, 70, 160, 255), Rgba(250, 140, 20, 255));
-    addFrame("fight_blood_3_2.png", 16, 4, Rgba(30, 30, 30, 255));
-    addFrame("fight_blood_3_1.png", 14, 2, Rgba(230, 30, 30, 255));
-    const char* grid[4] = {"RBG", "YHR", "BGY", "HRB"};
-    auto colourOf = [](char ch) { return ch == 'R' ? 1 : ch == 'B' ? 2 : ch == 'G' ? 3 : ch == 'Y' ? 4 : 5; };
-    for (int camp = 1; camp <= 2; ++camp) {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 3; ++c) {
-                BeadModel* m = heroModel(colourOf(grid[r][c]), camp);
-                m->setRoleName("hero.png");
-                if (m->getBeadColor() == 5) m->setBeadType(Bead::kHealing);
-                Bead* b = Bead::creatMe(m, true);
-                board->addBead(b, true);
-                b->setNodeInfo(r, c, 0);
-            }
+TEST_F(BeadTest, MonsterRoundBadgeCountsDownAndFlashesWhenReady) {
+    Bead* m = Bead::creatMe(monsterModel(50, 100), true);
+    board->addBead(m, true);
+    Node* badge = m->getInfoNode()->getChildByTag(Bead::kRoundBadgeTag);
+    ASSERT_NE(badge, nullptr);
+    Node* label = badge->getChildByTag(3);
+    EXPECT_EQ(labelText(label), "");  // no skill yet
+    Ref<SkillData> skill(SkillData::create());
+    skill->setSkillCD(3, true);
+    skill->setCurrentCD(1, true);
+    m->setNowSkill(skill.get());
+    m->updataInfoShow();
+    EXPECT_EQ(labelText(label), "3");
+    EXPECT_EQ(badge->getActionByTag(Bead::kRoundFlashTag), nullptr);
+    skill->setCurrentCD(3, true);
+    m->updataInfoShow();
+    EXPECT_EQ(labelText(label), "1");
+    Action* flash = badge->getActionByTag(Bead::kRoundFlashTag);
+    ASSERT_NE(flash, nullptr);
+    m->updataInfoShow();  // a ready skill keeps its running flash
+    EXPECT_EQ(badge->getActionByTag(Bead::kRoundFlashTag), flash);
+    // Five blinks a second: tinted red in the first tenth of each fifth, plain in the second.
+    stepFrames(1);
+    EXPECT_EQ(tintOf(badge), "255_0_0");
+    stepFrames(3);
+    EXPECT_EQ(tintOf(badge), "");
+    stepFrames(33);  // the flash goes on after its first second
+    EXPECT_NE(badge->getActionByTag(Bead::kRoundFlashTag), nullptr);
+    stepFrames(1);
+    ASSERT_EQ(tintOf(badge), "255_0_0");
+    skill->setCurrentCD(0, true);
+    m->updataInfoShow();
+    EXPECT_EQ(labelText(label), "4");
+    EXPECT_EQ(badge->numberOfRunningActions(), 0u);
+    EXPECT_EQ(tintOf(badge), "");
+    m->setNowSkill(nullptr);
+    m->updataInfoShow();
+    EXPECT_EQ(labelText(label), "");
+}
+
+TEST_F(BeadTest, DefenceBadgesOverTheHealthBar) {
+    addFrame("pre_hong.png", 20, 20, Rgba(220, 40, 40, 255));
+    addFrame("pre_lan.png", 20, 20, Rgba(40, 80, 230, 255));
+    addFrame("stab.png", 14, 14, Rgba(200, 200, 200, 255));
+    addFrame("strike.png", 14, 14, Rgba(200, 200, 200, 255));
+    addFrame("battel_wenhao.png", 7, 14, Rgba(250, 250, 250, 255));
+    addFrame("fight_blood_3_2.png", 100, 10, Rgba(30, 30, 30, 255));
+    Bead* m = Bead::creatMe(monsterModel(50, 100), true);
+    board->addBead(m, true);
+    BeadModel* model = m->getBeadModel();
+    const float barY = m->getBloodBar()->positionY();
+    ASSERT_FLOAT_EQ(barY, -10);
+
+    // "50_32": blue in front of red; two icons centred over the bar, the front one glowing.
+    model->setShildColorArr("50_32");
+    Node* shields = m->getShieldNode();
+    ASSERT_NE(shields, nullptr);
+    EXPECT_EQ(shields->parent(), m);
+    EXPECT_FLOAT_EQ(shields->positionY(), barY);
+    ASSERT_EQ(shields->childCount(), 2u);
+    Node* front = shields->children()[0];
+    Node* back = shields->children()[1];
+    EXPECT_EQ(pictureOf(front), "pre_lan.png");
+    EXPECT_EQ(pictureOf(back), "pre_hong.png");
+    EXPECT_FLOAT_EQ(front->positionX(), -15);
+    EXPECT_FLOAT_EQ(back->positionX(), 15);
+    EXPECT_FLOAT_EQ(front->scaleX(), 0.5f);
+    EXPECT_EQ(front->childCount(), 3u);  // the glow's three copies
+    EXPECT_EQ(back->childCount(), 0u);
+    model->removeNowShildColor();
+    m->updataShowShied();
+    ASSERT_EQ(shields->childCount(), 1u);
+    EXPECT_EQ(pictureOf(shields->children()[0]), "pre_hong.png");
+    EXPECT_FLOAT_EQ(shields->children()[0]->positionX(), 0);
+
+    // Absorb (colour 2), reflect (job 8 - 6 = 2) and a hidden weak point, one place each.
+    model->setXiXueInfo("40_3");
+    model->setFangshangInfo("30_8");
+    model->setWeakPointInfo("150_9_0");
+    struct Want {
+        Node* node;
+        const char* frame;
+        const char* icon;
+        float x;
+    };
+    const Want wants[] = {{m->getXiXueNode(), "battle_xi.png", "pre_lan.png", -50},
+                          {m->getFanShangNode(), "battle_fan.png", "stab.png", 10},
+                          {m->getWeakPointNode(), "battle_ruo.png", "battel_wenhao.png", 70}};
+    for (const Want& w : wants) {
+        ASSERT_NE(w.node, nullptr) << w.frame;
+        EXPECT_EQ(w.node->parent(), m);
+        EXPECT_FLOAT_EQ(w.node->positionX(), w.x) << w.frame;
+        EXPECT_FLOAT_EQ(w.node->positionY(), barY + 10) << w.frame;
+        EXPECT_EQ(pictureOf(w.node->getChildByTag(Bead::kBadgeFrameTag)), w.frame);
+        EXPECT_FLOAT_EQ(w.node->getChildByTag(Bead::kBadgeFrameTag)->positionY(), -4);
+        Node* icon = w.node->getChildByTag(Bead::kBadgeIconTag);
+        ASSERT_NE(icon, nullptr) << w.frame;
+        EXPECT_EQ(pictureOf(icon), w.icon);
+        EXPECT_FLOAT_EQ(icon->positionX(), 30);
+        EXPECT_FLOAT_EQ(icon->contentSize().height * icon->scaleY(), 28) << w.frame;
     }
-    const int healths[3] = {100, 50, 1};
-    for (int i = 0; i < 3; ++i) {
-        BeadModel* m = monsterModel(healths[i], 100);
-        m->setRoleName("monster.png");
+    EXPECT_EQ(m->getStatusIconCount(), 3);
+    EXPECT_EQ(m->getWeakPointState(), 1);
+    // Revealed: the weak point's job replaces the question mark in the same place.
+    m->setWeakPointState(2);
+    m->updataWeakPoint();
+    EXPECT_EQ(m->getStatusIconCount(), 3);
+    EXPECT_EQ(m->getWeakPointNode()->childCount(), 2u);
+    EXPECT_EQ(pictureOf(m->getWeakPointNode()->getChildByTag(Bead::kBadgeIconTag)), "strike.png");
+
+    // A weak point set as shown from the start shows its job at once.
+    Bead* shown = Bead::creatMe(monsterModel(50, 100), true);
+    shown->getBeadModel()->setWeakPointInfo("150_9_1");
+    EXPECT_EQ(shown->getWeakPointState(), 2);
+    EXPECT_EQ(pictureOf(shown->getWeakPointNode()->getChildByTag(Bead::kBadgeIconTag)), "strike.png");
+    EXPECT_FLOAT_EQ(shown->getWeakPointNode()->positionX(), -50);
+
+    // An extra cell of a large monster shows none.
+    Bead* sub = Bead::creatMe(monsterModel(50, 100), false);
+    sub->updataXiXueShow();
+    sub->updataShowShied();
+    EXPECT_EQ(sub->getXiXueNode(), nullptr);
+    EXPECT_EQ(sub->getShieldNode(), nullptr);
+
+    // Dying takes the shield and weak point badges off.
+    model->setHealth(0, true);
+    m->deleteMeByAction();
+    EXPECT_EQ(m->getShieldNode(), nullptr);
+    EXPECT_EQ(m->getWeakPointNode(), nullptr);
+    EXPECT_NE(m->getXiXueNode(), nullptr);
+}
+
+TEST_F(BeadTest, FocusStreakAndSkillGlow) {
+    LayerManage* layers = LayerManage::getInstance(false);
+    ASSERT_NE(layers, nullptr);
+    addFrame("di_lan.png", 18, 6, Rgba(40, 80, 230, 255));
+    Bead* hero = Bead::creatMe(heroModel(2), true);
+    board->addBead(hero, true);
+    hero->setNodeInfo(1, 2, 0);
+    hero->setFoucs();
+    stepFrames(5);
+    for (Node* l : {static_cast<Node*>(layers->fristLayer), static_cast<Node*>(layers->topLayer)}) {
+        EXPECT_FLOAT_EQ(l->scaleX(), 2);
+        const Size win = Stage::instance().viewport().designSize();
+        EXPECT_FLOAT_EQ(l->anchorPoint().x, hero->positionX() / win.width);
+    }
+    Bead::cancelFous();
+    stepFrames(5);
+    EXPECT_FLOAT_EQ(layers->fristLayer->scaleX(), 1);
+
+    hero->startStreak(Rgb(10, 20, 30));
+    EffStreak* streak = hero->getStreak();
+    ASSERT_NE(streak, nullptr);
+    EXPECT_EQ(streak->parent(), hero->parent());
+    hero->startRedStreak();  // once only
+    EXPECT_EQ(hero->getStreak(), streak);
+    hero->cancelStreak();
+    EXPECT_EQ(hero->getStreak(), nullptr);
+    hero->startRedStreak();
+    ASSERT_NE(hero->getStreak(), nullptr);
+    hero->cancelStreak();
+
+    hero->preSkillEff(1);
+    EXPECT_EQ(hero->getShadow()->childCount(), 3u);
+    hero->removePreSkillEff(1);
+    EXPECT_EQ(hero->getShadow()->childCount(), 0u);
+    Bead* m = Bead::creatMe(monsterModel(50, 100), true);
+    board->addBead(m, true);
+    m->preSkillEff(1);
+    EXPECT_EQ(m->getShadow()->childCount(), 0u);
+}
+
+TEST_F(BeadTest, TransformationRunsOnceWithAUsedFrontSkill) {
+    addFrame("hero.png", 8, 14, Rgba(235, 225, 210, 255));
+    addFrame("changed.png", 10, 20, Rgba(20, 225, 210, 255));
+    struct Case {
+        bool frontSkill, usable;
+        std::string changeName;
+        std::string shownAfter;
+    };
+    const Case cases[] = {{false, true, "changed.png", "hero.png"},
+                          {true, false, "changed.png", "hero.png"},
+                          {true, true, "", "hero.png"},
+                          {true, true, "changed.png", "changed.png"}};
+    for (const Case& c : cases) {
+        BeadModel* model = heroModel(1);
+        model->setRoleName("hero.png");
+        model->setIntValueDic("firstCreat", 1, true);
+        model->setStringValueDic("changeRole_name", c.changeName);
+        Ref<SkillData> front(SkillData::create());
+        front->setIsActively(c.usable);
+        front->setSkillRandom(100, true);
+        if (c.frontSkill) model->setObjValueDic(RoleModel::kFrontSkillKey, front.get());
+        Bead* b = Bead::creatMe(model, true);
+        board->addBead(b, true);
+        front->setMyOwner(b);
+        b->changeBody();
+        EXPECT_EQ(b->getRoleName(), c.shownAfter) << c.frontSkill << c.usable << c.changeName;
+        EXPECT_EQ(model->getIntValueDic("firstCreat"), 0);
+        if (c.shownAfter == "changed.png") {
+            EXPECT_TRUE(front->getCdIng());
+            EXPECT_FLOAT_EQ(b->getShowSize().height, 20);
+            // Placed as on binding: on the cell's floor, over the shadow.
+            const float shadowH = b->getShadow()->contentSize().height * b->getShadow()->scaleY();
+            EXPECT_FLOAT_EQ(b->getRoleSprite()->positionY(), -float(gridHeight / 2) + shadowH * 0.5f);
+        }
+        // Checked once: a second call changes nothing.
+        b->getBeadModel()->setStringValueDic("changeRole_name", "hero.png");
+        b->changeBody();
+        EXPECT_EQ(b->getRoleName(), c.shownAfter);
+        b->removeFromParent();
+    }
+}
+
+// ---- the pictures -------------------------------------------------------------------------------
+
+// The board drawn with the generated art: the game's window (640 x 960), its grid tunables, the
+// battle sheet, the role sheets and the bitmap fonts.
+class BeadPictureTest : public BeadTest {
+protected:
+    void SetUp() override {
+        BeadTest::SetUp();
+        FileUtils::instance().addSearchPath(TAMBERLUNE_GENERATED_DIR);
+        ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("ui/common/package/battel_common.plist"));
+        Stage::instance().viewport().setDesignResolution(Size(640, 960), FitPolicy::ShowAll);
+        gridWidth = 123;
+        gridHeight = 146;
+        beadOffY = 175;
+        for (const char* role : {"swordsman", "spearman", "elvfighter", "pikeman", "whitemage", "elvarcher", "bowman",
+                                 "wose", "wolf", "skeleton", "troll"})
+            setRoleRecord(role, "res_type", "1");
+    }
+    // A hero of the colour from the roster (the healing bead a white mage).
+    Bead* hero(int colour, int camp, int attack) {
+        static const char* const kRoles[2][6] = {{"", "swordsman", "spearman", "elvfighter", "pikeman", "whitemage"},
+                                                  {"", "bowman", "elvarcher", "wose", "pikeman", "whitemage"}};
+        static const int kJobs[2][6] = {{0, 1, 2, 1, 2, 5}, {0, 4, 4, 3, 2, 5}};
+        BeadModel* m = heroModel(colour, camp);
+        m->setRoleName(kRoles[camp - 1][colour]);
+        m->setZhiye(kJobs[camp - 1][colour]);
+        m->setAttack(attack, true);
+        m->setRecover(attack / 3, true);
+        if (colour == 5) m->setBeadType(Bead::kHealing);
         Bead* b = Bead::creatMe(m, true);
         board->addBead(b, true);
-        b->setPosition(80, 20 + 34 * i);
-        b->updateBlood(true);
+        return b;
     }
-    stepFrames(1);  // shadows follow their beads
-    Image picture = drawNode(board, 160, 120, Rgba(16, 20, 28, 255));
-    EXPECT_TRUE(matchesGolden("board_filled_grids", picture));
+    void fillSide(int camp, const char* const rows[4]) {
+        auto colourOf = [](char ch) { return ch == 'R' ? 1 : ch == 'B' ? 2 : ch == 'G' ? 3 : ch == 'Y' ? 4 : 5; };
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) hero(colourOf(rows[r][c]), camp, 20 + 37 * (r * 3 + c) % 180)->setNodeInfo(r, c, 0);
+    }
+    // The band of the window from y0 up, drawn at half size.
+    Image drawBand(float y0, int w, int h) {
+        Renderer r(w, h);
+        r.clear(Rgba(22, 28, 40, 255));
+        board->visit(&r, Affine{0.5f, 0, 0, -0.5f, 0, float(h) + 0.5f * y0});
+        return r.target();
+    }
+};
+
+// Player against player: the layer at 0.8 so that both grids fit, camp 2 mirrored and facing left;
+// shadows by colour, job icons with attack (or healing) numbers in the bitmap font.
+TEST_F(BeadPictureTest, GoldenFilledGrids) {
+    board->setScale(0.8f);
+    const char* one[4] = {"RBG", "YHR", "BGY", "HRB"};
+    const char* two[4] = {"GYR", "BRH", "YGB", "RHG"};
+    fillSide(1, one);
+    fillSide(2, two);
+    stepFrames(1);  // shadows and info follow their beads
+    // Every number is drawn in its bitmap font, and camp 2's front column stays inside the window.
+    for (Object* o : *board->getAllBeadArr()->array()) {
+        auto* b = static_cast<Bead*>(o);
+        Node* label = b->getInfoNode()->getChildByTag(1);
+        ASSERT_NE(dynamic_cast<BitmapLabel*>(label), nullptr);
+        const float right = (b->getInfoNode()->positionX() + label->positionX() +
+                             label->contentSize().width * label->scaleX()) * board->scaleX();
+        EXPECT_LT(right, 640) << b->getCamp() << " " << b->getRow() << "_" << b->getCol();
+    }
+    EXPECT_TRUE(matchesGolden("board_filled_grids", drawBand(80, 320, 290)));
+}
+
+// A level: the player's grid against a wave of monsters standing in one column, with health bars
+// at full, half and a twentieth, a skill countdown (the top one ready: its badge starts its red
+// flash), shields and an absorb badge.
+TEST_F(BeadPictureTest, GoldenMonsterWave) {
+    const char* one[4] = {"RBG", "YHR", "BGY", "HRB"};
+    fillSide(1, one);
+    const char* roles[3] = {"troll", "skeleton", "wolf"};
+    const int healths[3] = {100, 50, 1};
+    const float ys[3] = {250, 450, 650};
+    Ref<SkillData> skills[3];
+    for (int i = 0; i < 3; ++i) {
+        BeadModel* m = monsterModel(healths[i], 100);
+        m->setRoleName(roles[i]);
+        Bead* b = Bead::creatMe(m, true);
+        board->addBead(b, true);
+        b->setPosition(520, ys[i]);
+        b->updateBlood(true);
+        skills[i] = SkillData::create();
+        skills[i]->setSkillCD(3, true);
+        skills[i]->setCurrentCD(i + 1, true);
+        b->setNowSkill(skills[i].get());
+        b->updataInfoShow();
+        if (i == 1) {
+            m->setShildColorArr("50_32");
+            m->setXiXueInfo("40_4");
+        }
+    }
+    stepFrames(1);
+    EXPECT_TRUE(matchesGolden("board_monster_wave", drawBand(80, 320, 330)));
 }
 
 }  // namespace
