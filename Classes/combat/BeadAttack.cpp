@@ -114,10 +114,11 @@ BeadAttack::~BeadAttack() {
     clearTargets();
     lune::releaseAndClear(nextAttacker);
     lune::releaseAndClear(lastAttacker);
-    lune::releaseAndClear(nowSkill);
 }
 
-void BeadAttack::setNowSkill(SkillData* skill) { lune::assignRetained(nowSkill, skill); }
+SkillData* BeadAttack::getNowSkill() const { return bead_->getNowSkill(); }
+
+void BeadAttack::setNowSkill(SkillData* skill) { bead_->setNowSkill(skill); }
 
 BeadAttack* BeadAttack::of(Bead* bead) {
     if (auto* a = dynamic_cast<BeadAttack*>(bead->userObject())) return a;
@@ -132,7 +133,7 @@ void BeadAttack::dropAllLinks() {
         a->clearTargets();
         lune::releaseAndClear(a->nextAttacker);
         lune::releaseAndClear(a->lastAttacker);
-        lune::releaseAndClear(a->nowSkill);
+        a->setNowSkill(nullptr);
     }
     serialCounter() = 0;
 }
@@ -171,7 +172,7 @@ void BeadAttack::getAttackTarget(Bead* bead) {
     BeadModel* m = bead->getBeadModel();
     if (!m) return;
     if (isMonster(bead)) {
-        SkillData* skill = a->nowSkill;
+        SkillData* skill = a->getNowSkill();
         if (!skill) return;
         a->targets = LuaArray::create();
         a->targets->retain();
@@ -193,7 +194,7 @@ void BeadAttack::getAttackTarget(Bead* bead) {
     FightLayer* l = layer();
     if (!l) return;
     const int enter = FightManage::getInstance()->getEnterType();
-    const int wanted = a->nowSkill ? a->nowSkill->getTagetNum() : 1;
+    const int wanted = a->getNowSkill() ? a->getNowSkill()->getTagetNum() : 1;
     if (enter == FightManage::kEnterPvp || enter == FightManage::kEnterPvp2) {
         FightPlayerData* other = l->getFightPlayerData(bead->getCamp() == 1 ? 2 : 1);
         if (other && wanted > 1) {
@@ -269,7 +270,7 @@ void BeadAttack::enterAttack(Bead* bead) {
     }
     if (isMonster(bead)) {
         if (!bead->getIsMainBead()) return;
-        SkillData* skill = a->nowSkill;
+        SkillData* skill = a->getNowSkill();
         if (!skill || !skill->checkCanUseDirect()) {
             attackEnd(bead);
             return;
@@ -286,7 +287,7 @@ void BeadAttack::enterAttack(Bead* bead) {
         later(bead, wait, [keep] { enemyAttackAction(keep.get()); });
         return;
     }
-    const int type = attackTypeOf(bead, a->nowSkill != nullptr);
+    const int type = attackTypeOf(bead, a->getNowSkill() != nullptr);
     bead->setAttackConst(0);
     if (a->targetCount() == 0) {
         a->setNowSkill(nullptr);
@@ -298,7 +299,7 @@ void BeadAttack::enterAttack(Bead* bead) {
     const int extra = m->getProNumValue(26);
     for (int i = 0; i < a->targetCount(); ++i) {
         // The hits counted here are the hits sent: max(1, the skill's count), + extra hits.
-        const int h = std::max(1, a->nowSkill ? a->nowSkill->getSkillAttackConst() : 1) + std::max(0, extra);
+        const int h = std::max(1, a->getNowSkill() ? a->getNowSkill()->getSkillAttackConst() : 1) + std::max(0, extra);
         bead->setAttackConst(bead->getAttackConst() + h);
         a->targetAt(i)->setBehitConst(h - 1, false);
     }
@@ -338,7 +339,7 @@ void BeadAttack::enterAttack(Bead* bead) {
         attackAction(bead);
     }
     // The hand-over waits on the battle layer: the hero may leave the grid before it comes.
-    const float handOver = a->nowSkill ? 0.35f : 0.15f;
+    const float handOver = a->getNowSkill() ? 0.35f : 0.15f;
     later(bead, handOver, [keep] { nextAttackBegin(keep.get()); });
 }
 
@@ -350,7 +351,7 @@ void BeadAttack::attackAction(Bead* bead) {
         return;
     }
     std::string label = "attack";
-    if (a->nowSkill) {
+    if (a->getNowSkill()) {
         if (!a->isBisha && role && role->checkHaveActionByLabel("spattack")) label = "spattack";
     } else {
         playEffect("sound/effect/S_sp_" + roleSetting(bead, "sextype") + ".mp3");
@@ -431,7 +432,7 @@ void BeadAttack::attackHit(Bead* bead) {
         });
         return;
     }
-    enterAttackWithSkill(bead, a->nowSkill);
+    enterAttackWithSkill(bead, a->getNowSkill());
 }
 
 void BeadAttack::enterAttackWithSkill(Bead* bead, SkillData* skill) {
@@ -760,7 +761,7 @@ void BeadAttack::enemyAttackAction(Bead* bead) {
     lune::Ref<Bead> keep(bead);
     BeadAttack* a = of(bead);
     std::vector<lune::FiniteTimeAction*> steps;
-    if (a->nowSkill && a->nowSkill->getStringValueDic("focusable") == "1") {
+    if (a->getNowSkill() && a->getNowSkill()->getStringValueDic("focusable") == "1") {
         steps.push_back(lune::act::call([keep] { EffBase::setFocusEff(keep->getEffPos_parent(), 0.15f); }));
         steps.push_back(lune::act::wait(0.4f));
         steps.push_back(lune::act::call([] { EffBase::cancelFousEff(0.15f); }));
@@ -777,7 +778,7 @@ void BeadAttack::enemyAttackAction(Bead* bead) {
 void BeadAttack::enemyAttackFun(Bead* bead) {
     if (!battleGoing()) return;
     BeadAttack* a = of(bead);
-    if (!a->nowSkill) {
+    if (!a->getNowSkill()) {
         attackEnd(bead);
         return;
     }
@@ -795,8 +796,8 @@ void BeadAttack::enemyAttackFunEvent(Bead* bead) {
     if (!battleGoing()) return;
     lune::Ref<Bead> keep(bead);
     BeadAttack* a = of(bead);
-    if (!a->nowSkill) return;
-    lune::Ref<SkillData> skill(a->nowSkill);
+    if (!a->getNowSkill()) return;
+    lune::Ref<SkillData> skill(a->getNowSkill());
     playEffect("sound/effect/S_sp_" + roleSetting(bead, "sextype") + ".mp3");
     skill->setIntValueDic("camp", bead->getCamp(), true);
     SkillData* damage = nullptr;
@@ -918,7 +919,7 @@ void BeadAttack::takeReadySpSkill(Bead* bead) {
     BeadModel* m = bead->getBeadModel();
     BeadAttack* a = of(bead);
     a->setNowSkill(m ? m->getActiveSpSkill() : nullptr);
-    if (a->nowSkill) FightRecord::add({"skill", a->name(), "", -1, 0, a->nowSkill->getSkillID(), "", 0, 0, ""});
+    if (a->getNowSkill()) FightRecord::add({"skill", a->name(), "", -1, 0, a->getNowSkill()->getSkillID(), "", 0, 0, ""});
 }
 
 void BeadAttack::takeSpecialAttack(Bead* bead) {
@@ -973,7 +974,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
     what.weakPointJob = tm->getWeakPoint();
     what.weakPointRate = tm->getWeakPointRate();
     what.weakPointShowState = tm->getWeakPointState();
-    what.weakPointRevealed = t->weakPointState == 2;
+    what.weakPointRevealed = target->getWeakPointState() == 2;
     what.reflectTarget = tm->getFangTarget();
     what.reflectType = tm->getFangTargetType();
     what.reflectRate = tm->getFangRate();
@@ -985,7 +986,8 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
     const std::string attackerName = attacker ? of(attacker)->name() : std::string();
 
     if (out.revealWeakPoint) {
-        t->weakPointState = 2;
+        target->setWeakPointState(2);
+        target->updataWeakPoint();
         resumeFrameRate();
     }
     if (out.reflected < 0 && attacker) {

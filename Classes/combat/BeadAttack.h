@@ -83,7 +83,8 @@ public:
 
     // ---- the state -----------------------------------------------------------------------
     Bead* getNextAttacker() const { return nextAttacker; }
-    SkillData* getNowSkill() const { return nowSkill; }
+    // The skill of the attack under way; kept on the bead, whose round badge shows it.
+    SkillData* getNowSkill() const;
     void setNowSkill(SkillData* skill);
     LuaArray* getTargets() const { return targets; }
     void setNextAttacker(Bead* next);
@@ -98,7 +99,6 @@ public:
     int lastGain = 0;
     int totalGain = 0;
     int enemyAttackCount = 0;
-    int weakPointState = 1;  // 1 hidden, 2 shown
     bool isBisha = false;
     float deleteDelay = 0;
     // The bead's name in the battle's record.
@@ -117,7 +117,6 @@ private:
     Bead* nextAttacker = nullptr;      // retained
     LuaArray* targets = nullptr;       // retained
     Bead* lastAttacker = nullptr;      // retained until the hit is over
-    SkillData* nowSkill = nullptr;     // retained
     bool attacking_ = false;
     std::string name_;
 };

@@ -151,6 +151,21 @@ TEST_F(FightLayerTest, AMonsterTouchedFirstIsTheChainsTarget) {
     EXPECT_EQ(first->getBehitConst(), 0);
 }
 
+TEST_F(FightLayerTest, AMonstersChosenSkillIsTheOneItsBeadShows) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    int withSkill = 0;
+    for (int key : {1, 2}) {
+        auto* monster = dynamic_cast<Bead*>(layer->getEnemyDic()->objectForKey(key));
+        ASSERT_NE(monster, nullptr);
+        // One skill, held once: the attack uses what the round badge counts down to.
+        EXPECT_EQ(BeadAttack::of(monster)->getNowSkill(), monster->getNowSkill());
+        if (monster->getNowSkill()) ++withSkill;
+    }
+    EXPECT_GT(withSkill, 0) << "the fixture's first wave has monsters with skills";
+}
+
 TEST_F(FightLayerTest, TheWholeGridLinkedGivesTheLastHeroTheSpecialAttack) {
     const std::string path = dir.path() + "/whole.jsonl";
     FightRecord::setNextPath(path);
