@@ -1,0 +1,158 @@
+-- A small stand-in for the game's content for whole battles: the combat rules, a few levels with
+-- their waves, the player's squad, an opponent for player-versus-player battles, and the script
+-- functions the battle calls (sounds, tutorial checks, the end of a battle). The desktop program's
+-- --battle runs it when no other scripts are given; tests load it into the host.
+local dir = SCRIPT_DIR or debug.getinfo(1, "S").source:match("^@(.*/)") or ""
+dofile(dir .. "board_fixture.lua")
+
+
+-- The role that pads a squad to the grid's size.
+BoardFixture.heroes.yingxiong_30001 = {"Recruit", "role_recruit", 1, 1, 1, 20, 100, 2, 5}
+
+BattleFixture = {
+    calls = {},
+    -- level id = {type, name, two stars, three stars, waves: list of {monster id, wave}}
+    levels = {
+        ["1001"] = {1, "Three waves", 600, 1200, {{"mon_1", 1}, {"mon_2", 1}, {"mon_2", 2}, {"mon_1", 3}}},
+        ["1002"] = {1, "A stranger", 100, 200, {{"mon_1", 1}, {"mon_missing", 1}, {"mon_2", 2}}},
+        ["1003"] = {3, "Against the clock", 100, 200, {{"mon_1", 1}}},
+        ["101010001"] = {1, "Arena", 100, 200, {}},
+    },
+    squad = {"hero_1", "hero_2", "hero_3", "hero_4"},
+    opponent = "u_rival",
+    sounds = 0,
+}
+
+local function record(...)
+    local parts = {}
+    for i = 1, select("#", ...) do parts[i] = tostring((select(i, ...))) end
+    table.insert(BattleFixture.calls, table.concat(parts, ":"))
+end
+
+-- The combat rules the game's "FightConfigModel" table holds.
+local function configure()
+    local fm = FightManage:getInstance()
+    local function set(k, v) fm:setIntValueDic(k, v, true) end
+    for n = 1, 12 do
+        set("attackLinkRate_" .. n, 100 + 10 * (n - 1))
+        set("attackScore_" .. n, 10 * (n - 1))
+    end
+    set("baseScore", 100)
+    set("baseHitRate", 50)
+    set("baseBlockRate", 50)
+    set("baseCriticalRate", 0)
+    set("blockValue", 50)
+    set("baojiValue", 150)
+    for job = 1, 5 do
+        fm:setTeshuPro("min", job, 5, 75)
+        fm:setTeshuPro("max", job, 5, 95)
+        fm:setTeshuPro("min", job, 8, 80)
+        fm:setTeshuPro("max", job, 8, 95)
+        fm:setTeshuPro("min", job, 9, 5)
+        fm:setTeshuPro("max", job, 9, 25)
+    end
+    for _, cells in ipairs({12, 15}) do
+        set("allColroWeight_" .. cells, 100)
+        set("colorFen_" .. cells, 8)
+        set("colorHong_" .. cells, 23)
+        set("colorLv_" .. cells, 23)
+        set("colorLan_" .. cells, 23)
+        set("colorHuang_" .. cells, 23)
+    end
+    for _, r in ipairs({3, 4}) do
+        set("goodTime_" .. r, 8000)
+        set("greatTime_" .. r, 5000)
+        set("perfectTime_" .. r, 3000)
+    end
+    set("goodRate", 100)
+    set("greatRate", 120)
+    set("perfectRate", 150)
+end
+
+local function makePlayer()
+    local p = PlayerModel_getUserData()
+    p:setUserId("u_me")
+    p:setNowTeamID(1)
+    local squad = LuaDictionary:create()
+    for i, id in ipairs(BattleFixture.squad) do
+        squad:setObject(HeroDataModel_creatRoleModelByID(id), i)
+    end
+    p:setHuobanInfo(squad)
+    return p
+end
+
+function LevelDataModel_getLevelData(id)
+    record("level", id)
+    local l = BattleFixture.levels[id]
+    if not l then return nil end
+    local level = LevelData:new()
+    level:setLevelId(id)
+    level:setLevelType(l[1])
+    level:setStringInfoDic("level_name", l[2])
+    level:setTwoStar(l[3])
+    level:setThreeStar(l[4])
+    level:setStringValueDic("music", "M_fight_1.mp3")
+    level:setStringValueDic("level_mapName", "map_grass.png")
+    level:setStringValueDic("level_mapBgName", "bg_far.png,bg_near.png")
+    object_retain(level)  -- the scripts own their levels
+    return level
+end
+
+-- The server's answer that opens a level: its monsters, wave by wave, and what they drop.
+local function answerFor(id)
+    local l = BattleFixture.levels[id]
+    local info, ifwin = {}, {}
+    for i, m in ipairs(l[5]) do
+        info[i] = {creatID = m[1], round = m[2], num = 1}
+        ifwin[i] = {{id = "value_money", howmuch = 5 * i}, {id = "box_1", howmuch = 1}}
+    end
+    return {data = {id = id, info = info, ifwin = ifwin}}
+end
+
+-- The runner starts one battle; "pvp" and "pvp5" start a battle against the fixture's opponent.
+local function startBattle(id)
+    configure()
+    makePlayer()
+    if id == "pvp" or id == "pvp5" then
+        FightManage:getInstance():initPvPFight(BattleFixture.opponent, id == "pvp" and 4 or 5)
+        return true
+    end
+    if not BattleFixture.levels[id] then return false end
+    FightManage_enterFightByStr(answerFor(id))
+    return true
+end
+
+function Runner_startBattle(id)
+    record("start", id)
+    local ok, result = xpcall(function() return startBattle(id) end, debug.traceback)
+    if not ok then io.stderr:write("[LUA ERROR] " .. tostring(result) .. "\n") end
+    return ok and result
+end
+
+function setFightGridByLevel() record("gridByLevel") end
+function setFightGridOffY() record("gridOffY") end
+function removeUIByName(name) record("removeUI", name) end
+function removeAllLuaSprite() record("removeSprites") end
+function AudioEngine_playMusic(path) record("music", path) end
+function AudioEngine_playEffect() BattleFixture.sounds = BattleFixture.sounds + 1 end
+function GuideDataModel_checkConditionGuide() end
+function removeAllLuaUi() end
+function respondEvent() end
+function RoleResouseModel_getRoleResInfoByKey() return "" end
+function addLoad() end
+function removeMe() end
+function stopTipTime() end
+function GuideDataModel_checkGuide() end
+function GuideDataModel_getBeadInitIDArr() return {} end
+function GuideDataModel_getBeadInitLevelArr() return {} end
+function getGongnengIsOpen() return false end
+function showAllSpEff() return 0 end
+function showBishaEff() return 0.5 end
+
+-- The result screen: the fixture leaves the battle at once.
+function fightOverFun()
+    record("fightOver")
+    dispatch("outFight")
+end
+
+return BattleFixture
