@@ -145,7 +145,8 @@ function stopTipTime() end
 function GuideDataModel_checkGuide() end
 function GuideDataModel_getBeadInitIDArr() return {} end
 function GuideDataModel_getBeadInitLevelArr() return {} end
-function getGongnengIsOpen() return false end
+-- Automatic play and the faster speeds are open; other features are not.
+function getGongnengIsOpen(name) return name == "autofight" or name == "speed2" or name == "speed3" end
 function showAllSpEff() return 0 end
 function showBishaEff() return 0.5 end
 
