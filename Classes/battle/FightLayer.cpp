@@ -12,6 +12,7 @@
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/Fight_creatBead.h"
 #include "Classes/battle/LevelData.h"
+#include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
 #include "Classes/effects/EffBase.h"
@@ -302,6 +303,10 @@ lune::Point FightLayer::getHudPoint(HudPlace place) const {
         case kHudBoxCounter: return {w.width - 120, w.height - 40};
         default: return {w.width - 60, w.height - 40};
     }
+}
+
+void FightLayer::refreshDrops() {
+    if (UI_play* hud = UI_play::getInstance(false)) hud->refreshDrops();
 }
 
 void FightLayer::enemyRemoved(Bead* monster) {

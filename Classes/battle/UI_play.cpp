@@ -144,7 +144,6 @@ bool UI_play::initMe() {
     goodTimeMs = fm->getIntValueDic("goodTime");
 
     uiLayer = lune::UILayer::createFullScreen();
-    uiLayer->setSwallowsTouches(false);
     addChild(uiLayer);
     root = LoaderManager::getUIWidgetByName(kLayoutFile);
     if (root) {
@@ -268,6 +267,8 @@ bool UI_play::initMe() {
     EventData::addEventListener(this, &UI_play::onShakeBehit, "shake_behit");
     EventData::addEventListener(this, &UI_play::updataNextBeadInfo, "updataNextBeadInfo");
     EventData::addEventListener(this, &UI_play::updataTotalHurt, "updataTotalHurt");
+    // The chain's total changes with every bead put on or taken off the chain.
+    EventData::addEventListener(this, &UI_play::updataTotalHurt, "changeLine");
     EventData::addEventListener(this, &UI_play::updataHits, "updataHits");
     EventData::addEventListener(this, &UI_play::hideHits, "hideHits");
     EventData::addEventListener(this, &UI_play::passShow, "passShow");
@@ -315,20 +316,26 @@ void UI_play::makeRoleHeads(int camp, lune::UIWidget* band) {
         lune::UIWidget* round = find(back, "lable_round");
         setText(round, " ");
         if (!squad || !band) continue;
-        const std::string key = i == 5 ? "13" : intText(i);
-        auto* role = dynamic_cast<RoleModel*>(squad->objectForKey(key));
+        const int key = i == 5 ? 13 : i;  // the fifth slot is the assisting friend's
+        RoleModel* role = PlayerModel::roleAt(squad, key);
         if (!role) continue;
         auto* skill = dynamic_cast<SkillData*>(role->getSkillData());
         if (skill) {
             skill->setCurrentCD(0, true);
             skill->setCDIng(true);
-            skill->setIntValueDic("inTeamIndex", std::stoi(key), true);
+            skill->setIntValueDic("inTeamIndex", key, true);
         }
-        role->setIntValueDic("inTeamIndex", std::stoi(key), true);
+        role->setIntValueDic("inTeamIndex", key, true);
         RoleHead_fight* head = RoleHead_fight::create(round, dynamic_cast<lune::UILoadingBar*>(find(back, "energe_strip")));
         head->setModel(role);
         head->setHeadKind(0);
-        if (slot) head->setPosition(slot->position());
+        if (slot) {
+            // The slot's lower-left corner; its size is where a touch opens the tip.
+            const lune::Size size = slot->contentSize();
+            const lune::Point a = slot->anchorPoint();
+            head->setPosition(slot->position() - lune::Point(a.x * size.width, a.y * size.height));
+            head->setContentSize(size);
+        }
         band->addChild(head, 10);
     }
 }
@@ -499,7 +506,8 @@ void UI_play::hideHits(lune::Object*) {
 
 void UI_play::onEnter() {
     lune::Layer::onEnter();
-    scheduleUpdate();
+    // After the battle layer's own update, so the clock shows this frame's time.
+    scheduleUpdateWithPriority(1);
 }
 
 void UI_play::onExit() {

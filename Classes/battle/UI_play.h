@@ -57,6 +57,8 @@ public:
     void onShakeBehit(lune::Object* sender);
     void backMain(lune::Object* sender);
 
+    // Boxes and money dropped (the battle layer calls it as loot lands).
+    void refreshDrops();
     // Button handlers (touch ended).
     void speedPressed();
     void autoPressed();
@@ -80,7 +82,6 @@ private:
     void refreshAll();
     void refreshSpeedTitle();
     void refreshAutoTitle();
-    void refreshDrops();
     void setupAutoButton();
     void makeRoleHeads(int camp, lune::UIWidget* band);
     void updataHealthBar(int camp);

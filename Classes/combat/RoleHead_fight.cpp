@@ -101,11 +101,11 @@ void RoleHead_fight::changeCDState(lune::Object*) {
     }
     setLabel("Go");
     if (!readyEff) {
-        readyEff = EffBase::creatEffView("swf_eff_jinenglengque", this, centreOf(headView), 1, 12, true);
+        readyEff = EffBase::creatEffView("swf_eff_jinenglengque", this, centreOf(headView ? headView : static_cast<lune::Node*>(this)), 1, 12, true);
         // The ready state holds without its art.
         if (!readyEff) {
             readyEff = lune::Node::create();
-            readyEff->setPosition(centreOf(headView));
+            readyEff->setPosition(centreOf(headView ? headView : static_cast<lune::Node*>(this)));
             addChild(readyEff);
         }
     }
@@ -116,10 +116,10 @@ void RoleHead_fight::showBeSkillEff(lune::Object* sender) {
     if (!s || !role || s->getIntValueDic("inTeamIndex") != role->getIntValueDic("inTeamIndex")) return;
     const std::string once = s->getStringValueDic("shifang_texiao");
     const std::string lasting = s->getStringValueDic("chixu_texiao");
-    if (!once.empty()) EffBase::creatEffView(once, this, centreOf(headView), 1, 12, false);
+    if (!once.empty()) EffBase::creatEffView(once, this, centreOf(headView ? headView : static_cast<lune::Node*>(this)), 1, 12, false);
     if (!lasting.empty()) {
         if (buffEff) buffEff->removeFromParent();
-        buffEff = EffBase::creatEffView(lasting, this, centreOf(headView), 1, 12, true);
+        buffEff = EffBase::creatEffView(lasting, this, centreOf(headView ? headView : static_cast<lune::Node*>(this)), 1, 12, true);
         buffEffName = buffEff ? lasting : "";
     }
 }
@@ -170,7 +170,7 @@ bool RoleHead_fight::touchBegan(lune::Point world) {
     if (fm->getFightState() != FightManage::kStateInPlay) return false;
     if (fm->getOperateType() != FightManage::kOperateAuto && battle->getLinkState() != 0) return false;
     const lune::Point p = parent() ? parent()->convertToNodeSpace(world) : world;
-    const lune::Size size = headView ? headView->contentSize() : contentSize();
+    const lune::Size size = headView && headView->contentSize().width > 0 ? headView->contentSize() : contentSize();
     const lune::Point at = position();
     if (p.x < at.x || p.y < at.y || p.x > at.x + size.width || p.y > at.y + size.height) return false;
     showTips();

@@ -176,8 +176,7 @@ void Tips_skill::SelectedOk(lune::Object*) {
         FightPlayerData* side = battle->getFightPlayerData(1);
         PlayerModel* player = side ? side->getPlayerModel() : nullptr;
         LuaDictionary* squad = player ? player->getHuobanInfo() : nullptr;
-        const std::string key = std::to_string(skill->getIntValueDic("inTeamIndex"));
-        if (auto* role = squad ? dynamic_cast<RoleModel*>(squad->objectForKey(key)) : nullptr)
+        if (RoleModel* role = PlayerModel::roleAt(squad, skill->getIntValueDic("inTeamIndex")))
             Fight_skill::useActiveSkill(role, skill, 0);
     }
     setGlow(false);
