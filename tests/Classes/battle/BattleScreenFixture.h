@@ -29,9 +29,10 @@ protected:
     static Point middleOf(Node* n);
 
     std::string art;  // the stand-in pictures' directory (with a trailing '/')
+    // A flat picture with a darker rim under the stand-in directory.
+    void writePicture(const std::string& name, int w, int h, Rgba c);
 
 private:
-    void writePicture(const std::string& name, int w, int h, Rgba c);
     void writeSheet(const std::string& base, const std::vector<std::string>& frames, int w, int h,
                     const std::vector<Rgba>& colours);
 };
