@@ -10,11 +10,15 @@
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/battle/FightRecord.h"
+#include "Classes/battle/FightSkillStage.h"
 #include "Classes/battle/Fight_creatBead.h"
 #include "Classes/battle/LevelData.h"
 #include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/BuffControl.h"
+#include "Classes/combat/Fight_skill.h"
+#include "Classes/combat/SkillData.h"
 #include "Classes/effects/EffBase.h"
 #include "Classes/effects/EffShake.h"
 #include "Classes/effects/SpriteBase.h"
@@ -161,7 +165,11 @@ FightLayer::~FightLayer() {
     lune::Loop::instance().setTimeScale(1);
     if (s_instance == this) s_instance = nullptr;
     if (BattleBoard::current() == this) BattleBoard::setCurrent(nullptr);
-    BuffModel::resetGlobalTables();
+    if (Fight_skill::getStage() == skillStage) Fight_skill::setStage(nullptr);
+    delete skillStage;
+    skillStage = nullptr;
+    BuffModel::cleanAllGlobalBuff();
+    BeadAttack::dropAllLinks();
     if (listener) {
         lune::TouchDispatcher::instance().removeListener(listener);
         lune::releaseAndClear(listener);
@@ -183,7 +191,9 @@ FightLayer::~FightLayer() {
 }
 
 void FightLayer::initMe() {
-    BuffModel::resetGlobalTables();
+    BuffModel::cleanAllGlobalBuff();
+    skillStage = new FightSkillStage(this);
+    Fight_skill::setStage(skillStage);
     FightManage* fm = FightManage::getInstance();
     fm->secondTextList().clear();
     levelData = fm->getFightLevelData(fm->getEnterType());
@@ -291,7 +301,13 @@ lune::Node* FightLayer::getSubLayer(SubLayer which) {
 
 void FightLayer::addBead(Bead* bead, bool addToLayer) {
     if (!bead) return;
-    if (!allBeadArr->containsObject(bead)) allBeadArr->addObject(bead);
+    if (!allBeadArr->containsObject(bead)) {
+        allBeadArr->addObject(bead);
+        // A monster runs its buffs when the enemies' buffs are asked for; the bead drops the
+        // listener with its model.
+        if (BeadModel* m = bead->getBeadModel(); m && bead->getBeadType() == Bead::kMonster && bead->getIsMainBead())
+            EventData::addEventListener(m, &RoleModel::runBuff, "enemy_run_buff");
+    }
     if (addToLayer && !bead->parent()) subLayers[kBeads]->addChild(bead, bead->getRow());
     BeadAttack::of(bead)->ensureName(bead);
 }
@@ -722,6 +738,13 @@ void FightLayer::starAttack() {
                 a->attackRate = fm->getAttackLinkRate(i);
                 a->scoreRate = timeRate;
                 if (BeadModel* m = b->getBeadModel()) m->setIntValueDic("linkIndex", i, true);
+                if (b->getBeadType() == Bead::kHero) {
+                    BeadAttack::takeReadySpSkill(b);
+                    if (a->getNowSkill() && i != GRID_HEIGHT * GRID_WIDTH && b->getRoleSprite()) {
+                        spBeadArr->addObject(b->getRoleSprite());
+                        spSkillArr->addObject(a->getNowSkill());
+                    }
+                }
             }
         }
         for (int i = 0; i < n; ++i) sweepBead(beadAt(chain.get(), i), i);
@@ -746,7 +769,7 @@ void FightLayer::sweepBead(Bead* bead, int place) {
         ++deletNum;
         lune::log("add died num---------------    %d", deletNum);
         BeadAttack* a = BeadAttack::of(bead);
-        (void)pvp;
+        if (!pvp && place + 1 == GRID_HEIGHT * GRID_WIDTH) BeadAttack::takeSpecialAttack(bead);
         BeadAttack::getAttackTarget(bead);
         if (a->targetCount() > 0) BeadAttack::of(a->targetAt(0))->attackSlot = 0;
         deleteBead(bead);
@@ -794,8 +817,9 @@ void FightLayer::deleteBead(Bead* bead) {
 }
 
 void FightLayer::deleteEnemy(Bead* bead) {
-    // A monster whose health ran out; it is removed once the hits aimed at it have landed.
-    (void)bead;
+    // A monster whose health ran out stays until the hits aimed at it have landed, but it is no
+    // longer the player's focus: the next heroes aim at a living one.
+    if (targetBead == bead) targetBead = nullptr;
 }
 
 void FightLayer::changeGrid(int camp) {
@@ -904,8 +928,21 @@ void FightLayer::useQueuedSkillsThenAttack() {
         initFightTimeing();
         return;
     }
+    float total = 0;
+    FightPlayerData* side = playerData;
+    PlayerModel* player = side ? side->getPlayerModel() : nullptr;
+    for (int i = 0; i < autoSkillArr->count(); ++i) {
+        auto* skill = dynamic_cast<SkillData*>(autoSkillArr->getObjectAtIndex(i));
+        LuaDictionary* squad = player ? player->getHuobanInfo() : nullptr;
+        RoleModel* role = skill && squad ? dynamic_cast<RoleModel*>(squad->objectForKey(skill->getIntValueDic("inTeamIndex"))) : nullptr;
+        if (role) total += Fight_skill::useActiveSkill(role, skill, 0);
+    }
     autoSkillArr->removeAllObjects();
-    autoAttack();
+    if (total <= 0) {
+        autoAttack();
+        return;
+    }
+    runAction(lune::act::sequence({lune::act::wait(total), lune::act::call([this] { autoAttack(); })}));
 }
 
 // ---- rounds and waves ---------------------------------------------------------------------------
@@ -922,9 +959,19 @@ void FightLayer::setRound(int n, bool replace) {
     lune::log("round__%d", getRound());
     FightRecord::setRound(getRound());
     FightRecord::add({"round", "", "", -1, 0, "", "", 0, 0, std::to_string(getRound())});
+    if (PlayerModel* player = playerData ? playerData->getPlayerModel() : nullptr) {
+        PlayerModel::forEachRole(player->getHuobanInfo(), [](int, RoleModel* role) { role->runBuffByType(); });
+    }
     Fight_creatBead::updataCreatArr(getRound() + 1);
     enemyBuffPhase = false;
     EventData::dispatchevent("changeround");
+    lune::Ref<LuaArray> beads(LuaArray::create());
+    for (int i = 0; i < allBeadArr->count(); ++i) beads->addObject(allBeadArr->getObjectAtIndex(i));
+    for (int i = 0; i < beads->count(); ++i) {
+        Bead* b = beadAt(beads.get(), i);
+        if (b->getBeadType() != Bead::kMonster && b->getBeadModel()) b->getBeadModel()->runBuffByType();
+    }
+    BuffModel::runGlobalBuff();
     const int state = FightManage::getInstance()->getFightState();
     if (state == FightManage::kStateWon || state == FightManage::kStateLost) EventData::dispatchevent("fight_over");
     const double ms = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -987,6 +1034,7 @@ bool FightLayer::creatEnemy() {
         }
         addBead(e, true);
         enemyDic->setObject(e, static_cast<int>(made.size()) + 1);
+        BeadAttack::initEnemySkill(e);
         made.push_back(e);
     }
     if (made.empty()) {
@@ -1167,7 +1215,9 @@ void FightLayer::updataFightScore(lune::Object*) {
 }
 
 void FightLayer::outFight(lune::Object*) {
-    lune::Ref<FightLayer> keep(this);
+    // The layer may be inside one of its own callbacks: it goes when the frame's pool drains.
+    retain();
+    autorelease();
     removeFromParent();
     EventData::dispatchevent("back_main");
 }

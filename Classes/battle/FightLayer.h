@@ -20,6 +20,7 @@ class TouchListener;
 }  // namespace lune
 class Bead;
 class FightPlayerData;
+class FightSkillStage;
 class LevelData;
 class LuaArray;
 class LuaDictionary;
@@ -204,6 +205,7 @@ private:
     lune::Node* dragLine = nullptr;
     lune::TouchListener* listener = nullptr;
     bool overAnnounced = false;
+    FightSkillStage* skillStage = nullptr;  // owned; handed to the skills for the battle
 
     static FightLayer* s_instance;
 };

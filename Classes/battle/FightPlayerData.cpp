@@ -2,15 +2,24 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/BattleBoard.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/BuffControl.h"
+#include "Classes/combat/Fight_skill.h"
+#include "Classes/combat/SkillData.h"
 #include "Classes/effects/EffBase.h"
 #include "Classes/models/BeadModel.h"
+#include "Classes/models/AurinModel.h"
 #include "Classes/models/EncryptUtil.h"
+#include "Classes/models/ModelControl.h"
+#include "Classes/models/PlayerControl.h"
+#include "Classes/models/FriendModel.h"
+#include "Classes/models/PlayerModel.h"
 #include "Classes/models/RoleModel.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaManage.h"
@@ -18,7 +27,6 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Actions.h"
 #include "engine/scene/BitmapLabel.h"
-#include "engine/scene/Stage.h"
 
 namespace {
 
@@ -61,6 +69,7 @@ FightPlayerData::FightPlayerData() : beadModelDic(LuaDictionary::create()) {
 
 FightPlayerData::~FightPlayerData() {
     if (beadModelDic) beadModelDic->release();
+    if (playerModel) playerModel->release();
 }
 
 void FightPlayerData::computeReachCount() {
@@ -95,6 +104,71 @@ void FightPlayerData::clearPvpColorQueues() {
     pvpColors(2).clear();
 }
 
+FightPlayerData* FightPlayerData::creatFightPlayerData(PlayerModel* player, int camp) {
+    if (!player) {
+        lune::log("creatFightPlayerData: no player for camp %d", camp);
+        return nullptr;
+    }
+    LuaArray* roles = PlayerControl::getInstance()->getHufaInFight(0, "", player);
+    GuideFight step;
+    if (camp == 1 && guideFight(step)) {
+        if (LuaArray* guided = guideSquad(player)) roles = guided;
+    }
+    FightPlayerData* side = creatFightPlayerDataWithRoles(player, roles, camp);
+    return side;
+}
+
+LuaArray* FightPlayerData::guideSquad(PlayerModel* player) {
+    LuaManage* host = LuaManage::sharedHD(false);
+    if (!host) return nullptr;
+    Json::Value ids, levels;
+    host->cppCallLuaFun("GuideDataModel_getBeadInitIDArr", "%:%t", &ids);
+    host->cppCallLuaFun("GuideDataModel_getBeadInitLevelArr", "%:%t", &levels);
+    // Script tables arrive as objects keyed "0", "1", ... or as arrays.
+    auto at = [](const Json::Value& v, int i) -> const Json::Value& {
+        if (v.isArray()) return i < static_cast<int>(v.size()) ? v[i] : Json::Value::nullSingleton();
+        if (v.isObject()) return v.isMember(std::to_string(i)) ? v[std::to_string(i)] : Json::Value::nullSingleton();
+        return Json::Value::nullSingleton();
+    };
+    std::vector<std::string> list;
+    for (int i = 0;; ++i) {
+        const Json::Value& id = at(ids, i);
+        if (id.isNull()) break;
+        list.push_back(TransformType::JsonToStr(id));
+    }
+    if (list.empty()) return nullptr;
+    LuaArray* roles = LuaArray::create();
+    LuaDictionary* squad = LuaDictionary::create();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        RoleModel* role = ModelControl::creatRoleModelByID(list[i]);
+        if (!role) {
+            lune::log("creatFightPlayerData: no role for the tutorial id %s", list[i].c_str());
+            return nullptr;
+        }
+        int level = TransformType::JsonToInt(at(levels, static_cast<int>(i)));
+        if (level < 1) level = 1;
+        role->setMyLevel(level);
+        Json::Value data(Json::objectValue);
+        data["level"] = level;
+        ModelControl::setRoleDataByJson(role, data, 0);
+        role->setIntValueDic("roleIndex", static_cast<int>(i) + 1, true);
+        roles->addObject(role);
+        squad->setObject(role, std::to_string(i + 1));
+    }
+    player->setHuobanInfo(squad);
+    if (LuaArray* squads = player->get_allTeamInfo()) squads->addObject(squad);
+    s_guideSquadMade = true;
+    return roles;
+}
+
+bool FightPlayerData::s_guideSquadMade = false;
+
+bool FightPlayerData::takeGuideSquadMade() {
+    const bool made = s_guideSquadMade;
+    s_guideSquadMade = false;
+    return made;
+}
+
 FightPlayerData* FightPlayerData::creatFightPlayerDataWithRoles(PlayerModel* player, LuaArray* roles, int camp) {
     if (GRID_WIDTH < 1 || GRID_HEIGHT < 1 || GRID_WIDTH > kMaxGrid || GRID_HEIGHT > kMaxGrid) {
         lune::log("creatFightPlayerData: a grid of %d x %d cells does not fit %d x %d", GRID_HEIGHT, GRID_WIDTH,
@@ -102,7 +176,10 @@ FightPlayerData* FightPlayerData::creatFightPlayerDataWithRoles(PlayerModel* pla
         return nullptr;
     }
     auto* side = lune::autoreleased(new FightPlayerData());
-    side->playerModel = player;
+    if (player) {
+        player->retain();
+        side->playerModel = player;
+    }
     side->setIntValueDic("camp", camp, true);
     side->computeReachCount();
     if (camp == 1 && isPvp(enterType())) clearPvpColorQueues();
@@ -123,11 +200,8 @@ FightPlayerData* FightPlayerData::creatFightPlayerDataWithRoles(PlayerModel* pla
     side->setArrayValueDic("roleArr", roleArr);
     for (int i = 0; i < n; ++i) side->rolePool[i] = "ok";
 
-    LuaManage* host = LuaManage::sharedHD(false);
     while (roleArr->count() < n) {
-        lune::Object* made = nullptr;
-        if (host) host->cppCallLuaFun("HeroDataModel_creatRoleModelByID", "%s%:%o", kRobotRoleId, &made);
-        auto* robot = dynamic_cast<RoleModel*>(made);
+        RoleModel* robot = ModelControl::creatRoleModelByID(kRobotRoleId);
         if (!robot) {
             lune::log("creatFightPlayerData: no role for the robot id %s", kRobotRoleId);
             return nullptr;
@@ -216,10 +290,74 @@ void FightPlayerData::reHealthShow() {
     setIntValueDic("reHealth", 0, true);
 }
 
-// ---- waves and the end ---------------------------------------------------------------------------
+// ---- battle start --------------------------------------------------------------------------------
+
+namespace {
+
+// The squad entry under its key, stored by the scripts as an integer or a text key.
+RoleModel* squadEntry(LuaDictionary* squad, int key) {
+    if (!squad) return nullptr;
+    lune::Object* o = squad->objectForKey(key);
+    if (!o) o = squad->objectForKey(std::to_string(key));
+    return dynamic_cast<RoleModel*>(o);
+}
+
+void useEach(LuaArray* skills, int camp, bool throughFightSkill) {
+    if (!skills) return;
+    lune::Ref<LuaArray> hold(skills);
+    for (int i = 0; i < skills->count(); ++i) {
+        auto* skill = dynamic_cast<SkillData*>(skills->getObjectAtIndex(i));
+        if (!skill) continue;
+        skill->setIntValueDic("camp", camp, true);
+        if (throughFightSkill) {
+            Fight_skill::useSkill(skill, nullptr, camp);
+        } else {
+            skill->useSkill();
+        }
+    }
+}
+
+}  // namespace
 
 void FightPlayerData::initFightData() {
-    // The squad's buffs, passive buffs, leader and Aurin skills are started by the skills code.
+    const int camp = getIntValueDic("camp");
+    if (PlayerModel* player = playerModel) {
+        lune::Ref<PlayerModel> hold(player);
+        LuaDictionary* squad = player->getHuobanInfo();
+        PlayerModel::forEachRole(squad, [](int, RoleModel* role) {
+            BuffControl::cleanAllBuff(role);
+            role->addBeiDongBuff();
+            if (auto* skill = dynamic_cast<SkillData*>(role->getSkillData())) {
+                skill->setMyRoleOwner(role);
+                skill->fightInit(true);
+            }
+        });
+        // Leader skills that work for the whole battle: the squad's first role, and the assisting
+        // friend's role when the friend assists.
+        auto lead = [camp](RoleModel* role) {
+            auto* skill = role ? dynamic_cast<SkillData*>(role->getLeadSkillData()) : nullptr;
+            if (!skill || skill->getAffectRound() != SkillData::kFreeRound) return;
+            skill->setIntValueDic("camp", camp, true);
+            skill->useSkill();
+        };
+        lead(squadEntry(squad, 1));
+        if (player->getHaveZhuzhan() && player->getZhuzhanRole() && player->getZhuzhanRole()->getFriendState() == 1) {
+            lead(squadEntry(squad, 13));
+        }
+        if (LuaArray* aurins = player->getAurinList()) {
+            lune::Ref<LuaArray> holdAurins(aurins);
+            for (int i = 0; i < aurins->count(); ++i) {
+                auto* aurin = dynamic_cast<AurinModel*>(aurins->getObjectAtIndex(i));
+                if (!aurin || !aurin->getIsActively() || !aurin->getInFight()) continue;
+                useEach(aurin->getTianfuSkill(), camp, false);
+                bool open = false;
+                LuaManage* host = LuaManage::sharedHD(false);
+                if (host && host->cppCallLuaFun("getGongnengIsOpen", "%s%:%b", "zhufu", &open) && open) {
+                    useEach(aurin->getAurinSkill(), camp, true);
+                }
+            }
+        }
+    }
     if (LuaDictionary* beads = getFightBeadDic()) {
         beads->dictionary()->forEach([](const lune::Dictionary::Key&, lune::Object* o) {
             if (auto* bead = dynamic_cast<Bead*>(o)) bead->updataInfoShow();
@@ -229,11 +367,21 @@ void FightPlayerData::initFightData() {
 }
 
 void FightPlayerData::cleanBuffByWave() {
-    // Wave-limited buffs live on the bead models; the buffs code removes them.
+    LuaDictionary* models = beadModelDic;
+    if (!models) return;
+    lune::Ref<LuaDictionary> hold(models);
+    std::vector<lune::Ref<RoleModel>> roles;
+    models->dictionary()->forEach([&roles](const lune::Dictionary::Key&, lune::Object* o) {
+        if (auto* role = dynamic_cast<RoleModel*>(o)) roles.emplace_back(role);
+    });
+    for (auto& role : roles) BuffControl::cleanBuffByWave(role.get());
 }
 
 void FightPlayerData::outFightData() {
-    // The squad's skills are reset for the battle's end by the skills code.
+    if (!playerModel) return;
+    PlayerModel::forEachRole(playerModel->getHuobanInfo(), [](int, RoleModel* role) {
+        if (auto* skill = dynamic_cast<SkillData*>(role->getSkillData())) skill->fightInit(false);
+    });
 }
 
 // ---- the grid ------------------------------------------------------------------------------------
@@ -243,6 +391,12 @@ std::string FightPlayerData::getBeadKeyByPos(int row, int col) {
 }
 
 bool FightPlayerData::inGrid(int row, int col) const { return row >= 0 && col >= 0 && row < rows_ && col < cols_; }
+
+void FightPlayerData::setBlockedCell(int row, int col, bool blocked) {
+    if (!inGrid(row, col)) return;
+    blockedCells[row][col] = blocked ? 1 : 0;
+    computeReachCount();
+}
 
 bool FightPlayerData::isBlocked(int row, int col) const { return inGrid(row, col) && blockedCells[row][col] != 0; }
 
@@ -418,8 +572,10 @@ bool FightPlayerData::changeGrid() {
                 int pathRow = r;
                 Bead* found = nullptr;
                 int fr = 0, fc = 0;
-                for (int sc = c - 1; sc >= 0 && !found; --sc) {
+                bool walled = false;
+                for (int sc = c - 1; sc >= 0 && !found && !walled; --sc) {
                     const int tries[3] = {pathRow, pathRow - 1, pathRow + 1};
+                    walled = true;
                     for (int tr : tries) {
                         if (tr < 0 || tr >= rows_ || blockedCells[tr][sc]) continue;
                         Bead* there = cells_[tr][sc];
@@ -427,16 +583,18 @@ bool FightPlayerData::changeGrid() {
                             found = there;
                             fr = tr;
                             fc = sc;
+                            walled = false;
                             break;
                         }
                         if (!there && reachCount[tr][sc] != 0) {
                             pathRow = tr;
+                            walled = false;
                             break;
                         }
                     }
-                    // When every try is blocked the path row stays and the search goes on one column
-                    // further back, so it always ends.
                 }
+                // Every try of a column blocked: nothing can come through, the cell stays empty.
+                if (walled) continue;
                 if (found) {
                     found->retain();
                     removeBeadAt(fr, fc);

@@ -48,11 +48,18 @@ public:
     using GuideFightQuery = std::function<bool(GuideFight& out)>;
     static void setGuideFightQuery(GuideFightQuery query);
 
+    // The side of the player's current squad (camp 1 during a tutorial step: the squad the step
+    // gives, which becomes the player's current squad). Null (logged) as below.
+    static FightPlayerData* creatFightPlayerData(PlayerModel* player, int camp);
+    // Whether the last side made replaced the player's squad for the tutorial (the battle layer
+    // restores the squad when it closes); reading it clears it.
+    static bool takeGuideSquadMade();
     // A side from the squad's roles, padded with robots to the squad size; null (logged) when an
     // entry is no role, a robot cannot be made or the grid is larger than the stride.
     static FightPlayerData* creatFightPlayerDataWithRoles(PlayerModel* player, LuaArray* roles, int camp);
 
-    // Battle-start refresh of the beads on the grid, and health to full.
+    // At the battle's start: the beads on the grid refresh their info and the health is full. (The
+    // squad's battle-start buffs, leader, Aurin skills and transformations belong to the skills.)
     void initFightData();
     // The opening fill of the grid (beginBeadNum counts the beads running in).
     void initBead();
@@ -108,6 +115,8 @@ public:
     void setBeadAt(int row, int col, Bead* bead);
     void removeBeadAt(int row, int col) { setBeadAt(row, col, nullptr); }
     bool isBlocked(int row, int col) const;
+    // A cell that can hold no bead (all are clear unless a grid editor blocks some).
+    void setBlockedCell(int row, int col, bool blocked);
     int getReachCount(int row, int col) const { return reachCount[row][col]; }
 
     int getCamp() const { return getIntValueDic("camp"); }
@@ -123,6 +132,9 @@ public:
 
 private:
     FightPlayerData();
+    // The tutorial step's squad, made the player's current one; none when the step gives none.
+    static LuaArray* guideSquad(PlayerModel* player);
+    static bool s_guideSquadMade;
     // A bead of this camp for the next queue entry, added to the battle; none when it cannot be made.
     Bead* makeBead();
     int takeFreeRole();
@@ -131,7 +143,7 @@ private:
     bool inGrid(int row, int col) const;
 
     LuaDictionary* beadModelDic = nullptr;
-    PlayerModel* playerModel = nullptr;  // plain: the player outlives the battle
+    PlayerModel* playerModel = nullptr;  // retained: a new login may replace the player mid-battle
     LevelData* levelData = nullptr;      // plain: the scripts own levels
     int blockedCells[kMaxGrid][kMaxGrid] = {};
     int reachCount[kMaxGrid][kMaxGrid] = {};

@@ -6,6 +6,8 @@
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/Fight_creatBead.h"
+#include "Classes/combat/Bead.h"
+#include "engine/core/Log.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaManage.h"
@@ -88,6 +90,9 @@ FightRunner::Status FightRunner::run(const Options& o, Summary& summary, std::st
             char text[160];
             std::snprintf(text, sizeof text, "battle %s made no progress for %.0f s of game time", o.level.c_str(), o.stallSeconds);
             reason = text;
+            // What the battle was still waiting for.
+            lune::log("stalled battle: fight state %d, heroes to leave %d, beads moving %d, monsters dying %d, buff hits %d",
+                      fm->getFightState(), deletNum, moveBeadConst, enemyDiedNum, beadBehitByBuffConst);
             const long long frames = watch->seen.frames;
             const Status s = finish(kStalled);
             summary.frames = frames;

@@ -9,14 +9,15 @@
 #include "Classes/battle/BattleBoard.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
+#include "Classes/combat/BuffControl.h"
+#include "Classes/combat/Fight_skill.h"
+#include "Classes/combat/SkillData.h"
 #include "Classes/effects/EffBase.h"
-#include "Classes/effects/EffFlash.h"
 #include "Classes/effects/EffShake.h"
-#include "Classes/effects/EffUtil.h"
 #include "Classes/effects/GravityEase.h"
 #include "Classes/loader/GameVersion.h"
 #include "Classes/models/BeadModel.h"
-#include "Classes/models/TransformType.h"
+#include "Classes/models/ModelControl.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/LuaDictionary.h"
@@ -24,6 +25,7 @@
 #include "Classes/widgets/TipsBase.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Actions.h"
+#include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/BitmapLabel.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Stage.h"
@@ -49,12 +51,14 @@ float winWidth() { return lune::Stage::instance().viewport().designSize().width;
 
 // A picture by name: a name with a folder is a file (through the resource map), any other a sprite
 // frame. Missing art gives an empty sprite that keeps the name, so the bead stays whole.
+// A file picture's frame is kept in the sprite-frame cache under the file's name, so that the next
+// bead finds it without a file lookup.
 lune::Sprite* picture(const std::string& name) {
-    lune::Sprite* s = nullptr;
-    if (name.find('/') != std::string::npos) {
+    lune::Sprite* s = lune::Sprite::createWithSpriteFrameName(name);
+    if (!s && name.find('/') != std::string::npos) {
         s = lune::Sprite::create(GameVersion::getResNameByName(name));
-    } else {
-        s = lune::Sprite::createWithSpriteFrameName(name);
+        if (s && s->spriteFrame()) lune::SpriteFrameCache::instance().addSpriteFrame(s->spriteFrame(), name);
+        if (s) s->setPictureName(name);
     }
     if (!s) {
         s = lune::Sprite::create();
@@ -127,8 +131,8 @@ Bead::~Bead() {
     --_test_beadNum;
     lune::log("bead nums ------------------------ %d,%d", _test_beadNum, isMainBead ? 1 : 0);
     if (model) {
-        EventData::removeAllEventListener(model);
         if (isMainBead && model->getOwnerBead() == this) model->setOwnerBead(nullptr, nullptr);
+        Fight_skill::forgetOwnerBead(model, this);
         model->release();
     }
     if (chainNode) {
@@ -184,7 +188,15 @@ Bead* Bead::creatMe(int camp) {
     model->setIntValueDic("camp", camp, true);
     Bead* bead = creatMe(model, true);
     model->setIntValueDic("heroIndex", info.roleIndex + 1, true);
-    // The skills' owners and cooldowns, and the buffs' effects, are set up by the skills code.
+    // The role's own skills start ready on every new bead of it; buffs it kept show again.
+    for (const char* key : {RoleModel::kSpSkillKey, RoleModel::kFrontSkillKey}) {
+        if (auto* skill = dynamic_cast<SkillData*>(model->getObjValueDic(key))) {
+            skill->setMyOwner(bead);
+            skill->setCurrentCD(skill->getSkillCD(), true);
+            skill->setCDIng(false);
+        }
+    }
+    BuffControl::initAllBuffEff(model);
     return bead;
 }
 
@@ -227,9 +239,15 @@ lune::Node* Bead::layerOf(int which) const {
 
 void Bead::setBeadModel(BeadModel* newModel) {
     if (model) {
-        EventData::removeAllEventListener(model);
+        if (isMainBead && model->getOwnerBead() == this) model->setOwnerBead(nullptr, nullptr);
         model->release();
         model = nullptr;
+    }
+    // The info is made anew for the new model.
+    if (infoNode) {
+        infoNode->removeFromParent();
+        infoNode->release();
+        infoNode = nullptr;
     }
     removeAllChildren();
     roleSprite = nullptr;
@@ -245,7 +263,8 @@ void Bead::setBeadModel(BeadModel* newModel) {
     newModel->retain();
     model = newModel;
     facing = model->getIntValueDic("camp") == 1 ? 1 : -1;
-    // The model's round buffs of the enemy phase are run by the buffs code when "enemy_run_buff" comes.
+    // The model runs its monster buffs in the enemy phase (until it is destroyed).
+    EventData::addEventListener(static_cast<RoleModel*>(model), &RoleModel::runBuff, "enemy_run_buff");
     if (isMainBead) model->setOwnerBead(this, nullptr);
 
     lune::Sprite* base = picture(kBasePicture);
@@ -273,7 +292,13 @@ void Bead::setBeadModel(BeadModel* newModel) {
         addChild(back);
         bloodBar = back;
     }
-    // The skills' owner bead is set by the skills code.
+    if (isMainBead) {
+        if (LuaArray* skills = model->get_enemySkillArr()) {
+            for (int i = 0; i < skills->count(); ++i) {
+                if (auto* skill = dynamic_cast<SkillData*>(skills->getObjectAtIndex(i))) skill->setMyOwner(this);
+            }
+        }
+    }
     updataInfoShow();
 }
 
@@ -468,17 +493,21 @@ void Bead::toPos(int moveMode, int oldRow, int oldCol) {
     }
     move->setTag(kMoveTag);
     runAction(move);
-    if (roleSprite && roleSprite->checkHaveActionByLabel("run")) roleSprite->gotoAndStop("run", 1, true);
+    playRole("run");
 }
 
 void Bead::moveOver() {
     movePath.clear();
     movePath.reserve(static_cast<std::size_t>(GRID_HEIGHT));
-    if (roleSprite && roleSprite->checkHaveActionByLabel("standby")) roleSprite->gotoAndStop("standby", 1, true);
+    playRole("standby");
 }
 
-void Bead::enterRun() {
-    if (roleSprite && roleSprite->checkHaveActionByLabel("run")) roleSprite->gotoAndStop("run", 1, true);
+void Bead::enterRun() { playRole("run"); }
+
+void Bead::playRole(const char* label) {
+    // A still picture has no actions to look for.
+    if (roleSprite && roleName.find('.') == std::string::npos && roleSprite->checkHaveActionByLabel(label))
+        roleSprite->gotoAndStop(label, 1, true);
 }
 
 void Bead::endMove() {
@@ -527,9 +556,11 @@ Bead::LinkFacts Bead::linkFacts() const {
     f.type = model->getBeadType();
     f.colour = model->getBeadColor();
     f.monster = f.type == kMonster;
-    f.linkable = model->getBuffHuiheNumValue(kStunValue) < 1;
+    // Without any round state both values read 0.
+    const bool noStates = model->buffHuiheMap().empty();
+    f.linkable = noStates || model->getBuffHuiheNumValue(kStunValue) < 1;
     // A stunned bead cannot start a chain either: it could not attack at its end.
-    f.mayStart = f.linkable && model->getBuffHuiheNumValue(kNoLinkValue) < 1;
+    f.mayStart = f.linkable && (noStates || model->getBuffHuiheNumValue(kNoLinkValue) < 1);
     return f;
 }
 
@@ -543,6 +574,10 @@ bool Bead::checkCanLink(const Bead* other) const {
     if (!other) return canStart(mine);
     return canLink(mine, other->linkFacts());
 }
+
+bool Bead::beSkill(SkillData* skill) { return Fight_skill::beSkill(this, skill); }
+
+bool Bead::beSKillByTiaojian(SkillData* skill) { return Fight_skill::beSKillByTiaojian(this, skill); }
 
 bool Bead::checkCanAttack() const { return !model || model->getBuffHuiheNumValue(kStunValue) <= 0; }
 
@@ -567,9 +602,7 @@ void Bead::updataInfoShow() {
         } else {
             if (lune::Node* layer = layerOf(BattleBoard::kInfo)) layer->addChild(infoNode);
             infoNode->setPosition(position());
-            static const char* const kJobIcons[] = {"cut.png", "stab.png", "strike.png", "bow.png", "magic.png"};
-            const int job = model->getZhiye();
-            lune::Sprite* icon = picture(job >= 1 && job <= 5 ? kJobIcons[job - 1] : "");
+            lune::Sprite* icon = picture(ModelControl::getZhiyeIconByType(model->getZhiye()));
             icon->setAnchorPoint(lune::Point(0, 0));
             icon->setPosition(static_cast<float>(-gridWidth / 2 + 10),
                               effOffset.y - static_cast<float>(model->getBeadSize() * gridHeight / 2) + 5);
@@ -779,7 +812,7 @@ void Bead::update(float dt) {
         if (hitTimer <= 0) {
             hitHold = false;
             hitTimer = 0;
-            roleSprite->gotoAndStop("standby", 1, true);
+            playRole("standby");
         }
     }
     if (!isMainBead) return;
@@ -813,8 +846,7 @@ void Bead::deleteMeByAction() {
         float wait = 0;
         const int type = getBeadType();
         if (type == kHealing || type == kHero) {
-            if (type == kHero && roleSprite && roleSprite->checkHaveActionByLabel("run"))
-                roleSprite->gotoAndStop("run", 1, true);
+            if (type == kHero) playRole("run");
             if (roleSprite) roleSprite->setScaleX(-std::fabs(roleSprite->scaleX()) * static_cast<float>(facing));
             const lune::Point out = getPosByNode(row, -1, getCamp());
             const lune::Point d = out - position();
@@ -847,7 +879,7 @@ void Bead::deleteMeByAction() {
                 wait = length + 0.15f;
             }
         }
-        // The model's buffs that end with its death are cleaned by the buffs code.
+        BuffControl::cleanBuffByDied(model);
         runAction(lune::act::sequence({lune::act::wait(wait), lune::act::call([this] { deleteMeByAction(); })}));
         return;
     }

@@ -14,6 +14,7 @@
 #include "engine/core/Geometry.h"
 
 class BeadModel;
+class SkillData;
 class LuaArray;
 class TipsBase;
 namespace lune {
@@ -99,6 +100,10 @@ public:
     // Without another bead: whether this bead may start a chain.
     bool checkCanLink(const Bead* other) const;
     bool checkCanAttack() const;
+    // A skill reaching this bead (Fight_skill::beSkill); the second only when the skill's
+    // conditions hold.
+    bool beSkill(SkillData* skill);
+    bool beSKillByTiaojian(SkillData* skill);
     // The values the link test reads, read once (each a decoded model value).
     struct LinkFacts {
         int row, col, type, colour;
@@ -164,6 +169,8 @@ private:
     void onShowBead(lune::Object*);
     // Places the role sprite relative to the effect offset (heroes and healing beads).
     void placeRoleSprite();
+    // Plays a label of an animated role when it has one.
+    void playRole(const char* label);
     lune::Node* layerOf(int which) const;
     bool isMonster() const;
 

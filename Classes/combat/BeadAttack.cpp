@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
@@ -12,7 +15,9 @@
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/battle/FightRecord.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/HitPipeline.h"
+#include "Classes/combat/SkillData.h"
 #include "Classes/effects/EffBase.h"
 #include "Classes/effects/EffFlash.h"
 #include "Classes/effects/EffShake.h"
@@ -27,6 +32,7 @@
 #include "engine/loop/Actions.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/BitmapLabel.h"
+#include "engine/scene/TextLabel.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
 
@@ -53,6 +59,26 @@ lune::Size winSize() { return lune::Stage::instance().viewport().designSize(); }
 
 FightLayer* layer() { return FightLayer::getInstance(false); }
 
+// Runs fn after `delay` seconds on the battle layer: a wait of the turn loop must not end with a
+// bead that leaves the scene before it is over (and a bead out of the scene must not be kept alive
+// by a wait of its own).
+void later(lune::Node* fallback, float delay, std::function<void()> fn) {
+    lune::Node* clock = layer() ? static_cast<lune::Node*>(layer()) : fallback;
+    // A battle that is over (its layer gone from the scene) starts no more waits.
+    if (!clock || !clock->isRunning()) return;
+    clock->runAction(lune::act::sequence({lune::act::wait(delay), lune::act::call(std::move(fn))}));
+}
+
+// The battle is on screen. Once it has left (its end was announced and the scripts took it away,
+// possibly inside the very callback now running), nothing more is started on its beads.
+bool battleGoing() {
+    FightLayer* l = layer();
+    return l && l->isRunning();
+}
+
+// Looks (shakes, flashes) only for a bead still on screen.
+bool onScreen(const lune::Node* n) { return n && n->parent(); }
+
 lune::Node* subLayer(BattleBoard::SubLayer which) {
     FightLayer* l = layer();
     return l ? l->getSubLayer(which) : nullptr;
@@ -65,6 +91,15 @@ std::string roleSetting(const Bead* b, const char* key) { return EffBase::getEff
 // The stand-off of a melee attacker and the place of its hits' pop-ups are worked from the effect
 // point in the bead layer's space.
 lune::Point effPoint(const Bead* b) { return b->getEffPos_parent(); }
+
+// A change to a side's shared health. A side already at 0 takes no further losses, so its end
+// ("lost", or "win" for the other side) is announced by the hit that emptied it and by no later one.
+void changeSide(int value, int camp) {
+    BattleBoard* board = BattleBoard::current();
+    FightPlayerData* side = board ? board->getFightPlayerData(camp) : nullptr;
+    if (side && side->getHealth() <= 0 && value <= 0) return;
+    FightPlayerData::changeByHurt(value, camp);
+}
 
 BeadModel* modelOf(const Bead* b) { return b ? b->getBeadModel() : nullptr; }
 
@@ -79,7 +114,10 @@ BeadAttack::~BeadAttack() {
     clearTargets();
     lune::releaseAndClear(nextAttacker);
     lune::releaseAndClear(lastAttacker);
+    lune::releaseAndClear(nowSkill);
 }
+
+void BeadAttack::setNowSkill(SkillData* skill) { lune::assignRetained(nowSkill, skill); }
 
 BeadAttack* BeadAttack::of(Bead* bead) {
     if (auto* a = dynamic_cast<BeadAttack*>(bead->userObject())) return a;
@@ -94,6 +132,7 @@ void BeadAttack::dropAllLinks() {
         a->clearTargets();
         lune::releaseAndClear(a->nextAttacker);
         lune::releaseAndClear(a->lastAttacker);
+        lune::releaseAndClear(a->nowSkill);
     }
     serialCounter() = 0;
 }
@@ -130,17 +169,43 @@ void BeadAttack::getAttackTarget(Bead* bead) {
     BeadAttack* a = of(bead);
     a->clearTargets();
     BeadModel* m = bead->getBeadModel();
-    if (!m || isMonster(bead)) return;
+    if (!m) return;
+    if (isMonster(bead)) {
+        SkillData* skill = a->nowSkill;
+        if (!skill) return;
+        a->targets = LuaArray::create();
+        a->targets->retain();
+        lune::Ref<LuaArray> candidates(Fight_skill::getSkillTargetArr(1, skill->targetMap(), bead, skill->getMyRoleOwner()));
+        int n = skill->getTagetNum();
+        if (n < 1) n = candidates->count();
+        for (int k = 0; k < n && candidates->count() > 0; ++k) {
+            lune::Object* picked = candidates->getObjectAtIndex(static_cast<int>(lrand48() % candidates->count()));
+            lune::Ref<lune::Object> keep(picked);
+            candidates->removeObject(picked);
+            Bead* b = dynamic_cast<Bead*>(picked);
+            if (b && !isMonster(b)) a->targets->addObject(b);
+        }
+        return;
+    }
     if (m->getBuffHuiheNumValue(18) != 0 || m->getBuffHuiheNumValue(Bead::kStunValue) != 0) return;
     a->targets = LuaArray::create();
     a->targets->retain();
     FightLayer* l = layer();
     if (!l) return;
     const int enter = FightManage::getInstance()->getEnterType();
+    const int wanted = a->nowSkill ? a->nowSkill->getTagetNum() : 1;
     if (enter == FightManage::kEnterPvp || enter == FightManage::kEnterPvp2) {
         FightPlayerData* other = l->getFightPlayerData(bead->getCamp() == 1 ? 2 : 1);
-        Bead* t = other ? other->getBeadAt(GRID_HEIGHT - 2, std::min(2, GRID_WIDTH - 1)) : nullptr;
-        if (t) a->targets->addObject(t);
+        if (other && wanted > 1) {
+            for (int c = GRID_WIDTH - 1; c >= 0 && a->targets->count() < wanted; --c) {
+                for (int r = 0; r < GRID_HEIGHT && a->targets->count() < wanted; ++r) {
+                    if (Bead* t = other->getBeadAt(r, c)) a->targets->addObject(t);
+                }
+            }
+        } else if (other) {
+            Bead* t = other->getBeadAt(GRID_HEIGHT - 2, std::min(2, GRID_WIDTH - 1));
+            if (t) a->targets->addObject(t);
+        }
     } else {
         Bead* first = l->getTargetBead();
         if (!first || first->getIsDied()) {
@@ -151,24 +216,34 @@ void BeadAttack::getAttackTarget(Bead* bead) {
             }
         }
         if (first) a->targets->addObject(first);
+        if (first && wanted > 1) {
+            for (int k = 1; k <= 4 && a->targets->count() < wanted; ++k) {
+                Bead* e = static_cast<Bead*>(l->getEnemyDic()->objectForKey(k));
+                if (e && e != first && !e->getIsDied()) a->targets->addObject(e);
+            }
+        }
     }
     for (int i = 0; i < a->targets->count(); ++i) a->targetAt(i)->setBehitConst(1, false);
 }
 
 // ---- starting ---------------------------------------------------------------------------------
 
-int BeadAttack::attackTypeOf(Bead* bead) {
-    if (isMonster(bead)) return std::atoi(roleSetting(bead, "attack_type").c_str()) == 3 ? kArcShot : kStraightShot;
-    int type = std::atoi(roleSetting(bead, "attack_type").c_str());
+int BeadAttack::attackTypeOf(Bead* bead, bool withSkill) {
+    const char* key = withSkill ? "spattack_type" : "attack_type";
+    if (isMonster(bead)) return std::atoi(roleSetting(bead, key).c_str()) == 3 ? kArcShot : kStraightShot;
+    const int type = std::atoi(roleSetting(bead, key).c_str());
     if (type >= 1) return type;
     BeadModel* m = bead->getBeadModel();
     const int job = m ? m->getZhiye() : 0;
+    // The special attack is made up close whatever the job.
+    if (of(bead)->isBisha) return kMelee;
     if (job == 4) return kStraightShot;
     if (job == 5) return kArcShot;
     return kMelee;
 }
 
 void BeadAttack::enterAttack(Bead* bead) {
+    if (!battleGoing()) return;
     lune::Ref<Bead> keep(bead);
     BeadAttack* a = of(bead);
     BeadModel* m = bead->getBeadModel();
@@ -193,25 +268,58 @@ void BeadAttack::enterAttack(Bead* bead) {
         return;
     }
     if (isMonster(bead)) {
-        // A monster attacks through its skills; one whose skill cannot be used ends at once.
-        attackEnd(bead);
+        if (!bead->getIsMainBead()) return;
+        SkillData* skill = a->nowSkill;
+        if (!skill || !skill->checkCanUseDirect()) {
+            attackEnd(bead);
+            return;
+        }
+        useShieldOrWeakPointSkill(bead);
+        getAttackTarget(bead);
+        if (a->targetCount() == 0) {
+            setNowEnemyUseSKill(bead, checkSkillUse(m));
+            attackEnd(bead);
+            return;
+        }
+        float wait = 0;
+        for (int i = 0; i < a->targetCount(); ++i) wait = showTargetSign(a->targetAt(i));
+        later(bead, wait, [keep] { enemyAttackAction(keep.get()); });
         return;
     }
-    const int type = attackTypeOf(bead);
+    const int type = attackTypeOf(bead, a->nowSkill != nullptr);
     bead->setAttackConst(0);
     if (a->targetCount() == 0) {
+        a->setNowSkill(nullptr);
         nextAttackBegin(bead);
         bead->deleteMeByAction();
         return;
     }
     a->attacking_ = true;
+    const int extra = m->getProNumValue(26);
     for (int i = 0; i < a->targetCount(); ++i) {
-        const int h = 1;
+        // The hits counted here are the hits sent: max(1, the skill's count), + extra hits.
+        const int h = std::max(1, a->nowSkill ? a->nowSkill->getSkillAttackConst() : 1) + std::max(0, extra);
         bead->setAttackConst(bead->getAttackConst() + h);
         a->targetAt(i)->setBehitConst(h - 1, false);
     }
     Bead* target = a->targetAt(0);
-    if (type == kMelee || type == kMeleeLarge) {
+    FightLayer* fl = layer();
+    if (a->isBisha && fl) {
+        fl->showBishaBg();
+        bead->showMe(true);
+        if (lune::Node* info = bead->getInfoNode()) info->setVisible(false);
+        SpriteBase* role = bead->getRoleSprite();
+        if (role && role->checkHaveActionByLabel("attack")) {
+            role->gotoAndStop("attack", 1, false);
+            role->stopWithFrame(1);
+        }
+        const lune::Point centre(gridWidth * GRID_WIDTH / 2.0f, gridHeight * GRID_HEIGHT / 2.0f + beadOffY);
+        bead->runAction(lune::act::sequence({lune::act::moveTo(0.15f, centre), lune::act::call([keep] {
+                                                 EffBase::setFocusEff(keep->getEffPos_parent(), 0.15f);
+                                             }),
+                                             lune::act::wait(0.8f), lune::act::call([] { EffBase::cancelFousEff(0.15f); }),
+                                             lune::act::wait(0.15f), lune::act::call([keep] { bishaEff(keep.get()); })}));
+    } else if (type == kMelee || type == kMeleeLarge) {
         BeadAttack* t = of(target);
         t->attackSlot = (t->attackSlot + 1) % 3;
         bead->setZOrder(GRID_HEIGHT + t->attackSlot + 3);
@@ -229,7 +337,9 @@ void BeadAttack::enterAttack(Bead* bead) {
     } else {
         attackAction(bead);
     }
-    bead->runAction(lune::act::sequence({lune::act::wait(0.15f), lune::act::call([keep] { nextAttackBegin(keep.get()); })}));
+    // The hand-over waits on the battle layer: the hero may leave the grid before it comes.
+    const float handOver = a->nowSkill ? 0.35f : 0.15f;
+    later(bead, handOver, [keep] { nextAttackBegin(keep.get()); });
 }
 
 void BeadAttack::attackAction(Bead* bead) {
@@ -239,14 +349,19 @@ void BeadAttack::attackAction(Bead* bead) {
         attackHit(bead);
         return;
     }
-    BeadModel* m = bead->getBeadModel();
-    if (m) playEffect("sound/effect/S_sp_" + roleSetting(bead, "sextype") + ".mp3");
+    std::string label = "attack";
+    if (a->nowSkill) {
+        if (!a->isBisha && role && role->checkHaveActionByLabel("spattack")) label = "spattack";
+    } else {
+        playEffect("sound/effect/S_sp_" + roleSetting(bead, "sextype") + ".mp3");
+    }
     a->deleteDelay = 0;
-    if (role && role->checkHaveActionByLabel("attack")) {
+    if (role && role->checkHaveActionByLabel(label)) {
         a->listenToRole();
-        role->gotoAndStop("attack", 1, false);
+        role->gotoAndStop(label, 1, false);
         return;
     }
+    if (a->isBisha) return;  // the special attack lands its hit itself
     // A role without an attack animation hits at once and leaves when its hits have landed.
     attackHit(bead);
     bead->deleteMeByAction();
@@ -263,7 +378,10 @@ void BeadAttack::actionEvent(const std::string& label, int frame, int frameCount
             hitFrame = frameCount / 2 + 1;
             role->setIntValueDic(label + "_frame", hitFrame, true);
         }
-        if (frame == hitFrame) attackHit(bead_);
+        if (frame == hitFrame) {
+            if (isMonster(bead_)) enemyAttackFunEvent(bead_);
+            else attackHit(bead_);
+        }
     }
 }
 
@@ -278,7 +396,7 @@ void BeadAttack::actionComplete(const std::string& label, int, int) {
         if (isBisha) return;
         lune::Ref<Bead> keep(bead_);
         if (deleteDelay > 0) {
-            bead_->runAction(lune::act::sequence({lune::act::wait(deleteDelay), lune::act::call([keep] { keep->deleteMeByAction(); })}));
+            later(bead_, deleteDelay, [keep] { keep->deleteMeByAction(); });
         } else {
             bead_->deleteMeByAction();
         }
@@ -290,6 +408,7 @@ void BeadAttack::actionComplete(const std::string& label, int, int) {
 // ---- the hit moment ---------------------------------------------------------------------------
 
 void BeadAttack::attackHit(Bead* bead) {
+    if (!battleGoing()) return;
     BeadAttack* a = of(bead);
     BeadModel* m = bead->getBeadModel();
     if (!m) return;
@@ -306,40 +425,76 @@ void BeadAttack::attackHit(Bead* bead) {
         FightRecord::add({"heal", a->name(), "", -1, amount, "", "", 0, 0, ""});
         lune::Ref<Bead> keep(bead);
         const float d = eff ? eff->getMyLastTime() : 0;
-        bead->runAction(lune::act::sequence({lune::act::wait(d), lune::act::call([keep] {
-                                                 keep->deleteMeByAction();
-                                                 EffBase::cancelFousEff(0.02f);
-                                             })}));
-        nextAttackBegin(bead);
+        later(bead, d, [keep] {
+            keep->deleteMeByAction();
+            EffBase::cancelFousEff(0.02f);
+        });
         return;
     }
-    enterAttackWithSkill(bead);
+    enterAttackWithSkill(bead, a->nowSkill);
 }
 
-void BeadAttack::enterAttackWithSkill(Bead* bead) {
+void BeadAttack::enterAttackWithSkill(Bead* bead, SkillData* skill) {
+    if (!battleGoing()) return;
     BeadAttack* a = of(bead);
     if (a->targetCount() == 0) return;
-    const std::string bulletName = roleSetting(bead, "attack_bullet");
-    const int type = attackTypeOf(bead);
-    const float spacing = 0.12f;
+    const std::string bulletName = roleSetting(bead, skill ? "spattack_bullet" : "attack_bullet");
+    const int type = attackTypeOf(bead, skill != nullptr);
+    float spacing = 0.12f;
+    if (skill) {
+        const float s = static_cast<float>(std::atof(roleSetting(bead, "spattack_space").c_str()));
+        if (s > 0) spacing = s;
+    }
     lune::Ref<Bead> keep(bead);
+    lune::Ref<SkillData> keepSkill(skill);
     const bool hero = bead->getBeadType() == Bead::kHero;
+    BeadModel* am = bead->getBeadModel();
+    const int camp = bead->getCamp();
+    if (skill && hero) {
+        if (LuaArray* subs = skill->getMySkillArr()) {
+            lune::Ref<LuaArray> hold(subs);
+            for (int i = subs->count() - 1; i >= 0; --i) {
+                auto* sub = dynamic_cast<SkillData*>(subs->getObjectAtIndex(i));
+                if (!sub) continue;
+                if (sub->getSkillType() == SkillData::kGiveBuff) {
+                    lune::Ref<LuaArray> reach(Fight_skill::getSkillTargetArr(camp, sub->targetMap(), bead, sub->getMyRoleOwner()));
+                    if (reach->containsObject(bead)) Fight_skill::beSKillByTiaojian(bead, sub);
+                }
+                if (sub->getSkillType() != SkillData::kDamage) Fight_skill::useSkill(sub, bead, camp);
+            }
+        }
+    }
+    if (skill) {
+        LuaArray* marked = skill->getArrayValueDic("buffTarget");
+        if (!marked) {
+            skill->setArrayValueDic("buffTarget", LuaArray::create());
+            marked = skill->getArrayValueDic("buffTarget");
+        }
+        for (int i = 0; i < a->targetCount(); ++i) {
+            if (!marked->containsObject(a->targetAt(i))) marked->addObject(a->targetAt(i));
+        }
+    }
+    const int hits = std::max(1, skill ? skill->getSkillAttackConst() : 1) + std::max(0, am ? am->getProNumValue(26) : 0);
     lune::Ref<LuaArray> hitTargets(LuaArray::create());
     for (int i = 0; i < a->targetCount(); ++i) hitTargets->addObject(a->targetAt(i));
     for (int i = 0; i < hitTargets->count(); ++i) {
         lune::Ref<Bead> target(static_cast<Bead*>(hitTargets->getObjectAtIndex(i)));
-        const int hits = 1;
         for (int j = 0; j < hits; ++j) {
-            auto land = [keep, target, hero, j] {
-                if (j == 0 && hero) checkShield(target.get(), keep.get());
-                behit(target.get(), keep.get());
+            auto land = [keep, target, keepSkill, hero, j] {
+                if (j == 0) {
+                    if (keepSkill) {
+                        if (FightLayer* l = layer()) l->shakeSceen();
+                    }
+                    if (hero) checkShield(target.get(), keep.get());
+                }
+                behit(target.get(), keep.get(), keepSkill.get());
             };
             lune::Node* effects = subLayer(BattleBoard::kEffect);
             EffBase* shot = nullptr;
             if (!bulletName.empty() && effects) shot = EffBase::creatEffView(bulletName, effects, effPoint(bead), 1, 12, true);
             if (!shot) {
                 if (j == 0) land();
-                else bead->runAction(lune::act::sequence({lune::act::wait(spacing * j), lune::act::call(land)}));
+                else later(bead, spacing * j, land);
                 continue;
             }
             const float facing = bead->getCamp() == 1 ? 1.0f : -1.0f;
@@ -376,6 +531,7 @@ void BeadAttack::enterAttackWithSkill(Bead* bead) {
 // ---- hand-over --------------------------------------------------------------------------------
 
 void BeadAttack::nextAttackBegin(Bead* bead) {
+    if (!battleGoing()) return;
     BeadAttack* a = of(bead);
     if (!a->nextAttacker) return;
     lune::Ref<Bead> next(a->nextAttacker);
@@ -384,6 +540,7 @@ void BeadAttack::nextAttackBegin(Bead* bead) {
 }
 
 void BeadAttack::attackEnd(Bead* bead) {
+    if (!battleGoing()) return;
     BeadAttack* a = of(bead);
     a->clearTargets();
     a->attacking_ = false;
@@ -396,6 +553,7 @@ void BeadAttack::attackEnd(Bead* bead) {
 }
 
 void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
+    if (!battleGoing()) return;
     lune::Ref<Bead> keepTarget(target);
     BeadAttack* t = of(target);
     if (attacker && attacker->getBeadType() == Bead::kHero) {
@@ -406,6 +564,8 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
             a->clearTargets();
             a->attacking_ = false;
             if (a->deleteDelay <= 0) attacker->deleteMeByAction();
+            // The hero's leaving may have ended the battle.
+            if (!battleGoing()) return;
         }
     }
     target->setBehitConst(-1, false);
@@ -418,7 +578,7 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
             beadBehitByBuffConst = std::max(0, before - 1);
             if (before <= 1) l->enemyAction();
         }
-    } else if (target->getBehitConst() == 0 && t->lastAttacker) {
+    } else if (target->getBehitConst() == 0 && t->lastAttacker && isMonster(t->lastAttacker)) {
         BeadAttack* m = of(t->lastAttacker);
         m->enemyAttackCount -= 1;
         if (m->enemyAttackCount <= 0) {
@@ -426,22 +586,36 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
             attackEnd(t->lastAttacker);
         }
     }
-    lune::releaseAndClear(t->lastAttacker);
+    // The attacker is forgotten once every hit aimed at this bead has landed: a later hit of the
+    // same attack is still on its way and must still count the attacker's targets down.
+    if (target->getBehitConst() == 0) lune::releaseAndClear(t->lastAttacker);
 }
 
 // ---- the lock-on sign -------------------------------------------------------------------------
 
+namespace {
+
+// The sign under `parent`, reused when there (its running pulse stopped), else made; true when new.
+bool signOn(lune::Node* parent, const char* picture, int z, lune::Node*& sign) {
+    sign = parent->getChildByTag(kSignTag);
+    if (sign) {
+        sign->stopAllActions();
+        return false;
+    }
+    sign = lune::Sprite::create(picture);
+    if (!sign) sign = lune::Sprite::create();
+    parent->addChild(sign, z, kSignTag);
+    return true;
+}
+
+}  // namespace
+
 float BeadAttack::showTargetSign(Bead* bead) {
+    lune::Node* sign = nullptr;
     if (isMonster(bead)) {
         FightLayer* l = layer();
         if (!l) return 1.2f;
-        lune::Node* sign = l->getChildByTag(kSignTag);
-        if (sign) sign->stopAllActions();
-        else {
-            sign = lune::Sprite::create("ui/common/fight_taget_1.png");
-            if (!sign) sign = lune::Sprite::create();
-            l->addChild(sign, 100, kSignTag);
-        }
+        signOn(l, "ui/common/fight_taget_1.png", 100, sign);
         sign->setPosition(effPoint(bead));
         sign->setScale(1.2f);
         sign->setOpacity(100);
@@ -450,14 +624,7 @@ float BeadAttack::showTargetSign(Bead* bead) {
         sign->runAction(lune::act::sequence({lune::act::repeat(pulse, 2), lune::act::removeSelf()}));
         return 1.2f;
     }
-    lune::Node* sign = bead->getChildByTag(kSignTag);
-    if (sign) sign->stopAllActions();
-    else {
-        sign = lune::Sprite::create("ui/common/fight_taget_2.png");
-        if (!sign) sign = lune::Sprite::create();
-        bead->addChild(sign, 10, kSignTag);
-        playEffect("sound/effect/S_lockon.mp3");
-    }
+    if (signOn(bead, "ui/common/fight_taget_2.png", 10, sign)) playEffect("sound/effect/S_lockon.mp3");
     sign->setPosition(bead->getEffOffset());
     sign->setScale(1.2f);
     sign->runAction(lune::act::sequence({lune::act::scaleTo(0.3f, 0.8f), lune::act::scaleTo(0.3f, 1.2f), lune::act::removeSelf()}));
@@ -466,24 +633,44 @@ float BeadAttack::showTargetSign(Bead* bead) {
 
 // ---- hits -------------------------------------------------------------------------------------
 
-int BeadAttack::behit(Bead* target, Bead* attacker) {
+int BeadAttack::behit(Bead* target, Bead* attacker, SkillData* skill) {
     BeadAttack* t = of(target);
     BeadModel* tm = target->getBeadModel();
-    BeadModel* am = modelOf(attacker);
+    RoleModel* am = modelOf(attacker);
+    if (!am && skill) am = skill->getMyRoleOwner();
     if (!tm) return 0;
     lune::assignRetained(t->lastAttacker, attacker);
     FightLayer* l = layer();
     FightManage* fm = FightManage::getInstance();
-    int kind = 0;
-    if (am && !(l && l->isGuideSquad())) kind = fm->getAttackResurt(am, tm);
-    t->hitKind = kind;
-    int change = -1;
-    if (am) {
-        const BeadAttack* a = of(attacker);
-        change = HitPipeline::normalHitChange(am->getAttack(), a->attackRate, a->scoreRate, tm->getProNum(25), tm->getProNumValue(25));
+    int result = 0;
+    if (skill) {
+        lune::Ref<SkillData> keepSkill(skill);
+        if (LuaArray* marked = skill->getArrayValueDic("buffTarget"); marked && marked->containsObject(target)) {
+            marked->removeObject(target);
+            if (LuaArray* subs = skill->getMySkillArr()) {
+                lune::Ref<LuaArray> hold(subs);
+                const int camp = attacker ? attacker->getCamp() : skill->getIntValueDic("camp");
+                for (int i = subs->count() - 1; i >= 0; --i) {
+                    auto* sub = dynamic_cast<SkillData*>(subs->getObjectAtIndex(i));
+                    if (!sub || sub->getSkillType() != SkillData::kGiveBuff) continue;
+                    lune::Ref<LuaArray> reach(Fight_skill::getSkillTargetArr(camp, sub->targetMap(), attacker, sub->getMyRoleOwner()));
+                    if (reach->containsObject(target)) Fight_skill::beSKillByTiaojian(target, sub);
+                }
+            }
+        }
+        result = changeHealthBySkill(target, attacker, skill);
+    } else {
+        int kind = 0;
+        if (am && !(l && l->isGuideSquad())) kind = fm->getAttackResurt(am, tm);
+        t->hitKind = kind;
+        int change = -1;
+        if (am) {
+            const BeadAttack* a = of(attacker);
+            change = HitPipeline::normalHitChange(am->getAttack(), a->attackRate, a->scoreRate, tm->getProNum(25), tm->getProNumValue(25));
+        }
+        result = changeHealthByNums(target, attacker, change, kind);
+        behitEff(target, attacker, t->hitKind);
     }
-    const int result = changeHealthByNums(target, attacker, change, kind);
-    behitEff(target, attacker, t->hitKind);
     if (target->getCamp() == 2 && l) {
         const int score = HitPipeline::scoreFor(l->getChainLength(), result, *fm);
         if (score != 0) {
@@ -495,7 +682,270 @@ int BeadAttack::behit(Bead* target, Bead* attacker) {
     return result;
 }
 
-int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int kind) {
+int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* skill) {
+    BeadAttack* t = of(target);
+    BeadModel* tm = target->getBeadModel();
+    RoleModel* am = modelOf(attacker);
+    if (!am) am = skill->getMyRoleOwner();
+    FightLayer* l = layer();
+    const float rates = attacker ? of(attacker)->attackRate * of(attacker)->scoreRate : 1.0f;
+    const int q = HitPipeline::skillTakenProperty(t->isBisha, attacker && of(attacker)->isBisha);
+    const int change = HitPipeline::skillHitChange(am ? am->getAttack() : 0, skill->getAddValuePercent(14), skill->getAddValue(14),
+                                                   rates, tm->getProNum(q), tm->getProNumValue(q));
+    const float r = static_cast<float>(lrand48()) * (1.0f / 2147483648.0f) * 100.0f;
+    int kind = HitPipeline::skillHitKind(skill->getIntValueDic("pro_9"), skill->getIntValueDic("pro_5"), skill->getIntValueDic("pro_8"), r);
+    if (kind < 0) kind = am && !(l && l->isGuideSquad()) ? FightManage::getInstance()->getAttackResurt(am, tm) : 0;
+    t->hitKind = kind;
+    const int result = changeHealthByNums(target, attacker, change, kind, skill->getSkillID());
+    behitEff(target, attacker, t->hitKind, true);
+    return result;
+}
+
+int BeadAttack::behitByBuff(Bead* target, int amount) {
+    ++beadBehitByBuffConst;
+    const int result = changeHealthByNums(target, nullptr, amount, 0);
+    if (isMonster(target)) {
+        target->setBehitConst(1, false);
+        if (FightLayer* l = layer()) {
+            FightManage* fm = FightManage::getInstance();
+            const int score = HitPipeline::scoreFor(1, result, *fm);
+            if (score != 0) {
+                fm->setTotalScore(score, false);
+                EventData::dispatchevent("updataFightScore");
+            }
+            (void)l;
+        }
+    }
+    behitEff(target, nullptr, 0);
+    return result;
+}
+
+void BeadAttack::behitByAttackSkill(Bead* target, SkillData* skill) {
+    if (!skill) return;
+    LuaArray* marked = skill->getArrayValueDic("buffTarget");
+    if (!marked) {
+        skill->setArrayValueDic("buffTarget", LuaArray::create());
+        marked = skill->getArrayValueDic("buffTarget");
+    }
+    if (!marked->containsObject(target)) marked->addObject(target);
+    RoleModel* owner = skill->getMyRoleOwner();
+    const int n = std::max(1, skill->getSkillAttackConst() + (owner ? owner->getProNumValue(26) : 0));
+    float space = 0;
+    if (owner) space = static_cast<float>(std::atof(EffBase::getEffNameByRole(owner->getRoleName(), "spattack_space").c_str()));
+    target->setBehitConst(n, true);
+    lune::Ref<Bead> keep(target);
+    lune::Ref<SkillData> keepSkill(skill);
+    std::vector<lune::FiniteTimeAction*> steps;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && space > 0) steps.push_back(lune::act::wait(space));
+        steps.push_back(lune::act::call([keep, keepSkill] { behit(keep.get(), nullptr, keepSkill.get()); }));
+    }
+    lune::Node* clock = layer() ? static_cast<lune::Node*>(layer()) : static_cast<lune::Node*>(target);
+    clock->runAction(lune::act::sequence(steps));
+}
+
+void BeadAttack::reHealthEnemy(Bead* target, int amount) {
+    BeadModel* tm = target->getBeadModel();
+    if (!tm) return;
+    tm->setHealth(amount, false);
+    target->updateBlood(false);
+    if (lune::Node* effects = subLayer(BattleBoard::kEffect)) EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(target));
+    FightRecord::add({"heal", of(target)->name(), "", -1, amount, "", "", 0, 0, ""});
+}
+
+// ---- monsters ---------------------------------------------------------------------------------
+
+void BeadAttack::enemyAttackAction(Bead* bead) {
+    if (!battleGoing()) return;
+    lune::Ref<Bead> keep(bead);
+    BeadAttack* a = of(bead);
+    std::vector<lune::FiniteTimeAction*> steps;
+    if (a->nowSkill && a->nowSkill->getStringValueDic("focusable") == "1") {
+        steps.push_back(lune::act::call([keep] { EffBase::setFocusEff(keep->getEffPos_parent(), 0.15f); }));
+        steps.push_back(lune::act::wait(0.4f));
+        steps.push_back(lune::act::call([] { EffBase::cancelFousEff(0.15f); }));
+        steps.push_back(lune::act::wait(0.25f));
+    }
+    steps.push_back(lune::act::moveBy(0.05f, {10, 0}));
+    steps.push_back(lune::act::moveBy(0.1f, {-40, 0}));
+    steps.push_back(lune::act::call([keep] { enemyAttackFun(keep.get()); }));
+    steps.push_back(lune::act::wait(0.15f));
+    steps.push_back(lune::act::moveBy(0.1f, {30, 0}));
+    bead->runAction(lune::act::sequence(steps));
+}
+
+void BeadAttack::enemyAttackFun(Bead* bead) {
+    if (!battleGoing()) return;
+    BeadAttack* a = of(bead);
+    if (!a->nowSkill) {
+        attackEnd(bead);
+        return;
+    }
+    SpriteBase* role = bead->getRoleSprite();
+    if (role && role->checkHaveActionByLabel("attack")) {
+        a->listenToRole();
+        role->gotoAndStop("attack", 1, false);
+        return;
+    }
+    if (role && onScreen(bead)) role->runAction(EffFlash::create(0.12f, 3, lune::Rgb(255, 255, 255)));
+    enemyAttackFunEvent(bead);
+}
+
+void BeadAttack::enemyAttackFunEvent(Bead* bead) {
+    if (!battleGoing()) return;
+    lune::Ref<Bead> keep(bead);
+    BeadAttack* a = of(bead);
+    if (!a->nowSkill) return;
+    lune::Ref<SkillData> skill(a->nowSkill);
+    playEffect("sound/effect/S_sp_" + roleSetting(bead, "sextype") + ".mp3");
+    skill->setIntValueDic("camp", bead->getCamp(), true);
+    SkillData* damage = nullptr;
+    if (LuaArray* subs = skill->getMySkillArr()) {
+        for (int i = subs->count() - 1; i >= 0 && !damage; --i) {
+            auto* sub = dynamic_cast<SkillData*>(subs->getObjectAtIndex(i));
+            if (sub && sub->getSkillType() == SkillData::kDamage) damage = sub;
+        }
+    }
+    lune::Ref<SkillData> keepDamage(damage);
+    FightRecord::add({"skill", a->name(), "", -1, 0, skill->getSkillID(), "", 0, 0, ""});
+    skill->useSkillDirect();
+    if (damage) {
+        BeadModel* m = bead->getBeadModel();
+        const int hits = std::max(1, damage->getSkillAttackConst() + (m ? m->getProNumValue(26) : 0));
+        for (int i = 0; i < a->targetCount(); ++i) a->targetAt(i)->setBehitConst(hits, true);
+        enterAttackWithSkill(bead, damage);
+    }
+    setNowEnemyUseSKill(bead, checkSkillUse(bead->getBeadModel()));
+}
+
+void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
+    BeadAttack* a = of(bead);
+    a->setNowSkill(skill);
+    constexpr int kBubbleTag = 992;
+    const std::string info = skill ? skill->getSkillInfo() : std::string();
+    if (info.empty()) {
+        bead->removeChildByTag(kBubbleTag);
+        return;
+    }
+    lune::Node* bubble = bead->getChildByTag(kBubbleTag);
+    if (!bubble) {
+        lune::Sprite* s = lune::Sprite::createWithSpriteFrameName("enemydialog.png");
+        bubble = s ? static_cast<lune::Node*>(s) : lune::Node::create();
+        bubble->setPosition(0, bead->getShowSize().height);
+        bead->addChild(bubble, 5, kBubbleTag);
+    }
+    bubble->removeChildByTag(101);
+    if (lune::TextLabel* label = lune::TextLabel::create(info, normalFontName, 22)) {
+        label->setColor(lune::Rgb(0, 0, 0));
+        label->setPosition(bubble->contentSize().width / 2, bubble->contentSize().height / 2 + 6);
+        bubble->addChild(label, 0, 101);
+    }
+}
+
+namespace {
+
+bool isDefenceSkill(RoleModel* m, lune::Object* s) {
+    return s && (s == m->getShieldSkill() || s == m->getWeakPointSkill() || s == m->getFangSkill() || s == m->getXixueSkill());
+}
+
+}  // namespace
+
+SkillData* BeadAttack::checkSkillUse(BeadModel* m) {
+    LuaArray* list = m ? m->get_enemySkillArr() : nullptr;
+    if (!list || list->count() == 0) return nullptr;
+    const int n = list->count();
+    int c = std::clamp(m->getSkillCursor(), 0, n - 1);
+    auto at = [list](int i) { return dynamic_cast<SkillData*>(list->getObjectAtIndex(i)); };
+    while (c < n && isDefenceSkill(m, list->getObjectAtIndex(c))) ++c;
+    if (c >= n) {
+        for (int i = n - 1; i >= 0; --i) {
+            if (!isDefenceSkill(m, list->getObjectAtIndex(i))) {
+                m->setSkillCursor(i);
+                return at(i);
+            }
+        }
+        m->setSkillCursor(0);
+        return at(0);
+    }
+    SkillData* skill = at(c);
+    // The cursor stays on the last skill once there: the last skill repeats.
+    m->setSkillCursor(std::min(c + 1, n - 1));
+    if (skill) {
+        skill->setCurrentCD(0, true);
+        skill->setCDIng(true);
+    }
+    return skill;
+}
+
+void BeadAttack::useShieldOrWeakPointSkill(Bead* bead) {
+    BeadModel* m = bead->getBeadModel();
+    if (!m) return;
+    const bool absent[4] = {m->getShildColorCount() == 0, m->getWeakPoint() <= 0, m->getFangTarget() <= 0, m->getXixueTarget() <= 0};
+    ModelProBase* skills[4] = {m->getShieldSkill(), m->getWeakPointSkill(), m->getFangSkill(), m->getXixueSkill()};
+    for (int i = 0; i < 4; ++i) {
+        auto* skill = dynamic_cast<SkillData*>(skills[i]);
+        if (!absent[i] || !skill) continue;
+        if (LuaArray* subs = skill->getMySkillArr()) {
+            lune::Ref<LuaArray> hold(subs);
+            for (int k = subs->count() - 1; k >= 0; --k) {
+                if (auto* sub = dynamic_cast<SkillData*>(subs->getObjectAtIndex(k))) Fight_skill::useSkill(sub, bead, bead->getCamp(), 1);
+            }
+        }
+        of(bead)->enemyAttackCount = 0;
+    }
+}
+
+void BeadAttack::initEnemySkill(Bead* bead) {
+    BeadModel* m = bead->getBeadModel();
+    if (!m) return;
+    if (LuaArray* list = m->get_enemySkillArr()) {
+        for (int i = 0; i < list->count(); ++i) {
+            if (auto* skill = dynamic_cast<SkillData*>(list->getObjectAtIndex(i))) skill->setMyOwner(bead);
+        }
+    }
+    SkillData* skill = checkSkillUse(m);
+    if (skill) {
+        const int cd = skill->getSkillCD();
+        skill->setCurrentCD(std::min(cd, cd - m->getSkillInitCD() + 1), true);
+        if (skill->getCurrentCD() >= cd) skill->setCDIng(false);
+    }
+    setNowEnemyUseSKill(bead, skill);
+    useShieldOrWeakPointSkill(bead);
+    bead->updataInfoShow();
+}
+
+void BeadAttack::takeReadySpSkill(Bead* bead) {
+    BeadModel* m = bead->getBeadModel();
+    BeadAttack* a = of(bead);
+    a->setNowSkill(m ? m->getActiveSpSkill() : nullptr);
+    if (a->nowSkill) FightRecord::add({"skill", a->name(), "", -1, 0, a->nowSkill->getSkillID(), "", 0, 0, ""});
+}
+
+void BeadAttack::takeSpecialAttack(Bead* bead) {
+    lune::Ref<SkillData> skill(Fight_skill::creatSkillData("600001", Json::Value()));
+    if (!skill) return;
+    skill->setMyOwner(bead);
+    BeadAttack* a = of(bead);
+    a->setNowSkill(skill.get());
+    a->isBisha = true;
+}
+
+void BeadAttack::bishaEff(Bead* bead) {
+    lune::Ref<Bead> keep(bead);
+    BeadModel* m = bead->getBeadModel();
+    float d = 0;
+    host()->cppCallLuaFun("showBishaEff", "%d%:%f", m ? m->getZhiye() : 0, &d);
+    FightLayer* l = layer();
+    if (!l) return;
+    l->runAction(lune::act::sequence({lune::act::call([keep] { attackAction(keep.get()); }), lune::act::wait(d),
+                                      lune::act::call([keep] { attackHit(keep.get()); }), lune::act::wait(0.3f),
+                                      lune::act::call([] {
+                                          if (FightLayer* fl = layer()) fl->removeBishaBg();
+                                      }),
+                                      lune::act::call([keep] { keep->deleteMeByAction(); })}));
+}
+
+int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId) {
     lune::log("hurt num is %d", change);
     BeadAttack* t = of(target);
     BeadModel* tm = target->getBeadModel();
@@ -539,7 +989,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
         resumeFrameRate();
     }
     if (out.reflected < 0 && attacker) {
-        FightPlayerData::changeByHurt(out.reflected, attacker->getCamp());
+        changeSide(out.reflected, attacker->getCamp());
         behitOnlyEff(attacker, nullptr, out.reflected, 0);
         FightRecord::add({"reflect", t->name(), attackerName, -1, out.reflected, "", "", 0, 0, ""});
     }
@@ -571,7 +1021,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
         FightRecord::add({"steal", attackerName, t->name(), -1, out.lifeSteal, "", "", 0, 0, ""});
     }
 
-    FightRecord::add({"hit", attackerName, t->name(), kind, hurt, "", "", 0, 0, ""});
+    FightRecord::add({"hit", attackerName, t->name(), kind, hurt, skillId, "", 0, 0, ""});
 
     if (isMonster(target)) {
         tm->setHealth(hurt, false);
@@ -588,7 +1038,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
         t->totalGain = TransformType::AddSaturated(t->totalGain, hurt);
     }
     if (!isMonster(target)) {
-        FightPlayerData::changeByHurt(hurt, target->getCamp());
+        changeSide(hurt, target->getCamp());
     } else if (hurt < 0) {
         if (l) l->setTotalHurt(hurt, false);
         fm->setTotalHurt(TransformType::SaturateToInt(-static_cast<long long>(hurt)), false);
@@ -596,9 +1046,9 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
     return hurt;
 }
 
-void BeadAttack::behitEff(Bead* target, Bead* attacker, int kind) {
+void BeadAttack::behitEff(Bead* target, Bead* attacker, int kind, bool withSkill) {
     BeadAttack* t = of(target);
-    behitOnlyEff(target, attacker, t->lastHurt, kind);
+    behitOnlyEff(target, attacker, t->lastHurt, kind, withSkill);
     FightLayer* l = layer();
     if (kind != FightManage::kHitDodged && isMonster(target) && l) l->setHitNums(1, false);
     float delay = 0.8f;
@@ -606,10 +1056,10 @@ void BeadAttack::behitEff(Bead* target, Bead* attacker, int kind) {
     else if (isMonster(target) && target->getIsDied()) delay = 0.2f;
     lune::Ref<Bead> keepT(target);
     lune::Ref<Bead> keepA(attacker);
-    target->runAction(lune::act::sequence({lune::act::wait(delay), lune::act::call([keepT, keepA] { behitDelay(keepT.get(), keepA.get()); })}));
+    later(target, delay, [keepT, keepA] { behitDelay(keepT.get(), keepA.get()); });
 }
 
-void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind) {
+void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind, bool withSkill) {
     FightLayer* l = layer();
     lune::Node* top = subLayer(BattleBoard::kTop);
     BeadModel* tm = target->getBeadModel();
@@ -679,7 +1129,7 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
     target->updateBlood(false);
     target->stopActionByTag(kShakeTag);
     if (kind == FightManage::kHitDodged) return;
-    if (SpriteBase* role = target->getRoleSprite()) {
+    if (SpriteBase* role = onScreen(target) ? target->getRoleSprite() : nullptr) {
         role->runAction(EffFlash::create(0.5f, 5, lune::Rgb(255, 0, 0)));
         if (!(isMonster(target) && shielded)) {
             const std::string label = role->getCurrentLabel();
@@ -690,7 +1140,7 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             }
         }
     }
-    if (!(isMonster(target) && shielded)) {
+    if (onScreen(target) && !(isMonster(target) && shielded)) {
         lune::Action* shake = EffShake::createWithStrength(0.5f, 5, 20);
         shake->setTag(kShakeTag);
         target->runAction(shake);
@@ -701,7 +1151,7 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             l->runAction(whole);
         }
         if (attacker) {
-            std::string eff = roleSetting(attacker, "attack_behit_eff");
+            std::string eff = roleSetting(attacker, withSkill ? "spattack_behit_eff" : "attack_behit_eff");
             if (eff.empty()) {
                 BeadModel* am = modelOf(attacker);
                 eff = isMonster(attacker) ? "swf_eff_beiji_zhanji_1" : "swf_eff_beiji_zhiye_" + std::to_string(am ? am->getZhiye() : 0);

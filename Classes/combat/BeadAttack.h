@@ -14,6 +14,7 @@ class Bead;
 class BeadModel;
 class LuaArray;
 class RoleModel;
+class SkillData;
 
 class BeadAttack : public lune::Object {
 public:
@@ -30,7 +31,8 @@ public:
     static void enterAttack(Bead* bead);
     static void attackAction(Bead* bead);
     static void attackHit(Bead* bead);
-    static void enterAttackWithSkill(Bead* bead);
+    // Sends the hits of a normal attack (no skill) or of a skill (its damage sub-skill for a monster).
+    static void enterAttackWithSkill(Bead* bead, SkillData* skill);
     static void nextAttackBegin(Bead* bead);
     static void attackEnd(Bead* bead);
     // On the target, when one hit is over.
@@ -40,16 +42,40 @@ public:
     void actionComplete(const std::string& label, int frame, int frameCount);
     // The lock-on sign over a monster (the player's focus) or a monster's target; its duration.
     static float showTargetSign(Bead* bead);
-    // The attack type of the role for a normal attack.
-    static int attackTypeOf(Bead* bead);
+    // The attack type of the role for a normal attack, or for an attack with a skill.
+    static int attackTypeOf(Bead* bead, bool withSkill = false);
+
+    // ---- monsters ------------------------------------------------------------------------
+    static void enemyAttackAction(Bead* bead);
+    static void enemyAttackFun(Bead* bead);
+    static void enemyAttackFunEvent(Bead* bead);
+    // The skill the monster announces for its next attack (none clears it).
+    static void setNowEnemyUseSKill(Bead* bead, SkillData* skill);
+    // The next skill of a monster's ordered list (defence skills skipped), or none.
+    static SkillData* checkSkillUse(BeadModel* model);
+    // The monster's shield, weak point, reflect and absorb skills, each when that defence is absent.
+    static void useShieldOrWeakPointSkill(Bead* bead);
+    // A new wave's monster: its first skill, ready after its initial cooldown, and its defences.
+    static void initEnemySkill(Bead* bead);
+    // A hero of a chain takes its ready special skill; the twelfth of a full grid the special attack.
+    static void takeReadySpSkill(Bead* bead);
+    static void takeSpecialAttack(Bead* bead);
+    static void bishaEff(Bead* bead);
 
     // ---- hits ----------------------------------------------------------------------------
-    // A normal hit from a bead; the change applied.
-    static int behit(Bead* target, Bead* attacker);
+    // A hit from a bead with or without a skill; the change applied.
+    static int behit(Bead* target, Bead* attacker, SkillData* skill = nullptr);
+    static int changeHealthBySkill(Bead* target, Bead* attacker, SkillData* skill);
+    // A buff's health tick (negative: a loss); the change applied.
+    static int behitByBuff(Bead* target, int amount);
+    // A damage skill used without an attack animation.
+    static void behitByAttackSkill(Bead* target, SkillData* skill);
+    static void reHealthEnemy(Bead* target, int amount);
     // The defences, the health change and the attacker's life steal; the change applied.
-    static int changeHealthByNums(Bead* target, Bead* attacker, int change, int kind);
-    static void behitEff(Bead* target, Bead* attacker, int kind);
-    static void behitOnlyEff(Bead* target, Bead* attacker, int change, int kind);
+    // skillId names the skill in the battle's record ("" for a normal hit).
+    static int changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId = "");
+    static void behitEff(Bead* target, Bead* attacker, int kind, bool withSkill = false);
+    static void behitOnlyEff(Bead* target, Bead* attacker, int change, int kind, bool withSkill = false);
     // The first hit of a hero's attack on a shielded monster.
     static void checkShield(Bead* target, Bead* attacker);
     // The game's speed back to the battle's after a slow-down.
@@ -57,6 +83,9 @@ public:
 
     // ---- the state -----------------------------------------------------------------------
     Bead* getNextAttacker() const { return nextAttacker; }
+    SkillData* getNowSkill() const { return nowSkill; }
+    void setNowSkill(SkillData* skill);
+    LuaArray* getTargets() const { return targets; }
     void setNextAttacker(Bead* next);
     int targetCount() const;
     Bead* targetAt(int i) const;
@@ -88,6 +117,7 @@ private:
     Bead* nextAttacker = nullptr;      // retained
     LuaArray* targets = nullptr;       // retained
     Bead* lastAttacker = nullptr;      // retained until the hit is over
+    SkillData* nowSkill = nullptr;     // retained
     bool attacking_ = false;
     std::string name_;
 };

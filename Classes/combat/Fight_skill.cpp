@@ -59,30 +59,19 @@ void addBeads(SkillStage* stage, int camp, int beadType, int colour, int job, in
 
 // Every read of a model's numbers in one place: the side's own player model answers with its own
 // (virtual) operations, which sum the squad.
-int maxHealthOf(ModelBase* model) {
-    if (auto* player = dynamic_cast<PlayerModel*>(model)) return player->getMaxHealth();
-    return model->getMaxHealth();
+template <int (PlayerModel::*AsSide)() const, int (ModelBase::*AsModel)() const>
+int readOf(ModelBase* model) {
+    if (auto* player = dynamic_cast<PlayerModel*>(model)) return (player->*AsSide)();
+    return (model->*AsModel)();
 }
-int healthOf(ModelBase* model) {
-    if (auto* player = dynamic_cast<PlayerModel*>(model)) return player->getHealth();
-    return model->getHealth();
+int maxHealthOf(ModelBase* m) { return readOf<&PlayerModel::getMaxHealth, &ModelBase::getMaxHealth>(m); }
+int healthOf(ModelBase* m) { return readOf<&PlayerModel::getHealth, &ModelBase::getHealth>(m); }
+int recoverOf(ModelBase* m) { return readOf<&PlayerModel::getRecover, &ModelBase::getRecover>(m); }
+int defenseValueOf(ModelBase* m) { return readOf<&PlayerModel::getDefenseValue, &ModelBase::getDefenseValue>(m); }
+int maxDefenseValueOf(ModelBase* m) {
+    return readOf<&PlayerModel::getMaxDefenseValue, &ModelBase::getMaxDefenseValue>(m);
 }
-int recoverOf(ModelBase* model) {
-    if (auto* player = dynamic_cast<PlayerModel*>(model)) return player->getRecover();
-    return model->getRecover();
-}
-int defenseValueOf(ModelBase* model) {
-    if (auto* player = dynamic_cast<PlayerModel*>(model)) return player->getDefenseValue();
-    return model->getDefenseValue();
-}
-int maxDefenseValueOf(ModelBase* model) {
-    if (auto* player = dynamic_cast<PlayerModel*>(model)) return player->getMaxDefenseValue();
-    return model->getMaxDefenseValue();
-}
-int attackOf(ModelBase* model) {
-    if (auto* player = dynamic_cast<PlayerModel*>(model)) return player->getAttack();
-    return model->getAttack();
-}
+int attackOf(ModelBase* m) { return readOf<&PlayerModel::getAttack, &ModelBase::getAttack>(m); }
 
 bool isMonster(SkillStage* stage, lune::Object* bead) {
     RoleModel* model = stage && bead ? stage->beadModel(bead) : nullptr;
@@ -101,6 +90,25 @@ SkillStage* Fight_skill::getStage() { return currentStage; }
 
 std::string Fight_skill::effectName(const ModelProBase* model, const char* key) {
     return model ? model->getStringInfoDic(key) : std::string();
+}
+
+void Fight_skill::forgetOwnerBead(RoleModel* model, lune::Object* bead) {
+    if (!model || !bead) return;
+    auto forget = [bead](lune::Object* o) {
+        auto* skill = dynamic_cast<SkillData*>(o);
+        if (skill && skill->getMyOwner() == bead) skill->setMyOwner(nullptr);
+    };
+    for (const char* key : {RoleModel::kNormalSkillKey, RoleModel::kLeadSkillKey, RoleModel::kSpSkillKey,
+                            RoleModel::kFrontSkillKey}) {
+        forget(model->getObjValueDic(key));
+    }
+    for (LuaArray* list : {model->get_enemySkillArr(), model->get_teshu_skillDataArr()}) {
+        for (int i = 0; list && i < list->count(); ++i) forget(list->getObjectAtIndex(i));
+    }
+    for (ModelProBase* defence : {model->getShieldSkill(), model->getWeakPointSkill(), model->getFangSkill(),
+                                  model->getXixueSkill()}) {
+        forget(defence);
+    }
 }
 
 // --- making skills ---

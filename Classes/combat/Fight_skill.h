@@ -72,6 +72,10 @@ public:
     static bool beSkill(lune::Object* bead, SkillData* skill);
     static bool beSKillByTiaojian(lune::Object* bead, SkillData* skill);
 
+    // A bead going away: the model's skills that it owned are left without an owner (they keep no
+    // reference to it).
+    static void forgetOwnerBead(RoleModel* model, lune::Object* bead);
+
     // Effect names a skill carries in its keyed store (plain texts).
     static std::string effectName(const ModelProBase* model, const char* key);
 };

@@ -55,6 +55,10 @@ public:
     // taking (property 27, or 28 against a special attack).
     static int skillHitChange(int attack, float percent14, int value14, float rates, float takenPercentQ, int takenValueQ);
 
+    // The target's property for damage taken from a skill: 28 against the special attack (made by
+    // the attacker; the target's own flag still counts), else 27.
+    static int skillTakenProperty(bool targetSpecial, bool attackerSpecial) { return targetSpecial || attackerSpecial ? 28 : 27; }
+
     // Hit kind of a skill from its own settings P(9), P(5), P(8), given r in [0, 100); -1 when
     // none is set and the role formulas decide.
     static int skillHitKind(int p9, int p5, int p8, float r);

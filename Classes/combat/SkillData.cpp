@@ -248,22 +248,6 @@ void SkillData::addTypeDicPushBack(int pro) { proTypes_.push_back(EncryptUtil::g
 int SkillData::getProTypeByIndex(int i) const { return decodeAt(proTypes_, i); }
 std::vector<int> SkillData::proTypes() const { return decodeAll(proTypes_); }
 
-int SkillData::getAddValue(int pro) const {
-    return EncryptUtil::getIntByString(lookup(addValues_, TransformType::IntToString(pro)));
-}
-
-void SkillData::setAddValue(int pro, int value) {
-    store(addValues_, TransformType::IntToString(pro), EncryptUtil::getEncryptStr(value));
-}
-
-float SkillData::getAddValuePercent(int pro) const {
-    return static_cast<float>(EncryptUtil::getFloatByString(lookup(addValuePercents_, TransformType::IntToString(pro))));
-}
-
-void SkillData::setAddValuePercent(int pro, float value) {
-    store(addValuePercents_, TransformType::IntToString(pro), EncryptUtil::getEncryptStr(value));
-}
-
 // --- conditions ---
 
 void SkillData::tiaojianArrPushBack(int item) { tiaojianArr_.push_back(EncryptUtil::getEncryptStr(item)); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Classes/models/ModelProBase.h"
+#include "Classes/models/ProAddValues.h"
 
 class LuaArray;
 class RoleModel;
@@ -122,10 +123,10 @@ public:
     std::vector<int> proTypes() const;
 
     // Per property number; missing reads 0.
-    int getAddValue(int pro) const;
-    void setAddValue(int pro, int value);
-    float getAddValuePercent(int pro) const;
-    void setAddValuePercent(int pro, float value);
+    int getAddValue(int pro) const { return adds_.value(pro); }
+    void setAddValue(int pro, int value) { adds_.setValue(pro, value); }
+    float getAddValuePercent(int pro) const { return adds_.percent(pro); }
+    void setAddValuePercent(int pro, float value) { adds_.setPercent(pro, value); }
 
     // Conditions: item, direction, value type (1 absolute, else percent), threshold.
     void tiaojianArrPushBack(int item);
@@ -169,7 +170,7 @@ private:
     std::string skillPro_, areaX_, areaY_, ang_, summonID_, enmeyTeyou_;
     TargetMap targetMap_;
     std::vector<std::string> proTypes_;
-    TextMap addValues_, addValuePercents_;
+    ProAddValues adds_;
     std::vector<std::string> tiaojianArr_, tiaojianType_, tiaojianValueType_, tiaojianValue_;
     std::vector<std::string> reported_;
 };

@@ -65,7 +65,8 @@ public:
     virtual float showCasterEffect(lune::Object* bead, const std::string& name) = 0;
     // As a child of the bead at its effect offset; `movedForHeadDown` moves "_head"/"_down" names.
     virtual void showEffectOnBead(lune::Object* bead, const std::string& name, bool movedForHeadDown) = 0;
-    // A lasting effect as a child of the bead (retained by the buff that shows it), or none.
+    // A lasting effect as a child of the bead at its effect offset, moved for "_head"/"_down" names
+    // (retained by the buff that shows it), or none.
     virtual lune::Object* addLastingEffect(lune::Object* bead, const std::string& name) = 0;
     virtual void removeLastingEffect(lune::Object* effect) = 0;
 };

@@ -153,19 +153,6 @@ std::vector<int> BuffModel::touchedPros() const {
     return out;
 }
 
-int BuffModel::getAddValue(int pro) const {
-    return EncryptUtil::getIntByString(lookup(addValues_, TransformType::IntToString(pro)));
-}
-void BuffModel::setAddValue(int pro, int value) {
-    store(addValues_, TransformType::IntToString(pro), EncryptUtil::getEncryptStr(value));
-}
-float BuffModel::getAddValuePercent(int pro) const {
-    return static_cast<float>(EncryptUtil::getFloatByString(lookup(addValuePercents_, TransformType::IntToString(pro))));
-}
-void BuffModel::setAddValuePercent(int pro, float value) {
-    store(addValuePercents_, TransformType::IntToString(pro), EncryptUtil::getEncryptStr(value));
-}
-
 void BuffModel::setLastingEffect(lune::Object* effect) {
     if (effect == lastingEffect_) return;
     if (lastingEffect_) {

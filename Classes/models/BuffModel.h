@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Classes/models/ModelProBase.h"
+#include "Classes/models/ProAddValues.h"
 
 class LuaArray;
 
@@ -43,10 +44,10 @@ public:
     void markPro(int pro);
     bool touches(int pro) const;
     std::vector<int> touchedPros() const;
-    int getAddValue(int pro) const;
-    void setAddValue(int pro, int value);
-    float getAddValuePercent(int pro) const;
-    void setAddValuePercent(int pro, float value);
+    int getAddValue(int pro) const { return adds_.value(pro); }
+    void setAddValue(int pro, int value) { adds_.setValue(pro, value); }
+    float getAddValuePercent(int pro) const { return adds_.percent(pro); }
+    void setAddValuePercent(int pro, float value) { adds_.setPercent(pro, value); }
     int getRandomValue() const;
     void setRandomValue(int value);
     std::string getEnmeyTeyou() const;
@@ -120,8 +121,7 @@ private:
     std::string runRound_;
     std::string spaceRound_;
     std::map<int, std::string> proMarks_;
-    TextMap addValues_;
-    TextMap addValuePercents_;
+    ProAddValues adds_;
     std::string randomValue_;
     std::string enmeyTeyou_;
     lune::Object* lastingEffect_ = nullptr;

@@ -18,8 +18,9 @@ LinkLabel::UrlHandler& urlHandler() {
     return handler;
 }
 
+// What a label of the text would measure, without drawing one: cuts measure many prefixes.
 Size measure(const std::string& text, const std::string& font, int size) {
-    return TextLabel::create(text, font, float(size))->contentSize();
+    return TextLabel::measure(text, font, float(size));
 }
 
 std::vector<std::string> splitLines(const std::string& text) {

@@ -20,6 +20,13 @@ TextLabel* TextLabel::create(const std::string& text, const std::string& font, f
     return l;
 }
 
+Size TextLabel::measure(const std::string& text, const std::string& font, float size) {
+    FontFace* face = FontFace::open(font, size > 0 ? size : 12);
+    if (!face) return Size();
+    if (text.empty()) return Size(0, float(face->lineHeight()));
+    return textPictureSize(*face, text, TextLayoutOptions());
+}
+
 TextLabel::TextLabel() { setAnchorPoint(Point(0.5f, 0.5f)); }
 
 TextLabel::~TextLabel() { releaseAndClear(texture_); }

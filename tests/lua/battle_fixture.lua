@@ -16,6 +16,8 @@ BattleFixture = {
         ["1001"] = {1, "Three waves", 600, 1200, {{"mon_1", 1}, {"mon_2", 1}, {"mon_2", 2}, {"mon_1", 3}}},
         ["1002"] = {1, "A stranger", 100, 200, {{"mon_1", 1}, {"mon_missing", 1}, {"mon_2", 2}}},
         ["1003"] = {3, "Against the clock", 100, 200, {{"mon_1", 1}}},
+        ["1004"] = {1, "Too strong", 100, 200, {{"mon_boss", 1}}},
+        ["1005"] = {1, "Every defence", 100, 200, {{"mon_guard", 1}, {"mon_guard", 2}}},
         ["101010001"] = {1, "Arena", 100, 200, {}},
     },
     squad = {"hero_1", "hero_2", "hero_3", "hero_4"},
@@ -70,7 +72,7 @@ local function configure()
 end
 
 local function makePlayer()
-    local p = PlayerModel_getUserData()
+    local p = tolua.cast(PlayerModel_getUserData(), "PlayerModel")
     p:setUserId("u_me")
     p:setNowTeamID(1)
     local squad = LuaDictionary:create()
@@ -81,8 +83,90 @@ local function makePlayer()
     return p
 end
 
+-- Skills: id = {cooldown in rounds, damage percent of attack, targets, hits, info}
+BattleFixture.skills = {
+    sk_bite = {2, -120, 1, 1, "Bite"},
+    sk_swarm = {3, -60, 0, 2, "Swarm"},
+    ["600001"] = {0, -300, 1, 1, ""},
+    sk_nova = {3, -150, 0, 2, "Nova"},
+}
+BoardFixture.monsters.mon_2[11] = "sk_swarm"
+BoardFixture.monsters.mon_guard = {"Warden", "mon_warden", 2, 3, 400, 40, 8, 2, 1, 1, "sk_bite"}
+-- Defence texts per monster: shields, reflect, absorb, weak point.
+BattleFixture.defences = {
+    mon_guard = {"50%_23", "30%_2", "40%_4", "200%_7_0"},
+}
+BoardFixture.monsters.mon_boss = {"Giant", "mon_giant", 3, 3, 90000, 0, 900, 0, 50, 0, "sk_swarm"}
+
+function SkillDataModel_creatSkillData(id)
+    local k = BattleFixture.skills[id]
+    if not k then return nil end
+    local s = SkillData:new()
+    s:setSkillID(id)
+    s:setSkillCD(k[1], true)
+    s:setSkillInfo(k[5])
+    s:setIsActively(true)
+    s:setAffectRound(0, true)
+    s:setSkillAttackConst(k[4])
+    s:setTagetNum(k[3])
+    s:addTypeDicPushBack(14)
+    s:setAddValuePercent(14, k[2])
+    Fight_skill_initSkillTargetByStr(s, "12")
+    s:creatMySkillArr()
+    local damage = SkillData:new()
+    damage:setSkillID(id .. "_hit")
+    damage:setSkillType(7)
+    damage:setIsActively(true)
+    damage:setSkillAttackConst(k[4])
+    damage:setTagetNum(k[3])
+    damage:addTypeDicPushBack(14)
+    damage:setAddValuePercent(14, k[2])
+    Fight_skill_initSkillTargetByStr(damage, "12")
+    s:getMySkillArr():addObject(damage)
+    return s
+end
+
+-- Heroes with a special skill: id = skill id.
+BattleFixture.spSkills = {hero_3 = "sk_nova"}
+
+local boardHero = HeroDataModel_creatRoleModelByID
+function HeroDataModel_creatRoleModelByID(id)
+    local r = boardHero(id)
+    local sp = r and BattleFixture.spSkills[id]
+    if sp then
+        local skill = SkillDataModel_creatSkillData(sp)
+        skill:setSkillRandom(100, true)
+        -- A hero's special skill aims at the other side.
+        Fight_skill_initSkillTargetByStr(skill, "1")
+        Fight_skill_initSkillTargetByStr(skill:getMySkillArr():getObjectAtIndex(0), "1")
+        r:setObjValueDic("sp_skills", skill)
+    end
+    return r
+end
+
+local boardMonster = MonsterModel_creatBeadModelByID
+function MonsterModel_creatBeadModelByID(id)
+    local b = boardMonster(id)
+    if not b then return nil end
+    local skill = SkillDataModel_creatSkillData(BoardFixture.monsters[id][11])
+    b:creat_enemySkillArr()
+    if skill then b:get_enemySkillArr():addObject(skill) end
+    local d = BattleFixture.defences[id]
+    if d then
+        b:setShildColorArr(d[1])
+        b:setFangshangInfo(d[2])
+        b:setXiXueInfo(d[3])
+        b:setWeakPointInfo(d[4])
+    end
+    return b
+end
+
+-- Levels made once and held (the scripts own their levels) until the game closes the scripts' UI.
+BattleFixture.made = {}
+
 function LevelDataModel_getLevelData(id)
     record("level", id)
+    if BattleFixture.made[id] then return BattleFixture.made[id] end
     local l = BattleFixture.levels[id]
     if not l then return nil end
     local level = LevelData:new()
@@ -94,7 +178,8 @@ function LevelDataModel_getLevelData(id)
     level:setStringValueDic("music", "M_fight_1.mp3")
     level:setStringValueDic("level_mapName", "map_grass.png")
     level:setStringValueDic("level_mapBgName", "bg_far.png,bg_near.png")
-    object_retain(level)  -- the scripts own their levels
+    object_retain(level)
+    BattleFixture.made[id] = level
     return level
 end
 
@@ -136,18 +221,39 @@ function removeAllLuaSprite() record("removeSprites") end
 function AudioEngine_playMusic(path) record("music", path) end
 function AudioEngine_playEffect() BattleFixture.sounds = BattleFixture.sounds + 1 end
 function GuideDataModel_checkConditionGuide() end
-function removeAllLuaUi() end
+function removeAllLuaUi()
+    for id, level in pairs(BattleFixture.made) do object_release(level) end
+    BattleFixture.made = {}
+end
 function respondEvent() end
-function RoleResouseModel_getRoleResInfoByKey() return "" end
+-- Role settings: the size of a monster's picture (the warden has none), and its attack types.
+BattleFixture.roleInfo = {
+    mon_slime = {res_width = "110", res_height = "90"},
+    mon_bat = {res_width = "90", res_height = "80"},
+    mon_giant = {res_width = "200", res_height = "260"},
+}
+function RoleResouseModel_getRoleResInfoByKey(role, key)
+    local info = BattleFixture.roleInfo[role]
+    return info and info[key] or ""
+end
 function addLoad() end
 function removeMe() end
 function stopTipTime() end
 function GuideDataModel_checkGuide() end
 function GuideDataModel_getBeadInitIDArr() return {} end
 function GuideDataModel_getBeadInitLevelArr() return {} end
--- Automatic play and the faster speeds are open; other features are not.
-function getGongnengIsOpen(name) return name == "autofight" or name == "speed2" or name == "speed3" end
-function showAllSpEff() return 0 end
+-- Special skills, automatic play and the faster speeds are open; nothing else is.
+local openFeatures = {spskill = true, autofight = true, speed2 = true, speed3 = true}
+function getGongnengIsOpen(name) return openFeatures[name] == true end
+-- The special skills' show: each skill is spent (it cools down from here).
+function showAllSpEff(beads, skills)
+    for i = 0, skills:count() - 1 do
+        local skill = tolua.cast(skills:getObjectAtIndex(i), "SkillData")
+        skill:setCurrentCD(0, true)
+        skill:setCDIng(true)
+    end
+    return 0.5
+end
 function showBishaEff() return 0.5 end
 
 -- The result screen: the fixture leaves the battle at once.

@@ -15,7 +15,7 @@ struct Parsed {
     std::string error;
 };
 
-Parsed parse(std::initializer_list<std::string> args) {
+Parsed parseList(const std::vector<std::string>& args) {
     std::vector<std::string> owned{"tamberlune"};
     owned.insert(owned.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -24,6 +24,8 @@ Parsed parse(std::initializer_list<std::string> args) {
     p.ok = parseDesktopOptions(static_cast<int>(argv.size()), argv.data(), p.options, p.error);
     return p;
 }
+
+Parsed parse(std::initializer_list<std::string> args) { return parseList(std::vector<std::string>(args)); }
 
 TEST(DesktopOptionsTest, ValuesComeAfterTheOptionOrAfterAnEqualsSign) {
     lune::test::TempDir dir;
@@ -145,13 +147,8 @@ TEST(DesktopOptionsTest, BattleOptionsAndTheirRefusals) {
         {{"--battle="}, "--battle needs a level id"},
     };
     for (const Refused& r : refused) {
-        std::vector<std::string> owned{"tamberlune"};
-        owned.insert(owned.end(), r.args.begin(), r.args.end());
-        std::vector<char*> argv;
-        for (std::string& a : owned) argv.push_back(a.data());
-        DesktopOptions o;
-        std::string error;
-        EXPECT_FALSE(parseDesktopOptions(static_cast<int>(argv.size()), argv.data(), o, error)) << r.error;
-        EXPECT_EQ(error, r.error);
+        const Parsed p = parseList(r.args);
+        EXPECT_FALSE(p.ok) << r.error;
+        EXPECT_EQ(p.error, r.error);
     }
 }

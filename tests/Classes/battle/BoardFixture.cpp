@@ -6,7 +6,6 @@
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/script/EventData.h"
-#include "Classes/script/LuaUtil.h"
 #include "engine/loop/Loop.h"
 
 namespace lune::test {
@@ -45,72 +44,12 @@ void TestBoard::changeGrid(int camp) {
     if (FightPlayerData* side = getFightPlayerData(camp)) side->changeGrid();
 }
 
-namespace {
-
-std::string field(lua_State* L, const char* key) {
-    lua_getfield(L, -1, key);
-    std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    return s;
-}
-
-int fieldInt(lua_State* L, const char* key) { return std::atoi(field(L, key).c_str()); }
-
-// boardTestRole(entry): a RoleModel from a table {id, attack, health, job, picture}.
-int boardTestRole(lua_State* L) {
-    if (!lua_istable(L, 1)) return 0;
-    lua_pushvalue(L, 1);
-    RoleModel* role = RoleModel::create();
-    role->setMyID(field(L, "id"));
-    role->setAttack(fieldInt(L, "attack"), true);
-    role->setMaxHealth(fieldInt(L, "health"), true);
-    role->setHealth(fieldInt(L, "health"), true);
-    role->setZhiye(fieldInt(L, "job"));
-    role->setRoleName(field(L, "picture"));
-    lua_pop(L, 1);
-    LuaUtil::analyticalPushObject(L, role, "Object");
-    return 1;
-}
-
-// boardTestMonster(entry): a BeadModel of a monster from {id, health, attack, picture}.
-int boardTestMonster(lua_State* L) {
-    if (!lua_istable(L, 1)) return 0;
-    lua_pushvalue(L, 1);
-    BeadModel* m = BeadModel::create();
-    m->setMyID(field(L, "id"));
-    m->setMyKemuId(field(L, "id"));
-    m->setBeadType(Bead::kMonster);
-    m->setHealthInit(fieldInt(L, "health"));
-    m->setAttackInit(fieldInt(L, "attack"));
-    m->setRoleName(field(L, "picture"));
-    lua_pop(L, 1);
-    LuaUtil::analyticalPushObject(L, m, "Object");
-    return 1;
-}
-
-}  // namespace
-
 void BoardFixture::SetUp() {
     EffectsFixture::SetUp();
     srand48(kSeed);
-    lua_register(L, "boardTestRole", &boardTestRole);
-    lua_register(L, "boardTestMonster", &boardTestMonster);
+    const std::string dir = std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/lua/";
+    run("dofile('" + dir + "board_fixture.lua')");
     run(R"(
-        BoardRoles = {}
-        BoardMonsters = {}
-        CalledData = {}
-        function HeroDataModel_creatRoleModelByID(id)
-            CalledData[#CalledData + 1] = "role " .. id
-            local r = BoardRoles[id]
-            if r then return boardTestRole(r) end
-            return nil
-        end
-        function MonsterModel_creatBeadModelByID(id)
-            CalledData[#CalledData + 1] = "monster " .. id
-            local m = BoardMonsters[id]
-            if m then return boardTestMonster(m) end
-            return nil
-        end
         Sounds = {}
         function AudioEngine_playEffect(path) Sounds[#Sounds + 1] = path end
     )");
@@ -140,14 +79,13 @@ void BoardFixture::TearDown() {
 }
 
 void BoardFixture::addRole(const std::string& id, int attack, int maxHealth, int job, const std::string& picture) {
-    run("BoardRoles['" + id + "'] = {id = '" + id + "', attack = " + std::to_string(attack) +
-        ", health = " + std::to_string(maxHealth) + ", job = " + std::to_string(job) + ", picture = '" + picture +
-        "'}");
+    run("BoardFixture.heroes['" + id + "'] = {'" + id + "', '" + picture + "', 0, " + std::to_string(job) + ", 1, " +
+        std::to_string(attack) + ", " + std::to_string(maxHealth) + ", 0, 0}");
 }
 
 void BoardFixture::addMonster(const std::string& id, int healthInit, int attackInit, const std::string& picture) {
-    run("BoardMonsters['" + id + "'] = {id = '" + id + "', health = " + std::to_string(healthInit) +
-        ", attack = " + std::to_string(attackInit) + ", picture = '" + picture + "'}");
+    run("BoardFixture.monsters['" + id + "'] = {'" + id + "', '" + picture + "', 0, 3, " + std::to_string(healthInit) +
+        ", 0, " + std::to_string(attackInit) + ", 0, 0, 0, ''}");
 }
 
 RoleModel* BoardFixture::makeRole(const std::string& id, int attack, int maxHealth, int position, int job) {

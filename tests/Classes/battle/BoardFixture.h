@@ -1,7 +1,6 @@
 // The battle board under test: a running scene with the game's layer stack, a battle host with the
 // seven sub-layers that records the turn loop's hand-overs, the battle manager with colour weights,
-// and a Lua role and monster table answering "HeroDataModel_creatRoleModelByID" and
-// "MonsterModel_creatBeadModelByID" with models made natively (boardTestRole / boardTestMonster).
+// and the scripts' data tables of tests/lua/board_fixture.lua (heroes, monsters, players).
 #pragma once
 
 #include <string>
@@ -76,8 +75,14 @@ protected:
     static std::string cellsOf(const FightPlayerData::BeadChain& chain);
 
     FightPlayerData* makeSide(int camp, int squadCount);
+    // Camp 1 of a battle against the computer: ten roles and six robots, made on first use.
+    FightPlayerData* side() {
+        if (!side_) side_ = makeSide(1, 10);
+        return side_;
+    }
 
     TestBoard* board = nullptr;
+    FightPlayerData* side_ = nullptr;
 };
 
 }  // namespace lune::test

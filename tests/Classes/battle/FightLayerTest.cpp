@@ -16,21 +16,17 @@
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/FightRunner.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/BeadAttack.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/script/LuaArray.h"
+#include "Classes/script/EventData.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/script/ScriptEngine.h"
 #include "engine/loop/Loop.h"
 
 namespace lune::test {
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class FightLayerTest : public AppFixture {
 protected:
@@ -81,13 +77,13 @@ TEST_F(FightLayerTest, SeededThreeWaveBattleEndsAndItsLogIsTheGoldenOne) {
     EXPECT_EQ(log.countContaining("fight_over"), 0u);
 
     const std::string golden = std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/golden/battle_1001_auto.jsonl";
-    const std::string text = readAll(path);
+    const std::string text = readFileText(path);
     ASSERT_FALSE(text.empty());
     if (std::getenv("TAMBERLUNE_UPDATE_GOLDEN")) {
         std::ofstream(golden, std::ios::binary) << text;
         GTEST_SKIP() << "wrote " << golden;
     }
-    EXPECT_EQ(text, readAll(golden)) << "the battle's events differ from " << golden;
+    EXPECT_EQ(text, readFileText(golden)) << "the battle's events differ from " << golden;
 }
 
 TEST_F(FightLayerTest, AChainDrawnWithRealTouchesAttacks) {
@@ -130,6 +126,30 @@ TEST_F(FightLayerTest, AChainDrawnWithRealTouchesAttacks) {
     EXPECT_EQ(layer->getFightPlayerData(1)->getFightBeadDic()->count(), GRID_HEIGHT * GRID_WIDTH) << "refilled";
 }
 
+TEST_F(FightLayerTest, AMonsterTouchedFirstIsTheChainsTarget) {
+    FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
+    PlayerControl::getInstance()->setPlayerInfo();
+    bool started = false;
+    ASSERT_TRUE(LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1001", &started));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* first = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    auto* second = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(2));
+    ASSERT_TRUE(first && second);
+    const FightPlayerData::BeadChain chain = layer->getFightPlayerData(1)->autoLinkLine();
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    // Down on the second monster (inside its picture's box: its position is its foot), then over the heroes.
+    touches.touchBegan(layer->convertToWorldSpace(second->position() + Point(0, 1)));
+    EXPECT_EQ(layer->getTargetBead(), second);
+    EXPECT_EQ(layer->getLinkArr()->count(), 0) << "monsters never join a chain";
+    for (Bead* b : chain) touches.touchMoved(layer->convertToWorldSpace(b->position()));
+    ASSERT_EQ(layer->getLinkArr()->count(), static_cast<int>(chain.size()));
+    touches.touchEnded(layer->convertToWorldSpace(chain.back()->position()));
+    // Every hero of the chain aims at the touched monster.
+    EXPECT_EQ(second->getBehitConst(), static_cast<int>(chain.size()));
+    EXPECT_EQ(first->getBehitConst(), 0);
+}
+
 TEST_F(FightLayerTest, AReleaseOverTheEnemiesCancelsTheChain) {
     FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
     PlayerControl::getInstance()->setPlayerInfo();
@@ -148,6 +168,88 @@ TEST_F(FightLayerTest, AReleaseOverTheEnemiesCancelsTheChain) {
     EXPECT_EQ(layer->getRound(), 1);
 }
 
+// A timed level (type 3) played by hand: the clock, the grade of a released chain, a missed turn.
+class TimedLevelTest : public FightLayerTest {
+protected:
+    FightLayer* start() {
+        PlayerControl::getInstance()->setPlayerInfo();
+        bool started = false;
+        if (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1003", &started) || !started) return nullptr;
+        FightLayer* l = untilPlayersTurn();
+        if (!l || !l->isTimedMode() || !l->isTimerRunning()) return nullptr;
+        return l;
+    }
+    // Draws the automatic chain by touch and releases it; the chain's first bead, kept.
+    Ref<Bead> drawAndRelease(FightLayer* l) {
+        const FightPlayerData::BeadChain chain = l->getFightPlayerData(1)->autoLinkLine();
+        TouchDispatcher& touches = TouchDispatcher::instance();
+        touches.touchBegan(l->convertToWorldSpace(chain[0]->position()));
+        for (std::size_t i = 1; i < chain.size(); ++i) touches.touchMoved(l->convertToWorldSpace(chain[i]->position()));
+        Ref<Bead> first(chain[0]);
+        touches.touchEnded(l->convertToWorldSpace(chain.back()->position()));
+        return first;
+    }
+};
+
+TEST_F(TimedLevelTest, TheGradeOfTheReleaseSetsTheMultiplier) {
+    struct Case {
+        int ms;       // milliseconds on the clock at the release
+        int timeAdd;  // the grade's damage percent
+    };
+    // perfect up to 3000 ms, great up to 5000, good up to 8000 (the fixture's thresholds)
+    for (const Case& c : {Case{3000, 150}, Case{3001, 120}, Case{5000, 120}, Case{5001, 100}}) {
+        SCOPED_TRACE(c.ms);
+        TearDown();
+        SetUp();
+        FightLayer* l = start();
+        ASSERT_NE(l, nullptr);
+        // Up to the millisecond: a long frame, then frames of one millisecond.
+        step(static_cast<float>(c.ms - l->getScoreTime() - 40) / 1000.0f);
+        while (l->getScoreTime() < c.ms) step(0.001f);
+        ASSERT_EQ(l->getScoreTime(), c.ms);
+        Ref<Bead> first = drawAndRelease(l);
+        EXPECT_FALSE(l->isTimerRunning()) << "the release stops the clock";
+        EXPECT_EQ(l->getTimeAdd(), c.timeAdd);
+        // The grade is shown, then the chain attacks at that multiplier.
+        stepFrames(30);
+        EXPECT_FLOAT_EQ(BeadAttack::of(first.get())->scoreRate, c.timeAdd / 100.0f);
+        EXPECT_EQ(l->getTimeAdd(), 100) << "back to 100 once the chain has its multiplier";
+    }
+}
+
+TEST_F(TimedLevelTest, TheClockRunsOutAndTheEnemiesAct) {
+    FightLayer* l = start();
+    ASSERT_NE(l, nullptr);
+    // A skill tip stops the clock.
+    const int before = l->getScoreTime();
+    l->setTipOpen(true);
+    stepFrames(300);
+    EXPECT_EQ(l->getScoreTime(), before);
+    l->setTipOpen(false);
+    // Past "goodTime" (8000 ms): the turn is missed, the other side acts, the next turn comes.
+    stepFrames(245);
+    EXPECT_FALSE(l->isTimerRunning());
+    EXPECT_EQ(l->getRound(), 1);
+    for (int i = 0; i < 900 && l->getRound() < 2; ++i) stepFrames(1);
+    EXPECT_EQ(l->getRound(), 2);
+    ASSERT_NE(untilPlayersTurn(), nullptr);
+    EXPECT_TRUE(l->isTimerRunning()) << "the clock runs again for the new turn";
+    EXPECT_LT(l->getScoreTime(), 1000);
+}
+
+TEST_F(TimedLevelTest, ScriptsStopTheClockForASkill) {
+    FightLayer* l = start();
+    ASSERT_NE(l, nullptr);
+    ScriptEngine* scripts = ScriptEngine::instance();
+    ASSERT_TRUE(scripts->runString("FightLayer_setInSkillTime(true)", "skill"));
+    const int before = l->getScoreTime();
+    stepFrames(60);
+    EXPECT_EQ(l->getScoreTime(), before);
+    ASSERT_TRUE(scripts->runString("FightLayer_setInSkillTime()", "skill"));  // absent: false
+    stepFrames(30);
+    EXPECT_GT(l->getScoreTime(), before);
+}
+
 TEST_F(FightLayerTest, PlayerVersusPlayerBattleEnds) {
     for (const char* which : {"pvp", "pvp5"}) {
         SCOPED_TRACE(which);
@@ -158,11 +260,52 @@ TEST_F(FightLayerTest, PlayerVersusPlayerBattleEnds) {
     }
 }
 
+// Counts the events of one name.
+class EventCount : public Object {
+public:
+    int n = 0;
+    void on(Object*) { ++n; }
+};
+
+TEST_F(FightLayerTest, ALostBattleIsAnnouncedOnceAndEnds) {
+    Ref<EventCount> lost(autoreleased(new EventCount()));
+    Ref<EventCount> over(autoreleased(new EventCount()));
+    Ref<EventCount> back(autoreleased(new EventCount()));
+    EventData::addEventListener(lost.get(), &EventCount::on, "lost");
+    EventData::addEventListener(over.get(), &EventCount::on, "fight_over");
+    EventData::addEventListener(back.get(), &EventCount::on, "back_main");
+    FightRunner::Summary s;
+    ASSERT_EQ(play("1004", true, s), FightRunner::kEnded) << lastReason;
+    EXPECT_EQ(s.result, "lost");
+    EXPECT_GT(s.taken, 0);
+    // The giant's swarm lands many hits after the side's health is gone: the loss is told once.
+    EXPECT_EQ(lost->n, 1);
+    EXPECT_EQ(over->n, 1);
+    EXPECT_EQ(back->n, 1);
+    EXPECT_FLOAT_EQ(Loop::instance().timeScale(), 1.0f) << "the end restores the speed";
+    EventData::removeAllEventListener(lost.get());
+    EventData::removeAllEventListener(over.get());
+    EventData::removeAllEventListener(back.get());
+}
+
 TEST_F(FightLayerTest, AnUnknownMonsterIsLoggedOnceAndTheBattleStillEnds) {
     FightRunner::Summary s;
     ASSERT_EQ(play("1002", true, s), FightRunner::kEnded) << lastReason;
     EXPECT_EQ(s.result, "won");
     EXPECT_EQ(log.countContaining("mon_missing"), 1u);
+}
+
+TEST_F(FightLayerTest, AMonsterWithEveryDefenceIsFoughtToTheEnd) {
+    // Shields 50 % (blue then red), reflect on red heroes, absorb on green ones, a hidden weak point
+    // for blades; its picture has no width, and the shield's spread must not divide by it.
+    const std::string path = dir.path() + "/guard.jsonl";
+    FightRunner::Summary s;
+    ASSERT_EQ(play("1005", true, s, path), FightRunner::kEnded) << lastReason;
+    EXPECT_EQ(s.result, "won");
+    const std::string text = readFileText(path);
+    EXPECT_NE(text.find("\"event\":\"reflect\""), std::string::npos);
+    EXPECT_NE(text.find("\"event\":\"absorb\""), std::string::npos);
+    EXPECT_GT(s.taken, 0) << "reflected damage and the warden's bites";
 }
 
 TEST_F(FightLayerTest, ALevelTheScriptsDoNotKnowIsAnError) {

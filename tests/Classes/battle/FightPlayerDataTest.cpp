@@ -9,6 +9,8 @@
 #include "Classes/app/GameConfig.h"
 #include "Classes/battle/BeadColor.h"
 #include "Classes/battle/FightManage.h"
+#include "Classes/models/PlayerControl.h"
+#include "Classes/models/PlayerModel.h"
 #include "Classes/script/EventData.h"
 
 namespace lune::test {
@@ -19,11 +21,14 @@ using Cell = FightPlayerData::Cell;
 
 class FightPlayerDataTest : public BoardFixture {
 protected:
-    FightPlayerData* side() {
-        if (!side_) side_ = makeSide(1, 10);
-        return side_;
+    // A new side of camp 1 standing in for the battle's, its grid filled from the rows.
+    FightPlayerData* gridSide(const std::vector<std::string>& rows) {
+        FightPlayerData* s = FightPlayerData::creatFightPlayerDataWithRoles(nullptr, squadOf(12), 1);
+        if (!s) return nullptr;
+        board->setSides(s, nullptr);
+        fillGrid(s, rows);
+        return s;
     }
-    FightPlayerData* side_ = nullptr;
 };
 
 // ---- linking rules ------------------------------------------------------------------------------
@@ -56,10 +61,8 @@ const LinkCase kLinkCases[] = {
 TEST_F(FightPlayerDataTest, LinkingRulesTable) {
     for (const LinkCase& c : kLinkCases) {
         SCOPED_TRACE(c.name);
-        FightPlayerData* s = FightPlayerData::creatFightPlayerDataWithRoles(nullptr, squadOf(12), 1);
+        FightPlayerData* s = gridSide(c.grid);
         ASSERT_NE(s, nullptr);
-        board->setSides(s, nullptr);
-        fillGrid(s, c.grid);
         Chain chain;
         std::string got, want;
         for (const Step& st : c.steps) {
@@ -120,10 +123,8 @@ const AutoCase kAutoCases[] = {
 TEST_F(FightPlayerDataTest, AutoLinkLineTable) {
     for (const AutoCase& c : kAutoCases) {
         SCOPED_TRACE(c.name);
-        FightPlayerData* s = FightPlayerData::creatFightPlayerDataWithRoles(nullptr, squadOf(12), 1);
+        FightPlayerData* s = gridSide(c.grid);
         ASSERT_NE(s, nullptr);
-        board->setSides(s, nullptr);
-        fillGrid(s, c.grid);
         s->setIntValueDic("t_nowLinkColor", 4, true);
         s->setIntValueDic("t_nowLinkType", 4, true);
         const Chain chain = s->autoLinkLine();
@@ -177,6 +178,23 @@ TEST_F(FightPlayerDataTest, ChangeByHurtLosesAtZero) {
     // Camp 2 of a battle against the computer has no shared health: nothing happens.
     FightPlayerData::changeByHurt(-5, 2);
     EXPECT_EQ(respondedEvents(), "changeHealth changeHealth changeHealth lost");
+}
+
+TEST_F(FightPlayerDataTest, HealingGatheredInAnAttackIsApplied) {
+    FightPlayerData* s = side();
+    s->initFightData();
+    EXPECT_EQ(s->getHealth(), 1000);
+    s->setHealth(400, true);
+    s->setIntValueDic("reHealth", 250, true);
+    s->reHealthShow();
+    EXPECT_EQ(s->getHealth(), 650);
+    EXPECT_EQ(s->getIntValueDic("reHealth"), 0);
+    // Nothing gathered: nothing changes, the pending amount stays 0.
+    s->setIntValueDic("reHealth", -3, true);
+    s->reHealthShow();
+    EXPECT_EQ(s->getHealth(), 650);
+    EXPECT_EQ(s->getIntValueDic("reHealth"), 0);
+    EXPECT_EQ(respondedEvents(), "changeHealth changeHealth changeHealth");
 }
 
 TEST_F(FightPlayerDataTest, OpponentWinsAtZero) {
@@ -235,14 +253,75 @@ TEST_F(FightPlayerDataTest, BadSquadsBuildNoSide) {
     EXPECT_EQ(FightPlayerData::creatFightPlayerDataWithRoles(nullptr, holed, 1), nullptr);
     EXPECT_TRUE(log.contains("creatFightPlayerData: squad entry 3 of camp 1 is no role"));
     // The robots' id unknown to the scripts.
-    run("BoardRoles['yingxiong_30001'] = nil");
+    run("BoardFixture.heroes['yingxiong_30001'] = nil");
     EXPECT_EQ(FightPlayerData::creatFightPlayerDataWithRoles(nullptr, squadOf(2), 1), nullptr);
     EXPECT_TRUE(log.contains("creatFightPlayerData: no role for the robot id yingxiong_30001"));
     // A grid beyond the stride of the cell tables.
-    run("BoardRoles['yingxiong_30001'] = {id = 'yingxiong_30001', attack = 1, health = 1, job = 1, picture = ''}");
+    addRole(FightPlayerData::kRobotRoleId, 1, 1);
     GRID_WIDTH = 11;
     EXPECT_EQ(FightPlayerData::creatFightPlayerDataWithRoles(nullptr, squadOf(2), 1), nullptr);
     EXPECT_TRUE(log.contains("creatFightPlayerData: a grid of 4 x 11 cells does not fit 10 x 10"));
+}
+
+// A side from a player's current squad, as the scripts give it.
+TEST_F(FightPlayerDataTest, SideOfAPlayersSquad) {
+    PlayerModel* rival = PlayerControl::getInstance()->getPlayerByID("u_rival");
+    ASSERT_NE(rival, nullptr);
+    rival->retain();
+    FightPlayerData* s = FightPlayerData::creatFightPlayerData(rival, 1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getPlayerModel(), rival);
+    ASSERT_EQ(s->getFightRoleArr()->count(), 16);
+    EXPECT_EQ(s->getRoleAt(0)->getMyID(), "hero_2");
+    EXPECT_EQ(s->getRoleAt(1)->getMyID(), "hero_3");
+    EXPECT_EQ(s->getRoleAt(1)->getIntValueDic("roleIndex"), 2);
+    // hero_2 240 + hero_3 200; robots add nothing.
+    EXPECT_EQ(s->getMaxHealth(), 440);
+    EXPECT_FALSE(FightPlayerData::takeGuideSquadMade());
+    EXPECT_EQ(FightPlayerData::creatFightPlayerData(nullptr, 1), nullptr);
+    EXPECT_TRUE(log.contains("creatFightPlayerData: no player for camp 1"));
+    // The side keeps its player when everyone else lets go of it.
+    s->retain();
+    rival->release();
+    endFrame();
+    EXPECT_EQ(s->getPlayerModel()->getUserId(), "u_rival");
+    s->release();
+    PlayerControl::current()->deleteMe();
+}
+
+// During a tutorial step camp 1 plays the squad the step names, at the listed levels.
+TEST_F(FightPlayerDataTest, TutorialSquadReplacesThePlayers) {
+    PlayerModel* rival = PlayerControl::getInstance()->getPlayerByID("u_rival");
+    ASSERT_NE(rival, nullptr);
+    rival->retain();
+    run(R"(
+        function GuideDataModel_getBeadInitIDArr() return {"hero_1", "hero_4", "hero_1"} end
+        function GuideDataModel_getBeadInitLevelArr() return {3, 0, 7} end
+    )");
+    FightPlayerData::setGuideFightQuery([](FightPlayerData::GuideFight&) { return true; });
+    FightPlayerData* s = FightPlayerData::creatFightPlayerData(rival, 1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getRoleAt(0)->getMyID(), "hero_1");
+    EXPECT_EQ(s->getRoleAt(1)->getMyID(), "hero_4");
+    EXPECT_EQ(s->getRoleAt(0)->getMyLevel(), 3);
+    EXPECT_EQ(s->getRoleAt(1)->getMyLevel(), 1);
+    EXPECT_EQ(s->getRoleAt(2)->getMyLevel(), 7);
+    EXPECT_TRUE(FightPlayerData::takeGuideSquadMade());
+    EXPECT_FALSE(FightPlayerData::takeGuideSquadMade());
+    // The player's current squad is the tutorial's, keyed "1", "2", "3", and joined their squads.
+    LuaDictionary* squad = rival->getHuobanInfo();
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(squad->objectForKey(std::string("2")), s->getRoleAt(1));
+    EXPECT_EQ(rival->get_allTeamInfo()->count(), 2);
+    run("callsText = table.concat(BoardFixture.calls, '|')");
+    const std::string calls = globalString("callsText");
+    EXPECT_NE(calls.find("creatRole:hero_4|setRoleData:hero_4:{\n   \"level\" : 1\n}"), std::string::npos) << calls;
+    // Camp 2 keeps its squad whatever the tutorial says.
+    FightPlayerData* two = FightPlayerData::creatFightPlayerData(rival, 2);
+    EXPECT_EQ(two->getRoleAt(0)->getMyID(), "hero_1");
+    EXPECT_FALSE(FightPlayerData::takeGuideSquadMade());
+    rival->release();
+    PlayerControl::current()->deleteMe();
 }
 
 // ---- creation queue and refill ------------------------------------------------------------------
@@ -371,6 +450,42 @@ TEST_F(FightPlayerDataTest, WonBattleOnlyCompacts) {
     EXPECT_TRUE(s->changeGrid());
     EXPECT_EQ(s->getBeadAt(0, 0), nullptr);
     EXPECT_EQ(s->getFightBeadDic()->count(), 11);
+}
+
+// Refilling around blocked cells: a pulled bead moves along the free path; a cell whose every try
+// in a column is blocked stays empty, and the search ends.
+TEST_F(FightPlayerDataTest, RefillAroundBlockedCells) {
+    FightPlayerData* s = side();
+    s->setBlockedCell(1, 1, true);
+    EXPECT_EQ(s->getReachCount(1, 1), 0);
+    EXPECT_EQ(s->getReachCount(2, 1), 4000);
+    fillGrid(s, {"RGB", "R.B", "RGB", "RGB"});
+    Bead* top = s->getBeadAt(0, 1);
+    Bead* corner = s->getBeadAt(0, 0);
+    // (1, 2) empties; row 1 cannot compact past the blocked cell. Column 1 tries row 1 (blocked),
+    // then row 0: its bead is pulled down, and the cells behind it are refilled in turn.
+    s->removeBeadAt(1, 2);
+    EXPECT_TRUE(s->changeGrid());
+    EXPECT_EQ(s->getBeadAt(1, 2), top);
+    EXPECT_EQ(s->getBeadAt(0, 1), corner);
+    ASSERT_NE(s->getBeadAt(0, 0), nullptr);
+    EXPECT_EQ(s->getBeadAt(0, 0)->position(), Bead::getPosByNode(0, -1, 1));
+    EXPECT_EQ(s->getBeadAt(1, 1), nullptr);
+
+    // Wall off column 1 around row 1: nothing reaches (1, 2) from behind.
+    FightPlayerData* w = FightPlayerData::creatFightPlayerDataWithRoles(nullptr, squadOf(12), 1);
+    board->setSides(w, nullptr);
+    w->setBlockedCell(0, 1, true);
+    w->setBlockedCell(1, 1, true);
+    w->setBlockedCell(2, 1, true);
+    fillGrid(w, {"R.B", "R.B", "R.B", "RGB"});
+    w->removeBeadAt(1, 2);
+    w->removeBeadAt(1, 0);
+    moveBeadConst = 0;
+    w->changeGrid();
+    EXPECT_EQ(w->getBeadAt(1, 2), nullptr);
+    // Column 0 is fed from the back edge as usual.
+    EXPECT_NE(w->getBeadAt(1, 0), nullptr);
 }
 
 TEST_F(FightPlayerDataTest, QueueAlwaysHoldsThree) {

@@ -17,12 +17,6 @@ protected:
         FightRecord::finish();
         AppFixture::TearDown();
     }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     void playSome() {
         FightRecord::add({"hit", "1:hero:h1#1", "2:monster:m1#2", 3, -150, "", "", 0, 0, ""});
         FightRecord::setRound(2);
@@ -40,8 +34,8 @@ TEST_F(FightRecordTest, LinesAreSortedJsonAndRepeatByteForByte) {
     ASSERT_TRUE(FightRecord::begin(b));
     playSome();
     FightRecord::finish();
-    const std::string text = read(a);
-    EXPECT_EQ(text, read(b));
+    const std::string text = readFileText(a);
+    EXPECT_EQ(text, readFileText(b));
     EXPECT_EQ(text,
               "{\"actor\":\"1:hero:h1#1\",\"damage\":-150,\"event\":\"hit\",\"hit\":3,\"round\":1,\"target\":\"2:monster:m1#2\",\"wave\":1}\n"
               "{\"actor\":\"2:monster:m1#2\",\"damage\":-20,\"event\":\"hit\",\"hit\":0,\"round\":2,\"skill\":\"sk_bite\",\"target\":\"1:hero:h1#1\",\"wave\":1}\n"

@@ -66,7 +66,9 @@ TEST_F(Buffs, EachKindOnTheNumbers) {
         EXPECT_FLOAT_EQ(r->getProNum(c.pro), c.proNum) << c.pro;
         EXPECT_EQ(r->getProNumValue(c.pro), c.proValue) << c.pro;
         EXPECT_EQ(r->getBuffHuiheNumValue(c.pro), c.state) << c.pro;
-        if (c.pro == 1) EXPECT_EQ(r->getAttack(), attack * 120 / 100);
+        if (c.pro == 1) {
+            EXPECT_EQ(r->getAttack(), attack * 120 / 100);
+        }
         BuffControl::deleteBuff(r.get(), b.get());
         EXPECT_FLOAT_EQ(r->getProNum(c.pro), 100.0f) << c.pro;
         EXPECT_EQ(r->getProNumValue(c.pro), 0) << c.pro;

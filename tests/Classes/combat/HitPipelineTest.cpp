@@ -198,6 +198,12 @@ TEST_F(HitPipelineTest, HitChangesBeforeTheDefences) {
     EXPECT_EQ(HitPipeline::buffTickChange(1000, -5, -3), -53);
 }
 
+TEST_F(HitPipelineTest, TheSpecialAttackMeetsItsOwnTaking) {
+    EXPECT_EQ(HitPipeline::skillTakenProperty(false, false), 27);
+    EXPECT_EQ(HitPipeline::skillTakenProperty(false, true), 28);  // the hero making the special attack
+    EXPECT_EQ(HitPipeline::skillTakenProperty(true, false), 28);
+}
+
 TEST_F(HitPipelineTest, SkillKindFromItsOwnSettings) {
     EXPECT_EQ(HitPipeline::skillHitKind(30, 90, 90, 29.9f), 3);
     EXPECT_EQ(HitPipeline::skillHitKind(30, 90, 90, 30.0f), 0);  // critical set: the others are not asked

@@ -110,11 +110,17 @@ TEST_F(RoleHead_fightTest, ASkillIsUsedFromAHeadThroughTouchesWhileTheClockStand
     const int before = layer->getScoreTime();
     stepFrames(30);
     EXPECT_EQ(layer->getScoreTime(), before) << "the clock stands while the tip is open";
+    tap(middleOf(tip->widget("Button_no")));
+    EXPECT_EQ(tip->parent(), nullptr);
+    EXPECT_EQ(used(), 0);
+    stepFrames(3);
+    EXPECT_GT(layer->getScoreTime(), before) << "and runs again once it closed";
+    // Opened again and used: the role uses its skill at once.
+    tap(middleOf(head));
+    ASSERT_EQ(tip->parent(), LayerManage::getInstance()->uiLayer);
     tap(middleOf(tip->widget("Button_yes")));
     EXPECT_EQ(used(), 1);
     EXPECT_EQ(tip->parent(), nullptr);
-    stepFrames(3);
-    EXPECT_GT(layer->getScoreTime(), before) << "and runs again once it closed";
 }
 
 TEST_F(RoleHead_fightTest, ATipOfACoolingSkillHasNoButtonsAndClosesOnTheNextTouch) {

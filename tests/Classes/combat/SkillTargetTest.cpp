@@ -68,6 +68,8 @@ TEST(SkillTargetText, InitReplacesTheSkillsMap) {
     Fight_skill::initSkillTargetByStr(s.get(), "12,3");
     Fight_skill::initSkillTargetByStr(s.get(), "1");
     EXPECT_EQ(s->targetMap(), (Map{{4, "have"}}));
+    s = nullptr;
+    lune::AutoreleasePool::current().drain();
 }
 
 TEST(BuffTargets, RecordsOfFiveIntsPerTarget) {

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/resources/AnimationCache.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/Plist.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
+#include "engine/scene/Sprite.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/engine/render/RenderTestUtil.h"
@@ -224,6 +227,48 @@ TEST_F(SheetCacheTest, AnimationsFromAListFileAndByHand) {
     EXPECT_FALSE(hand->addSpriteFrameWithFile("missing.png"));
     EXPECT_EQ(hand->frames().size(), 2u);
     EXPECT_FLOAT_EQ(hand->duration(), 1.0f);
+}
+
+// Numbers past the int range read as its ends (NaN as 0), as the sheet's "format" and frame fields
+// are read as ints.
+TEST(PlistTest, IntsHoldTheirRange) {
+    PlistValue v;
+    ASSERT_TRUE(plist::parse("<plist><dict><key>big</key><integer>77777777777777777777</integer>"
+                             "<key>low</key><real>-1e30</real><key>nan</key><string>nan</string>"
+                             "<key>cut</key><real>-7.9</real></dict></plist>",
+                             v));
+    EXPECT_EQ(v["big"].asInt(), std::numeric_limits<int>::max());
+    EXPECT_EQ(v["low"].asInt(), std::numeric_limits<int>::min());
+    EXPECT_EQ(v["nan"].asInt(), 0);
+    EXPECT_EQ(v["cut"].asInt(), -7);
+}
+
+// A downloaded sheet may put a frame anywhere: numbers beyond what a float holds make the frame
+// malformed; a frame far off its texture draws what lies on the texture, here nothing, and never
+// reads outside it.
+TEST_F(SheetCacheTest, FramesFarOffTheirTextureDrawNothing) {
+    std::ofstream(dir.path() + "/far.plist") << R"(<plist version="1.0"><dict><key>frames</key><dict>
+<key>inf.png</key><dict><key>textureRect</key><string>{{4,2},{1e39,12}}</string><key>textureRotated</key><false/></dict>
+<key>far.png</key><dict><key>textureRect</key><string>{{3e38,-3e38},{8,8}}</string><key>textureRotated</key><true/></dict>
+<key>edge.png</key><dict><key>textureRect</key><string>{{-4,-4},{8,8}}</string><key>textureRotated</key><false/></dict>
+</dict><key>metadata</key><dict><key>format</key><integer>3</integer></dict></dict></plist>)";
+    SpriteFrameCache& cache = SpriteFrameCache::instance();
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("far.plist", "other.png"));
+    EXPECT_FALSE(cache.hasSpriteFrame("inf.png"));
+    EXPECT_TRUE(log.contains("skipped 1 malformed frames"));
+    Renderer renderer(64, 64);
+    for (const char* name : {"far.png", "edge.png"}) {
+        SpriteFrame* frame = cache.spriteFrameByName(name);
+        ASSERT_NE(frame, nullptr) << name;
+        Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+        sprite->setPosition(Point(32, 32));
+        sprite->visit(&renderer, Affine::identity());
+        sprite->setPosition(Point(3e38f, -1e38f));  // and the sprite far off the target
+        sprite->visit(&renderer, Affine::identity());
+        sprite->setPosition(Point(32, 32));
+    }
+    // Only the corner of the texture under the edge frame reached the target.
+    EXPECT_NE(renderer.target().at(32, 32), 0u);
 }
 
 TEST(PlistTest, ValuesGeometryAndErrors) {
