@@ -593,7 +593,8 @@ void UI_play::runNextBeads() {
     lune::Sprite* icon = lune::Sprite::createWithSpriteFrameName(ModelControl::getColorIconByColor(next.first));
     if (!icon) icon = lune::Sprite::create();
     icon->setScale(0.8f);
-    icon->setPosition(kNextStep - kNextStep * static_cast<float>(present.size()), 0);
+    // Counted with the new icon, so after the step it stands one place left of the others.
+    icon->setPosition(kNextStep - kNextStep * static_cast<float>(present.size() + 1), 0);
     nextLayer->addChild(icon);
     // The rightmost icon leaves the layer at the same screen place and goes after its move.
     lune::Node* rightmost = nullptr;

@@ -9,6 +9,7 @@
 #include "Classes/script/LuaManage.h"
 #include "engine/render/Image.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/Node.h"
 
 namespace lune::test {
@@ -79,7 +80,10 @@ void BattleScreenFixture::SetUp() {
                {"lianjiefangshi_hong_000.png", "lianjiefangshi_lan_000.png", "lianjiefangshi_lv_000.png",
                 "lianjiefangshi_huang_000.png", "lianjiefangshi_fen_000.png", "linkPoint.png"},
                30, 30, {red, blue, green, gold, pink, white});
+    writeSheet("ui/common/package/battel_common", {"pre_hong.png", "pre_lan.png", "pre_lv.png", "pre_huang.png", "pre_xue.png"},
+               40, 40, {red, blue, green, gold, pink});
     FileUtils::instance().setSearchPaths({art, std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources"});
+    SpriteFrameCache::instance().addSpriteFramesWithFile("ui/common/package/battel_common.plist");
     buildRootScene();
     ASSERT_TRUE(LuaManage::runMainScript(std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/lua/battle_fixture.lua"));
     auto& texts = LuaManage::sharedHD(true)->languageTexts;

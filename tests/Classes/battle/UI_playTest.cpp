@@ -3,6 +3,7 @@
 // after a seeded battle, the clock of a timed level, and the speed and automatic-play buttons.
 #include "tests/Classes/battle/BattleScreenFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/RoleHead_fight.h"
+#include "Classes/models/ModelControl.h"
 #include "Classes/models/RoleModel.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaArray.h"
@@ -27,6 +29,7 @@
 #include "Classes/widgets/MyNode.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/loop/Loop.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Widgets.h"
 
@@ -204,6 +207,37 @@ TEST_F(UI_playTest, AfterASeededBattleTheCountersAgreeWithItsEventLog) {
     EXPECT_EQ(snap->score, std::to_string(s.score));
     EXPECT_EQ(s.taken, takenBySide);
     EXPECT_EQ(snap->health, std::to_string(snap->sideHealth) + "/" + std::to_string(snap->sideMax));
+}
+
+// The preview's icons from right to left, as the colours of their pictures.
+std::vector<std::pair<float, std::string>> previewIcons(Node* preview) {
+    std::vector<std::pair<float, std::string>> out;
+    for (Node* n : preview->children())
+        if (auto* s = dynamic_cast<Sprite*>(n)) out.emplace_back(s->position().x, s->pictureName());
+    std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    return out;
+}
+
+TEST_F(UI_playTest, TheNextBeadsStandInTheOrderTheyComeAndMoveOnAsBeadsEnter) {
+    startBattle("1001");
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    Node* preview = hud()->nextBeadLayer();
+    ASSERT_NE(preview, nullptr);
+    auto expected = [layer] {
+        std::vector<std::pair<float, std::string>> out;
+        const auto queued = layer->getFightPlayerData(1)->getNextBeadInfos();
+        for (std::size_t i = 0; i < queued.size() && i < 3; ++i)
+            out.emplace_back(-60.0f * static_cast<float>(i), ModelControl::getColorIconByColor(queued[i].colour));
+        return out;
+    };
+    EXPECT_EQ(previewIcons(preview), expected());
+    // A chain leaves the grid, beads come in from the queue: the preview steps along with it.
+    const FightPlayerData::BeadChain chain = drawChain(layer);
+    TouchDispatcher::instance().touchEnded(layer->convertToWorldSpace(chain.back()->position()));
+    ASSERT_NE(untilPlayersTurn(), nullptr);
+    stepFrames(30);
+    EXPECT_EQ(previewIcons(preview), expected());
 }
 
 TEST_F(UI_playTest, TheScoreBarPutsTwoStarsInTheMiddleAndThreeAtTheEnd) {
