@@ -22,6 +22,7 @@
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/RoleHead_fight.h"
 #include "Classes/models/ModelControl.h"
+#include "Classes/models/PlayerModel.h"
 #include "Classes/models/RoleModel.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaArray.h"
@@ -238,6 +239,37 @@ TEST_F(UI_playTest, TheNextBeadsStandInTheOrderTheyComeAndMoveOnAsBeadsEnter) {
     ASSERT_NE(untilPlayersTurn(), nullptr);
     stepFrames(30);
     EXPECT_EQ(previewIcons(preview), expected());
+}
+
+TEST_F(UI_playTest, APlayerVersusPlayerBattleShowsBothSidesBands) {
+    startBattle("pvp");
+    FightLayer* layer = nullptr;
+    for (int i = 0; i < 3000 && !layer; ++i) {
+        FightLayer* l = FightLayer::getInstance(false);
+        if (l && FightManage::getInstance()->getFightState() == FightManage::kStateInPlay) layer = l;
+        else stepFrames(1);
+    }
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(hud()->widget("topLayer")->isVisible());
+    EXPECT_FALSE(hud()->widget("bottomLayer")->isVisible());
+    EXPECT_TRUE(hud()->widget("bottomLayer_pvp")->isVisible());
+    EXPECT_FALSE(hud()->widget("Button_autoFight")->isTouchEnabled());
+    for (int camp = 1; camp <= 2; ++camp) {
+        SCOPED_TRACE(camp);
+        FightPlayerData* side = layer->getFightPlayerData(camp);
+        ASSERT_NE(side, nullptr);
+        UIWidget* band = hud()->widget(camp == 1 ? "bottomLayer_self" : "bottomLayer_enemy");
+        UIWidget* back = band->findWidgetByName(camp == 1 ? "blood_back_self" : "blood_back_enemy");
+        EXPECT_EQ(UI_play::textOf(back->findWidgetByName("label_health")),
+                  std::to_string(side->getHealth()) + "/" + std::to_string(side->getMaxHealth()));
+        EXPECT_EQ(UI_play::textOf(band->findWidgetByName("BitmapLabel_fight")),
+                  std::to_string(side->getPlayerModel()->getFighting()));
+        ASSERT_NE(hud()->healthAnimator(camp), nullptr);
+    }
+    // The first-to-act sign stands on the stronger side (the player's on a tie).
+    const bool meFirst = layer->getActSide() == 1;
+    EXPECT_EQ(hud()->widget("bottomLayer_self")->findWidgetByName("Image_first")->isVisible(), meFirst);
+    EXPECT_EQ(hud()->widget("bottomLayer_enemy")->findWidgetByName("Image_first")->isVisible(), !meFirst);
 }
 
 TEST_F(UI_playTest, TheScoreBarPutsTwoStarsInTheMiddleAndThreeAtTheEnd) {
