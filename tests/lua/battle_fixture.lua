@@ -194,10 +194,17 @@ local function answerFor(id)
     return {data = {id = id, info = info, ifwin = ifwin}}
 end
 
--- The runner starts one battle; "pvp" and "pvp5" start a battle against the fixture's opponent.
+-- The runner starts one battle; "pvp" and "pvp5" start a battle against the fixture's opponent,
+-- "boss" a friend's boss.
 local function startBattle(id)
     configure()
     makePlayer()
+    if id == "boss" then
+        -- A friend's boss: one wave of the warden at level 3 with 600 health left.
+        Fight_creatBead_initFriendBossCreatInfo("mon_guard", 1, 1)
+        FightManage:getInstance():initFriendBossFight(3, 600)
+        return true
+    end
     if id == "pvp" or id == "pvp5" then
         FightManage:getInstance():initPvPFight(BattleFixture.opponent, id == "pvp" and 4 or 5)
         return true
@@ -237,6 +244,7 @@ function RoleResouseModel_getRoleResInfoByKey(role, key)
     return info and info[key] or ""
 end
 function addLoad() end
+function ColorConfigModel_getEffColor() return "" end
 function removeMe() end
 function stopTipTime() end
 function GuideDataModel_checkGuide() end

@@ -17,6 +17,7 @@
 #include "Classes/battle/FightRunner.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/SkillData.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/EventData.h"
@@ -37,6 +38,7 @@ protected:
     }
     void TearDown() override {
         FightRecord::finish();
+        FightRecord::setNextPath("");
         AppFixture::TearDown();
     }
 
@@ -49,6 +51,13 @@ protected:
         const FightRunner::Status status = FightRunner::run(o, s, reason);
         lastReason = reason;
         return status;
+    }
+    // The scripts start a battle played by hand (the runner would play it to its end).
+    bool startByHand(const char* level) {
+        FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
+        PlayerControl::getInstance()->setPlayerInfo();
+        bool started = false;
+        return LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", level, &started) && started;
     }
     // Steps until the battle is in play and the player's side may draw a chain.
     FightLayer* untilPlayersTurn(int maxFrames = 3000) {
@@ -87,13 +96,8 @@ TEST_F(FightLayerTest, SeededThreeWaveBattleEndsAndItsLogIsTheGoldenOne) {
 }
 
 TEST_F(FightLayerTest, AChainDrawnWithRealTouchesAttacks) {
-    FightRunner::Summary s;
     // Started by hand: the runner returns only at the end, so start through the scripts here.
-    FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
-    PlayerControl::getInstance()->setPlayerInfo();
-    bool started = false;
-    ASSERT_TRUE(LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1001", &started));
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(startByHand("1001"));
     FightLayer* layer = untilPlayersTurn();
     ASSERT_NE(layer, nullptr);
     FightPlayerData* side = layer->getFightPlayerData(1);
@@ -127,10 +131,7 @@ TEST_F(FightLayerTest, AChainDrawnWithRealTouchesAttacks) {
 }
 
 TEST_F(FightLayerTest, AMonsterTouchedFirstIsTheChainsTarget) {
-    FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
-    PlayerControl::getInstance()->setPlayerInfo();
-    bool started = false;
-    ASSERT_TRUE(LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1001", &started));
+    ASSERT_TRUE(startByHand("1001"));
     FightLayer* layer = untilPlayersTurn();
     ASSERT_NE(layer, nullptr);
     auto* first = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
@@ -150,11 +151,43 @@ TEST_F(FightLayerTest, AMonsterTouchedFirstIsTheChainsTarget) {
     EXPECT_EQ(first->getBehitConst(), 0);
 }
 
+TEST_F(FightLayerTest, TheWholeGridLinkedGivesTheLastHeroTheSpecialAttack) {
+    const std::string path = dir.path() + "/whole.jsonl";
+    FightRecord::setNextPath(path);
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    FightPlayerData* side = layer->getFightPlayerData(1);
+    // Every bead red, then a snake through all twelve cells.
+    std::vector<Bead*> snake;
+    for (int r = 0; r < GRID_HEIGHT; ++r) {
+        for (int k = 0; k < GRID_WIDTH; ++k) {
+            const int c = r % 2 == 0 ? k : GRID_WIDTH - 1 - k;
+            Bead* b = side->getBeadAt(r, c);
+            ASSERT_NE(b, nullptr);
+            b->changeBeadColor(1, true);
+            snake.push_back(b);
+        }
+    }
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    touches.touchBegan(layer->convertToWorldSpace(snake[0]->position()));
+    for (std::size_t i = 1; i < snake.size(); ++i) touches.touchMoved(layer->convertToWorldSpace(snake[i]->position()));
+    ASSERT_EQ(layer->getLinkArr()->count(), GRID_HEIGHT * GRID_WIDTH);
+    Ref<Bead> last(snake.back());
+    touches.touchEnded(layer->convertToWorldSpace(snake.back()->position()));
+    EXPECT_TRUE(BeadAttack::of(last.get())->isBisha);
+    ASSERT_NE(BeadAttack::of(last.get())->getNowSkill(), nullptr);
+    EXPECT_EQ(BeadAttack::of(last.get())->getNowSkill()->getSkillID(), "600001");
+    // The special attack lands and the battle goes on to the next turn.
+    for (int i = 0; i < 1800 && layer->getRound() < 2 && FightManage::getInstance()->getFightState() == FightManage::kStateInPlay; ++i)
+        stepFrames(1);
+    const std::string text = readFileText(path);
+    EXPECT_NE(text.find("\"skill\":\"600001\""), std::string::npos) << "a hit of the special attack";
+    EXPECT_TRUE(layer->getRound() >= 2 || FightManage::getInstance()->getFightState() == FightManage::kStateWon);
+}
+
 TEST_F(FightLayerTest, AReleaseOverTheEnemiesCancelsTheChain) {
-    FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
-    PlayerControl::getInstance()->setPlayerInfo();
-    bool started = false;
-    ASSERT_TRUE(LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1001", &started));
+    ASSERT_TRUE(startByHand("1001"));
     FightLayer* layer = untilPlayersTurn();
     ASSERT_NE(layer, nullptr);
     const FightPlayerData::BeadChain chain = layer->getFightPlayerData(1)->autoLinkLine();
@@ -172,9 +205,7 @@ TEST_F(FightLayerTest, AReleaseOverTheEnemiesCancelsTheChain) {
 class TimedLevelTest : public FightLayerTest {
 protected:
     FightLayer* start() {
-        PlayerControl::getInstance()->setPlayerInfo();
-        bool started = false;
-        if (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1003", &started) || !started) return nullptr;
+        if (!startByHand("1003")) return nullptr;
         FightLayer* l = untilPlayersTurn();
         if (!l || !l->isTimedMode() || !l->isTimerRunning()) return nullptr;
         return l;
