@@ -313,6 +313,8 @@ void FightLayer::addBead(Bead* bead, bool addToLayer) {
 }
 
 lune::Point FightLayer::getHudPoint(HudPlace place) const {
+    lune::Point onHud;
+    if (UI_play* hud = UI_play::getInstance(false); hud && hud->hudPoint(place, onHud)) return onHud;
     const lune::Size w = winSize();
     switch (place) {
         case kHudHealthBar: return {w.width * 0.25f, w.height - 60};

@@ -362,6 +362,16 @@ void UI_play::refreshAll() {
     refreshingAll = false;
 }
 
+bool UI_play::hudPoint(int place, lune::Point& out) const {
+    lune::UIWidget* w = nullptr;
+    if (place == 0) w = find(widget("bottomLayer"), "bar_health");
+    else w = widget(place == 1 ? "label_box" : "label_money");
+    if (!w || !w->isVisible()) return false;
+    const lune::Size s = w->contentSize();
+    out = w->convertToWorldSpace({s.width / 2, s.height / 2});
+    return true;
+}
+
 void UI_play::refreshDrops() {
     FightManage* fm = FightManage::getInstance();
     setText(widget("label_box"), intText(fm->getIntValueDic("nowDropNum")));

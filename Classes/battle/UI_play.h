@@ -57,6 +57,9 @@ public:
     void onShakeBehit(lune::Object* sender);
     void backMain(lune::Object* sender);
 
+    // Where the health bar (0), the box counter (1) and the money counter (2) stand on the screen;
+    // false when the layout has no such widget (or it is hidden).
+    bool hudPoint(int place, lune::Point& out) const;
     // Boxes and money dropped (the battle layer calls it as loot lands).
     void refreshDrops();
     // Button handlers (touch ended).

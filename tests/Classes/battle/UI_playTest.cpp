@@ -102,6 +102,10 @@ TEST_F(UI_playTest, AtTheStartOfABattleEveryCounterShowsTheBattle) {
             EXPECT_GT(h->getModel()->getIntValueDic("inTeamIndex"), 0);
         }
     EXPECT_EQ(heads, 4);
+    // Loot and healing numbers fly to the HUD's own counters and bar.
+    const Point box = layer->getHudPoint(BattleBoard::kHudBoxCounter);
+    EXPECT_EQ(box, middleOf(hud()->widget("label_box")));
+    EXPECT_EQ(layer->getHudPoint(BattleBoard::kHudHealthBar), middleOf(bar));
     stepFrames(45);  // the bar has filled
     EXPECT_TRUE(matchesGolden("hud_battle_start", screen()));
 }
