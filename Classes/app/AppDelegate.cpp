@@ -7,6 +7,7 @@
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
 #include "Classes/battle/FightLayer.h"
+#include "Classes/battle/UI_play.h"
 #include "engine/audio/Audio.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/Stage.h"
@@ -36,6 +37,7 @@ bool AppDelegate::onLaunchFinished() {
     lune::Loop::instance().setFrameInterval(1.0f / static_cast<float>(gameFrameRate));
     stage.runScene(Manage::scene());
     FightLayer::installAsBattleBuilder();
+    UI_play::installInBattle();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Classes/app/LayerManage.h"
 
+#include "Classes/battle/EffLayer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Stage.h"
 
@@ -26,8 +27,8 @@ void LayerManage::initLayer(lune::Scene* scene) {
     bottomLayer = make(scene, "BottomLayer");
     fristLayer = make(scene, "FristLayer");
     playLayer = make(fristLayer, "PLAY_layer");
-    // The battle's EffLayer takes this place once the effect layer exists; until then a plain named layer.
-    effLayer = make(fristLayer, "EFF_layer");
+    effLayer = EffLayer::create();
+    fristLayer->addChild(effLayer);
     fightUILayer = make(fristLayer, "FightUI_layer");
     fightUIEffLayer = make(fristLayer, "FightUIEff_layer");
     secondLayer = make(scene, "SecondLayer");

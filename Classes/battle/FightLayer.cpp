@@ -13,6 +13,7 @@
 #include "Classes/battle/FightSkillStage.h"
 #include "Classes/battle/Fight_creatBead.h"
 #include "Classes/battle/LevelData.h"
+#include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
 #include "Classes/combat/BuffControl.h"
@@ -312,12 +313,18 @@ void FightLayer::addBead(Bead* bead, bool addToLayer) {
 }
 
 lune::Point FightLayer::getHudPoint(HudPlace place) const {
+    lune::Point onHud;
+    if (UI_play* hud = UI_play::getInstance(false); hud && hud->hudPoint(place, onHud)) return onHud;
     const lune::Size w = winSize();
     switch (place) {
         case kHudHealthBar: return {w.width * 0.25f, w.height - 60};
         case kHudBoxCounter: return {w.width - 120, w.height - 40};
         default: return {w.width - 60, w.height - 40};
     }
+}
+
+void FightLayer::refreshDrops() {
+    if (UI_play* hud = UI_play::getInstance(false)) hud->refreshDrops();
 }
 
 void FightLayer::enemyRemoved(Bead* monster) {

@@ -53,7 +53,7 @@ public:
     void enemyRemoved(Bead* monster) override;
     void friendBossChangeBodyFun() override;
     lune::Point getHudPoint(HudPlace place) const override;
-    void refreshDrops() override {}
+    void refreshDrops() override;
 
     // ---- the turn loop ---------------------------------------------------------------------
     void actionEnd();

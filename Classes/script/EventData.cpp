@@ -6,8 +6,8 @@
 #include "Classes/script/JsonUtil.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/LayerManage.h"
+#include "Classes/battle/EffLayer.h"
 #include "engine/core/NotificationCenter.h"
-#include "engine/loop/Actions.h"
 #include "engine/loop/Loop.h"
 
 int eventid = 0;
@@ -68,9 +68,9 @@ int EventData::dispatcheventDelay(float seconds, const std::string& name, lune::
     envenObjMap[id] = payload;
     envenAutoMap[id] = autorelease;
     LayerManage* layers = LayerManage::getInstance(false);
-    LayerBase* eff = layers ? layers->getLayerByName("eff_layer") : nullptr;
+    auto* eff = layers ? dynamic_cast<EffLayer*>(layers->getLayerByName("eff_layer")) : nullptr;
     if (eff) {
-        eff->runAction(lune::act::sequence({lune::act::wait(seconds), lune::act::call([id] { dispatcheventByID(id); })}));
+        eff->dispatcheventDelay(seconds, id);
     } else {
         // No effect layer yet: the delay still runs in game time, on the scheduler.
         lune::Loop::instance().scheduler().scheduleOnce([id](float) { dispatcheventByID(id); }, delayOwner(),

@@ -250,8 +250,9 @@ function stopTipTime() end
 function GuideDataModel_checkGuide() end
 function GuideDataModel_getBeadInitIDArr() return {} end
 function GuideDataModel_getBeadInitLevelArr() return {} end
--- Special skills are open; nothing else is.
-function getGongnengIsOpen(name) return name == "spskill" end
+-- Special skills, automatic play and the faster speeds are open; nothing else is.
+local openFeatures = {spskill = true, autofight = true, speed2 = true, speed3 = true}
+function getGongnengIsOpen(name) return openFeatures[name] == true end
 -- The special skills' show: each skill is spent (it cools down from here).
 function showAllSpEff(beads, skills)
     for i = 0, skills:count() - 1 do

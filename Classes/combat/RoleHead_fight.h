@@ -1,0 +1,63 @@
+// One head of the player's line-up in the battle HUD: the role's picture, the countdown of its
+// normal skill as a bar and a number, and the effects of skills and buffs that reach it. Touching a
+// head opens its skill tip (Tips_skill).
+#pragma once
+
+#include <string>
+
+#include "engine/scene/Layer.h"
+
+namespace lune {
+class TouchListener;
+class UILoadingBar;
+class UIWidget;
+}  // namespace lune
+class RoleModel;
+class SkillData;
+class Tips_skill;
+
+class RoleHead_fight : public lune::Layer {
+public:
+    // The countdown label and bar are the HUD's widgets (either may be missing).
+    static RoleHead_fight* create(lune::UIWidget* roundLabel, lune::UILoadingBar* strip);
+    ~RoleHead_fight() override;
+
+    void setModel(RoleModel* role);
+    RoleModel* getModel() const { return role; }
+    void setHeadKind(int kind);
+    int getHeadKind() const { return headKind; }
+    void changeCDState(lune::Object* sender);
+    void showBeSkillEff(lune::Object* skill);
+    void cleanwBeSkillEff(lune::Object* buff);
+    void showTips();
+    void setMyState(int n) { myState = n; }
+    void setMyStateJson(const std::string& json);
+    void setMyStateFun() { myState = 0; }
+    int getMyState() const { return myState; }
+
+    bool touchBegan(lune::Point world);
+    void touchEnded();
+
+    lune::Node* getHeadView() const { return headView; }
+    lune::Node* getReadyEff() const { return readyEff; }
+    Tips_skill* getTips() const { return tips; }
+    SkillData* skill() const;
+
+    void onEnter() override;
+    void onExit() override;
+
+private:
+    RoleHead_fight() = default;
+
+    RoleModel* role = nullptr;  // retained
+    lune::Node* headView = nullptr;
+    lune::UIWidget* roundLabel = nullptr;
+    lune::UILoadingBar* strip = nullptr;
+    Tips_skill* tips = nullptr;  // retained
+    lune::Node* buffEff = nullptr;
+    std::string buffEffName;
+    lune::Node* readyEff = nullptr;
+    int headKind = 1;
+    int myState = 0;
+    lune::TouchListener* listener = nullptr;
+};

@@ -1,0 +1,49 @@
+// The skill tip of a role head: name, description and cooldown of the skill, and, when it is ready,
+// buttons to use it or cancel. While open, the beads the skill would reach glow and the battle's
+// clock stands still.
+#pragma once
+
+#include "engine/scene/Layer.h"
+
+namespace lune {
+class TouchListener;
+class UILayer;
+class UIWidget;
+}  // namespace lune
+class HTMLLabelTTF;
+class SkillData;
+
+class Tips_skill : public lune::Layer {
+public:
+    static constexpr const char* kLayoutFile = "ui/UI_useSkill/UI_useSkill.ExportJson";
+    static Tips_skill* create();
+    ~Tips_skill() override;
+
+    void initBySkillData(SkillData* skill);
+    void updataSkillCD(lune::Object* sender);
+    void beginShow();
+    void outShow();
+    void moveEvent(lune::Point p);
+    void SelectedOk(lune::Object* sender);
+    void SelectedCannel(lune::Object* sender);
+
+    bool isNotReady() const { return notReady; }
+    lune::UIWidget* widget(const char* name) const;
+    SkillData* getSkill() const { return skill; }
+
+    void onEnter() override;
+    void onExit() override;
+
+private:
+    Tips_skill() = default;
+    bool initMe();
+    void setGlow(bool on);
+
+    lune::UILayer* ui = nullptr;
+    lune::UIWidget* root = nullptr;
+    HTMLLabelTTF* info = nullptr;
+    SkillData* skill = nullptr;  // retained
+    bool notReady = false;
+    bool listening = false;
+    lune::TouchListener* listener = nullptr;
+};
