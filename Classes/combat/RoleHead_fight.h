@@ -39,6 +39,8 @@ public:
     void touchEnded();
 
     lune::Node* getHeadView() const { return headView; }
+    lune::UIWidget* getRoundLabel() const { return roundLabel; }
+    lune::UILoadingBar* getStrip() const { return strip; }
     lune::Node* getReadyEff() const { return readyEff; }
     Tips_skill* getTips() const { return tips; }
     SkillData* skill() const;

@@ -356,7 +356,9 @@ TEST_F(UI_playTest, TheSpeedButtonStepsThroughTheOpenSpeeds) {
         hud()->speedPressed();
         EXPECT_EQ(fm->getIntValueDic("gameSpeed"), c.to);
         EXPECT_FLOAT_EQ(Loop::instance().timeScale(), static_cast<float>(c.to));
-        if (c.to != c.from || !c.warned) EXPECT_EQ(text("Button_speed"), c.title);
+        if (c.to != c.from || !c.warned) {
+            EXPECT_EQ(text("Button_speed"), c.title);
+        }
         int warnings = -1;
         ASSERT_TRUE(LuaManage::sharedHD(true)->cppCallLuaFun("Test_warnings", "%:%d", &warnings));
         EXPECT_EQ(warnings, c.warned ? 1 : 0);

@@ -50,14 +50,9 @@ protected:
         }
         return nullptr;
     }
-    std::string roundText(RoleHead_fight* head) {
-        UIWidget* back = UI_play::getInstance(false)->widget("bottomLayer")->findWidgetByName("energe_back_1");
-        return UI_play::textOf(back->findWidgetByName("lable_round"));
-    }
-    float stripPercent() {
-        UIWidget* back = UI_play::getInstance(false)->widget("bottomLayer")->findWidgetByName("energe_back_1");
-        return dynamic_cast<UILoadingBar*>(back->findWidgetByName("energe_strip"))->percent();
-    }
+    // The head's own slot of the HUD's bottom band.
+    std::string roundText(RoleHead_fight* head) { return UI_play::textOf(head->getRoundLabel()); }
+    float stripPercent(RoleHead_fight* head) { return head->getStrip()->percent(); }
     void tap(Point world) {
         TouchDispatcher::instance().touchBegan(world);
         TouchDispatcher::instance().touchEnded(world);
@@ -86,7 +81,7 @@ TEST_F(RoleHead_fightTest, TheCountdownShowsTheRoundsLeftAndGoWhenReady) {
         head->skill()->setCurrentCD(c.current, true);
         EventData::dispatchevent("skill_changestage", head->skill(), false);
         EXPECT_EQ(roundText(head), c.label);
-        EXPECT_NEAR(stripPercent(), c.percent, 0.01f);
+        EXPECT_NEAR(stripPercent(head), c.percent, 0.01f);
         EXPECT_EQ(head->getReadyEff() != nullptr, c.ready);
     }
 }
