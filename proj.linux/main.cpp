@@ -5,13 +5,17 @@
 #include <memory>
 
 #include "Classes/app/AppDelegate.h"
+#include "Classes/app/DirectStart.h"
+#include "Classes/loader/DataPack.h"
 #include "Classes/app/GameConfig.h"
 #include "proj.linux/DesktopOptions.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
+#include "engine/core/Log.h"
 #include "engine/platform/View.h"
+#include "engine/platform/WindowView.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/scene/Stage.h"
 
@@ -27,6 +31,17 @@ int runGame(const DesktopOptions& opt) {
     loop.setClock(view->isWindow() ? lune::ClockKind::Real : lune::ClockKind::Manual);
 
     Debug_Test = opt.devLog;
+    // The game opens its title unless a script of the developer's runs instead.
+    if (opt.script.empty()) DirectStart::install();
+    if (auto* window = dynamic_cast<lune::WindowView*>(view.get())) {
+        // F5: the game again from the title, with the tables packed afresh from their sources.
+        window->setFunctionKeyHandler([](int n) {
+            if (n != 5) return;
+            for (const std::string& e : DataPack::packDirectory(TAMBERLUNE_TABLE_SOURCES, TAMBERLUNE_CONTENT_DIR).errors)
+                lune::log("datapack: %s", e.c_str());
+            DirectStart::restart();
+        });
+    }
     AppDelegate app(opt.seed);
     if (!app.onLaunchFinished()) {
         std::fprintf(stderr, "tamberlune: launch failed\n");
@@ -67,6 +82,6 @@ int main(int argc, char** argv) {
     lune::FileUtils& files = lune::FileUtils::instance();
     if (!opt.writable.empty()) files.setWritablePath(opt.writable);
     else files.setWritablePath(files.writablePath());
-    files.setSearchPaths({opt.resources});
+    files.setSearchPaths({opt.resources, TAMBERLUNE_CONTENT_DIR});
     return runGame(opt);
 }

@@ -1,5 +1,6 @@
 #include "Classes/script/LuaClassBindings.h"
 
+#include "Classes/script/LuaContentBindings.h"
 #include "Classes/script/LuaEffectBindings.h"
 #include "Classes/script/LuaFightBindings.h"
 
@@ -198,4 +199,5 @@ void LuaClassBindings::registerAll(lua_State* L) {
     lune::script::registerClass(L, "ModelBase", "ModelProBase", kModelBase);
     LuaEffectBindings::registerAll(L);
     LuaFightBindings::registerAll(L);
+    LuaContentBindings::registerAll(L);
 }
