@@ -54,6 +54,15 @@ end
 
 function ui.isOpen(name) return ui.open[name] ~= nil end
 
+-- The native side names layers by their own names; the lookup takes these.
+local layerLookup = { UI_layer = "ui_layer", PLAY_layer = "play_layer", EFF_layer = "eff_layer",
+                      HOME_layer = "home_layer", UIM_layer = "uim_layer", UIEFF_layer = "uieff_layer",
+                      UIEFF_layer_2 = "uieff_layer2", BottomLayer = "bg_layer" }
+
+function ui.layer(name)
+    return getLayerByName(layerLookup[name] or name)
+end
+
 -- Opens the screen (closing it first when it is open); returns its record.
 function ui.show(name, args, layerName)
     local def = ui.screens[name]
@@ -71,7 +80,11 @@ function ui.show(name, args, layerName)
     root:setVisible(true)
     local layer = UILayer:createFullScreen()
     layer:addChild(root)
-    local parent = getLayerByName(layerName or def.layer or "ui_layer")
+    local parent = ui.layer(layerName or def.layer or "ui_layer")
+    if parent == nil then
+        base.log("[LUA ERROR] screen " .. name .. ": no layer named " .. tostring(layerName or def.layer))
+        parent = ui.layer("ui_layer")
+    end
     parent:addChild(layer, def.z or 0)
     local screen = { name = name, root = root, layer = layer, def = def, args = args or {} }
     ui.open[name] = screen
