@@ -3,6 +3,7 @@
 // a broken table is reported by name with the common dialog; the title screen looks as it should.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,36 @@ TEST_F(DirectStartTest, TitleScreenPicture) {
     stepFrames(2);
     const Image frame = drawNode(Manage::getInstance(), 640, 960, Rgba(0, 0, 0, 255));
     EXPECT_TRUE(matchesGolden("title_screen", frame));
+}
+
+// A player's walk: title, main menu, map, squad, settings, dialog and result, each from its layout
+// without a script error (the pictures go to /tmp/lune-render for looking at).
+TEST_F(DirectStartTest, EveryScreenOpensFromItsLayout) {
+    startGame();
+    lua_State* L = host->state();
+    const std::vector<std::pair<std::string, std::string>> steps = {
+        {"main", "local ui = require('luaScript/core/ui'); ui.closeAll(); ui.show('UI_Main')"},
+        {"levelmap", "local ui = require('luaScript/core/ui'); ui.closeAll(); ui.show('UI_LevelMap')"},
+        {"squad", "local ui = require('luaScript/core/ui'); ui.closeAll(); ui.show('UI_Squad')"},
+        {"settings", "local ui = require('luaScript/core/ui'); ui.show('UI_Set')"},
+        {"dialog", "require('luaScript/ui/dialogs').show('Notice', 'A message for the player.')"},
+        {"result", "local ui = require('luaScript/core/ui'); ui.closeAll(); "
+                   "ui.show('UI_FightResult', {won = true, stars = 2, score = 4200, money = 35, level = '101010101'})"},
+        {"language", "require('luaScript/core/texts').setLanguage('de'); local ui = require('luaScript/core/ui'); "
+                     "ui.closeAll(); ui.show('UI_Main')"},
+    };
+    for (const auto& [name, code] : steps) {
+        SCOPED_TRACE(name);
+        log.clear();
+        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
+        stepFrames(2);
+        EXPECT_FALSE(log.contains("[LUA ERROR]")) << log.lines().front();
+        std::filesystem::create_directories("/tmp/lune-render");
+        drawNode(Manage::getInstance(), 640, 960, Rgba(0, 0, 0, 255)).savePng("/tmp/lune-render/content_" + name + ".png");
+    }
+    const char* s = nullptr;
+    ASSERT_TRUE(host->cppCallLuaFun("getText", "%s%:%s", "menu_adventure", &s));
+    EXPECT_STREQ(s, "Abenteuer");
 }
 
 TEST_F(DirectStartTest, RestartReadsTheContentAfresh) {
