@@ -9,6 +9,7 @@
 
 #include "Classes/script/LuaUtil.h"
 #include "engine/core/Log.h"
+#include "engine/script/ScriptEngine.h"
 
 namespace luaargs {
 
@@ -36,6 +37,14 @@ inline bool lastNumber(lua_State* L, const char* fn, const char* kind, double& o
     }
     out = lua_tonumber(L, -1);
     return true;
+}
+
+// The native object of a script value when it is of class T, whatever script type the value was
+// handed out with (scripts get many objects as "Object" and need not cast them first).
+template <class T>
+T* nativeAt(lua_State* L, int index) {
+    if (index > lua_gettop(L) || !lune::ScriptEngine::isObjectOfType(L, index, "Object")) return nullptr;
+    return dynamic_cast<T*>(lune::ScriptEngine::toObject(L, index));
 }
 
 inline void pushObject(lua_State* L, lune::Object* obj, const char* type) { LuaUtil::analyticalPushObject(L, obj, type); }

@@ -3,6 +3,7 @@
 #include "Classes/script/LuaContentBindings.h"
 #include "Classes/script/LuaEffectBindings.h"
 #include "Classes/script/LuaFightBindings.h"
+#include "Classes/script/LuaModelBindings.h"
 
 using lune::script::Binding;
 
@@ -197,6 +198,7 @@ void LuaClassBindings::registerAll(lua_State* L) {
     lune::script::registerClass(L, "LuaDictionary", "Object", kLuaDictionary);
     lune::script::registerClass(L, "ModelProBase", "Object", kModelProBase);
     lune::script::registerClass(L, "ModelBase", "ModelProBase", kModelBase);
+    LuaModelBindings::registerAll(L);
     LuaEffectBindings::registerAll(L);
     LuaFightBindings::registerAll(L);
     LuaContentBindings::registerAll(L);

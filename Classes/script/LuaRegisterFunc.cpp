@@ -19,6 +19,7 @@
 #include "Classes/script/LuaManage.h"
 #include "Classes/script/LuaRegisterFunc_Fight.h"
 #include "Classes/script/LuaRegisterFunc_Loader.h"
+#include "Classes/script/LuaRegisterFunc_Models.h"
 #include "Classes/script/LuaUtil.h"
 #include "Classes/models/TransformType.h"
 #include "engine/core/AutoreleasePool.h"
@@ -397,4 +398,5 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
     for (const luaL_Reg& f : kFunctions) lune::script::registerFunction(L, f.name, f.func);
     LuaRegisterFunc_Loader::registerFuncHandle(L);
     LuaRegisterFunc_Fight::registerFuncHandle(L);
+    LuaRegisterFunc_Models::registerFuncHandle(L);
 }

@@ -16,16 +16,9 @@ namespace {
 
 using luaargs::argError;
 using luaargs::lastText;
+using luaargs::nativeAt;
 using luaargs::pushObject;
 using luaargs::textAt;
-
-// The native object of a script value when it is of class T, whatever script type the value was
-// handed out with (scripts get widgets as "Object" and need not cast them first).
-template <class T>
-T* nativeAt(lua_State* L, int index) {
-    if (index > lua_gettop(L) || !lune::ScriptEngine::isObjectOfType(L, index, "Object")) return nullptr;
-    return dynamic_cast<T*>(lune::ScriptEngine::toObject(L, index));
-}
 
 const lune::script::Binding kArray[] = {
     LUNE_CLASS_FN(lune::Array, create),
