@@ -32,6 +32,11 @@ std::string defaultResources() {
     return std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources";
 }
 
+std::string defaultArt() {
+    if (const char* env = std::getenv("TAMBERLUNE_ART"); env && *env) return env;
+    return TAMBERLUNE_GENERATED_DIR;
+}
+
 }  // namespace
 
 std::string desktopUsage() {
@@ -43,6 +48,8 @@ std::string desktopUsage() {
            "  --writable DIR  writable directory (default ~/.local/share/tamberlune)\n"
            "  --resources DIR packaged resources (default Resources/ of the source tree,\n"
            "                  or $TAMBERLUNE_RESOURCES)\n"
+           "  --art DIR       generated art, searched after the resources (default the\n"
+           "                  build's generated/ directory, or $TAMBERLUNE_ART)\n"
            "  --size WxH      window frame size in pixels (default 640x960)\n"
            "  --window        show the game in a window (default when a display is present)\n"
            "  --headless      run without a window (default without a display)\n"
@@ -54,6 +61,7 @@ std::string desktopUsage() {
 
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error) {
     out.resources = defaultResources();
+    out.art = defaultArt();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char*& v) {
@@ -95,6 +103,9 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
         } else if (arg == "--resources") {
             if (!value(v)) return false;
             out.resources = v;
+        } else if (arg == "--art") {
+            if (!value(v)) return false;
+            out.art = v;
         } else if (arg == "--size") {
             if (!value(v)) return false;
             if (!parseSize(v, out.frameSize)) {

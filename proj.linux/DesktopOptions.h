@@ -14,6 +14,7 @@ struct DesktopOptions {
     bool seedGiven = false;
     std::string writable;                 // empty: the user's data directory
     std::string resources;                // packaged resources (Resources/ of the source tree by default)
+    std::string art;                      // generated art, searched after the resources
     lune::Size frameSize{640.0f, 960.0f};  // window frame size in pixels
     lune::ViewKind view = lune::ViewKind::Auto;  // window when a display is present
     std::string screenshot;               // PNG written after screenshotFrame (0: the last frame)

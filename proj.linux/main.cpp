@@ -11,6 +11,7 @@
 #include "proj.linux/DesktopOptions.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
+#include "engine/audio/MixerAudio.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
 #include "engine/core/Log.h"
@@ -29,6 +30,13 @@ int runGame(const DesktopOptions& opt) {
         return 1;
     }
     loop.setClock(view->isWindow() ? lune::ClockKind::Real : lune::ClockKind::Manual);
+    // The window is heard; headless runs only record what the game asked to play.
+    std::unique_ptr<lune::MixerAudio> sound;
+    if (view->isWindow()) {
+        sound.reset(lune::MixerAudio::open(
+            [](const std::string& name) { return lune::FileUtils::instance().fullPathForFilename(name); }));
+        lune::Audio::instance().setBackend(sound.get());
+    }
 
     Debug_Test = opt.devLog;
     // The game opens its title unless a script of the developer's runs instead.
@@ -59,6 +67,8 @@ int runGame(const DesktopOptions& opt) {
     const int ran = untilClosed ? view->run(0) : (frames > 0 ? view->run(frames) : 0);
     view->writePendingScreenshots();
     Tamberlune_releaseGame();
+    lune::Audio::instance().setBackend(nullptr);
+    sound.reset();
     lune::Stage::instance().reset();
     lune::AutoreleasePool::current().drain();
     view->close();
@@ -82,6 +92,8 @@ int main(int argc, char** argv) {
     lune::FileUtils& files = lune::FileUtils::instance();
     if (!opt.writable.empty()) files.setWritablePath(opt.writable);
     else files.setWritablePath(files.writablePath());
-    files.setSearchPaths({opt.resources, TAMBERLUNE_CONTENT_DIR});
+    // The writable directory comes first (downloads replace packaged files), then the packaged
+    // resources, then the generated art and the packed tables.
+    files.setSearchPaths({opt.resources, opt.art, TAMBERLUNE_CONTENT_DIR});
     return runGame(opt);
 }

@@ -14,8 +14,12 @@ PACKAGES=(
   libjsoncpp-dev zlib1g-dev libexpat1-dev
   # pictures and fonts
   libpng-dev libfreetype-dev fonts-dejavu-core
+  # the art generator: source art and sounds, drawing, the landscapes' JPEG
+  wesnoth-1.16-data libcairo2-dev libjpeg-dev
+  # sound in the window
+  libsdl2-mixer-dev
   # window (and the X server the window tests run under)
-  libsdl2-dev xvfb x11-apps imagemagick
+  libsdl2-dev xvfb x11-apps imagemagick xdotool
   # network, digests, server store
   libcurl4-openssl-dev nettle-dev libcpp-httplib-dev libsqlite3-dev
 )

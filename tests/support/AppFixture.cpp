@@ -33,7 +33,7 @@ void AppFixture::SetUp() {
     srand48(kSeed);
     writable_ = dir.path() + "/writable/";
     FileUtils::instance().setWritablePath(writable_);
-    FileUtils::instance().setSearchPaths({std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources"});
+    FileUtils::instance().setSearchPaths({std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources", TAMBERLUNE_GENERATED_DIR});
 }
 
 void AppFixture::TearDown() {

@@ -29,7 +29,8 @@ end
 
 local function traced(err)
     if type(err) == "string" and err:find("stack traceback:", 1, true) then return err end
-    return debug.traceback(tostring(err), 2)
+    -- Level 1: a runtime error's own function is the handler's caller, so nothing is skipped.
+    return debug.traceback(tostring(err), 1)
 end
 
 -- Wraps fn so that an error inside it keeps the whole traceback of where it happened; the error is

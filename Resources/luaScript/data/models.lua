@@ -266,7 +266,8 @@ end)
 -- skills for this squad number are put in.
 base.export("HeroDataModel_useSuming", function(role, team)
     role = base.as(role, "RoleModel")
-    if not role then return end
+    -- Destiny skills need the skill methods of the role (absent from a build without skills).
+    if not role or not role.creatSkillArrByType then return end
     role:creatSkillArrByType("sumingSkill")
     local def = models.heroes[tostring(role:getMyID())]
     local arrs = role:get_sumingSkillArr()

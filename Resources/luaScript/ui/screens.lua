@@ -100,6 +100,9 @@ ui.register("UI_LevelMap", {
             local pos = def.mapPos or { 100 + 80 * i, 300 + 60 * i }
             b:setPosition(pos[1], pos[2])
             ui.setText(b, "Label_index", tostring(i))
+            -- The number sits under the marker's picture.
+            local size = b:getContentSize()
+            ui.find(b, "Label_index"):setPosition(size.width / 2, -12)
             panel:addChild(b)
             s.def.markers[#s.def.markers + 1] = b
             if open then lastOpen = id end

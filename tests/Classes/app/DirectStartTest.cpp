@@ -13,6 +13,8 @@
 #include "Classes/app/LayerManage.h"
 #include "Classes/app/Manage.h"
 #include "Classes/battle/LevelData.h"
+#include "Classes/models/BeadModel.h"
+#include "Classes/models/RoleModel.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/audio/Audio.h"
 #include "engine/resources/FileUtils.h"
@@ -29,7 +31,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         FileUtils::instance().setSearchPaths(
-            {std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources", std::string(TAMBERLUNE_CONTENT_DIR)});
+            {std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources", TAMBERLUNE_GENERATED_DIR, TAMBERLUNE_CONTENT_DIR});
         DirectStart::install();
     }
     void TearDown() override {
@@ -170,6 +172,48 @@ TEST_F(DirectStartTest, AnswersComeFromTheTables) {
     ASSERT_TRUE(host->cppCallLuaFun("LevelDataModel_getLevelData", "%s%:%o", "nope", &o));
     EXPECT_EQ(o, nullptr);
     EXPECT_TRUE(log.contains("[LUA ERROR] LevelDataModel: no level with the id nope"));
+}
+
+TEST_F(DirectStartTest, HeroesAndMonstersCarryTheirTableValues) {
+    startGame();
+    Object* o = nullptr;
+    ASSERT_TRUE(host->cppCallLuaFun("HeroDataModel_creatRoleModelByID", "%s%:%o", "yingxiong_20009", &o));
+    auto* hero = dynamic_cast<RoleModel*>(o);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->getRoleName(), "mage");
+    EXPECT_EQ(hero->getZhiye(), 5);
+    EXPECT_EQ(hero->getBeadColor(), 1);
+    EXPECT_EQ(hero->getAttack(), 72);
+    ASSERT_TRUE(host->cppCallLuaFun("HeroDataModel_setRoleDataByJson", "%o%s%d", hero, R"({"level":5})", 1));
+    EXPECT_EQ(hero->getMyLevel(), 5);
+    EXPECT_EQ(hero->getAttack(), 95);  // 72 + 5.8 x 4, whole
+
+    struct Case {
+        const char* id;
+        const char* role;
+        int size;
+        int height;
+        bool shield;
+        bool weakPoint;
+    };
+    const Case cases[] = {
+        {"guaiwu_30001", "wolf", 1, 1, false, false},      {"guaiwu_30004", "scorpion", 1, 1, false, true},
+        {"guaiwu_30005", "skeleton", 1, 1, true, false},   {"guaiwu_30011", "ogre", 1, 2, true, false},
+        {"guaiwu_30014", "firedragon", 2, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        o = nullptr;
+        ASSERT_TRUE(host->cppCallLuaFun("MonsterModel_creatBeadModelByID", "%s%:%o", c.id, &o));
+        auto* m = dynamic_cast<BeadModel*>(o);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->getRoleName(), c.role);
+        EXPECT_EQ(m->getBeadType(), 4);
+        EXPECT_EQ(m->getBeadSize(), c.size);
+        EXPECT_EQ(m->getBeadHeight(), c.height);
+        EXPECT_EQ(m->getNowShildColor() > 0, c.shield);
+        EXPECT_EQ(m->getWeakPoint() > 0, c.weakPoint);
+    }
 }
 
 TEST_F(DirectStartTest, ABrokenTableIsNamedInTheLogAndInTheCommonDialog) {
