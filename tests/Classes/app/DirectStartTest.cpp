@@ -12,11 +12,14 @@
 #include "Classes/app/DirectStart.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/app/Manage.h"
+#include "Classes/battle/FightManage.h"
+#include "Classes/battle/Fight_creatBead.h"
 #include "Classes/battle/LevelData.h"
 #include "Classes/models/BeadModel.h"
 #include "Classes/models/RoleModel.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/audio/Audio.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/Widgets.h"
@@ -279,6 +282,36 @@ TEST_F(DirectStartTest, EveryScreenOpensFromItsLayout) {
     const char* s = nullptr;
     ASSERT_TRUE(host->cppCallLuaFun("getText", "%s%:%s", "menu_adventure", &s));
     EXPECT_STREQ(s, "Abenteuer");
+}
+
+// "Fight!" on the map hands the level to the battle manager as a server answer; without a battle
+// layer in the build the player is told so and gets the map back, with the speed restored.
+TEST_F(DirectStartTest, StartingALevelWithoutABattleLayerSaysSoAndReturnsToTheMap) {
+    startGame();
+    ASSERT_EQ(luaL_dostring(host->state(), R"(
+        local ui = require('luaScript/core/ui'); ui.closeAll(); ui.show('UI_LevelMap')
+        assert(require('luaScript/data/fight').start('101010106'))
+    )"), 0) << lua_tostring(host->state(), -1);
+    FightManage* fm = FightManage::getInstance();
+    EXPECT_EQ(fm->getEnterType(), 1);
+    ASSERT_NE(fm->getFightLevelData(1), nullptr);
+    EXPECT_EQ(fm->getFightLevelData(1)->getLevelId(), "101010106");
+    EXPECT_EQ(Fight_creatBead::getMaxWave(), 3);  // the three-wave boss level
+    for (int i = 0; i < 90 && childrenOf("UITOP_layer") == 0; ++i) stepFrames(1);
+    ASSERT_EQ(childrenOf("UITOP_layer"), 1u);
+    auto* info = dynamic_cast<UILabel*>(findWidget(LayerManage::getInstance(true)->getLayerByName("UITOP_layer"), "Label_info"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text(), "The battle cannot be shown in this build of the game.");
+    auto* ok = dynamic_cast<UIButton*>(findWidget(LayerManage::getInstance(true)->getLayerByName("UITOP_layer"), "Button_look"));
+    ASSERT_NE(ok, nullptr);
+    // The dialog's button, pressed as a finger would.
+    const Point at = ok->convertToWorldSpace(Point(ok->contentSize().width / 2, ok->contentSize().height / 2));
+    TouchDispatcher::instance().touchBegan(at);
+    TouchDispatcher::instance().touchEnded(at);
+    stepFrames(1);
+    EXPECT_EQ(childrenOf("UITOP_layer"), 0u);
+    EXPECT_EQ(childrenOf("ui_layer"), 1u);  // the map again
+    EXPECT_FALSE(log.contains("LUA ERROR: "));  // no script error on the way
 }
 
 TEST_F(DirectStartTest, RestartReadsTheContentAfresh) {
