@@ -7,6 +7,7 @@
 #include "Classes/app/InstanceBasic.h"
 #include "Classes/script/EventData.h"
 #include "Classes/app/LayerManage.h"
+#include "Classes/models/PlayerControl.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/loop/Actions.h"
 #include "engine/resources/KeyValueStore.h"
@@ -67,7 +68,7 @@ void Manage::beginGame() {
     lune::KeyValueStore* store = lune::KeyValueStore::instance();
     store->setString("userName", account.userId);
     store->flush();
-    // PlayerControl::setPlayerInfo runs here once the player models exist.
+    PlayerControl::getInstance()->setPlayerInfo();
     if (LuaManage* lua = LuaManage::sharedHD(true)) {
         lua->cppCallLuaFun("cleanDataByReLogin", "%d", 1);
         lua->cppCallLuaFun("Lua_Login", "%s%s", account.userId.c_str(), account.token.c_str());

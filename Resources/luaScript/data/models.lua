@@ -429,19 +429,16 @@ base.export("PlayerModel_getPlayerByID", function(id)
     p:setRoleName(texts.get(def.name or def.id))
     p:setShowName(texts.get(def.name or def.id))
     p:setMyLevel(base.int(def.level, 1))
-    local hp, atk, rec = 0, 0, 0
-    for _, heroId in ipairs(def.squad or {}) do
-        local h = models.heroes[tostring(heroId)]
-        if h then
-            hp = hp + models.statAt(h, "health", def.level or 1)
-            atk = atk + models.statAt(h, "attack", def.level or 1)
-            rec = rec + models.statAt(h, "recover", def.level or 1)
+    -- Their squad: the player's health, attack and recover are its sums.
+    local team = LuaDictionary:create()
+    for i, heroId in ipairs(def.squad or {}) do
+        local role = HeroDataModel_creatRoleModelByID(heroId)
+        if role then
+            HeroDataModel_setRoleDataByJson(role, string.format('{"level":%d}', base.int(def.level, 1)), 1)
+            team:setObject(role, "ss_" .. i)
         end
     end
-    p:setMaxHealth(hp, true)
-    p:setHealth(hp, true)
-    p:setAttack(atk, true)
-    p:setRecover(rec, true)
+    p:setHuobanInfo(team)
     return p
 end)
 

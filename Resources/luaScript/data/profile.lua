@@ -25,6 +25,27 @@ function profile.save()
         base.int(profile.exp), table.concat(cleared, ","), table.concat(squad, ",")))
 end
 
+-- The squad into the signed-in player's model (squad 1), which the battle reads.
+function profile.applySquad()
+    if not PlayerModel_getUserData then return end
+    local player = base.as(PlayerModel_getUserData(), "PlayerModel")
+    if not player then return end
+    player:setRoleName(profile.user)
+    player:creatAllTeamInfo()
+    local team = base.as(player:get_allTeamInfo():getObjectAtIndex(0), "LuaDictionary")
+    for i, id in ipairs(profile.squad) do
+        local role = HeroDataModel_creatRoleModelByID(id)
+        if role then
+            role:setIntValueDic("roleIndex", i - 1, true)
+            -- "ss_": the squad's keys are the texts "1", "2", ...
+            team:setObject(role, "ss_" .. i)
+        end
+    end
+    player:setNowTeamID(1)
+    player:setHuobanInfo(team)
+    PlayerControl_changeTeamID()
+end
+
 -- Stars of a level (0 when not cleared).
 function profile.stars(levelId)
     return base.int(profile.cleared[tostring(levelId)], 0)

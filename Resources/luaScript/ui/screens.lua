@@ -180,6 +180,7 @@ ui.register("UI_Squad", {
                     dialogs.toast("squad_full")
                 end
                 profile.save()
+                profile.applySquad()
                 showSquad(s)
             end)
         end

@@ -3,6 +3,7 @@
 // a broken table is reported by name with the common dialog; the title screen looks as it should.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "Classes/battle/Fight_creatBead.h"
 #include "Classes/battle/LevelData.h"
 #include "Classes/models/BeadModel.h"
+#include "Classes/models/PlayerControl.h"
+#include "Classes/models/PlayerModel.h"
 #include "Classes/models/RoleModel.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/audio/Audio.h"
@@ -56,7 +59,8 @@ protected:
 
 TEST_F(DirectStartTest, OpensTheTitleWithEveryTableLoadedAndItsMusic) {
     startGame();
-    EXPECT_FALSE(log.contains("[LUA ERROR]")) << "first: " << (log.lines().empty() ? "" : log.lines().front());
+    EXPECT_FALSE(log.contains("LUA ERROR: "));  // no script error
+    EXPECT_FALSE(log.contains("not loaded"));   // every table
     EXPECT_EQ(childrenOf("ui_layer"), 1u);
     EXPECT_EQ(childrenOf("UITOP_layer"), 0u);  // no dialog
     EXPECT_EQ(Audio::instance().currentMusic(), "sound/music/M_title.mp3");
@@ -217,6 +221,21 @@ TEST_F(DirectStartTest, HeroesAndMonstersCarryTheirTableValues) {
         EXPECT_EQ(m->getNowShildColor() > 0, c.shield);
         EXPECT_EQ(m->getWeakPoint() > 0, c.weakPoint);
     }
+}
+
+// After the login the signed-in player holds the first squad of the table, which the battle reads.
+TEST_F(DirectStartTest, ThePlayerHoldsTheStartingSquad) {
+    startGame();
+    PlayerModel* player = PlayerControl::getInstance()->getPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->getHuobanInfo(), nullptr);
+    std::vector<std::string> roles;
+    PlayerModel::forEachRole(player->getHuobanInfo(), [&](int, RoleModel* r) { roles.push_back(r->getRoleName()); });
+    std::sort(roles.begin(), roles.end());
+    EXPECT_EQ(roles, (std::vector<std::string>{"spearman", "swordsman", "whitemage", "wose"}));
+    EXPECT_EQ(player->getMaxHealth(), 330 + 340 + 420 + 240);
+    ASSERT_NE(player->getAurinList(), nullptr);
+    EXPECT_EQ(player->getAurinList()->count(), 1);
 }
 
 TEST_F(DirectStartTest, ABrokenTableIsNamedInTheLogAndInTheCommonDialog) {
