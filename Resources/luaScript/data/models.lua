@@ -5,8 +5,7 @@ local base = require("luaScript/core/base")
 local texts = require("luaScript/core/texts")
 local tables = require("luaScript/data/tables")
 local models = { heroes = {}, monsters = {}, skills = {}, levels = {}, items = {}, players = {},
-                 aurins = {}, roleRes = {}, colors = {}, recipes = {}, source = {}, levelObjects = {},
-                 kept = {} }
+                 aurins = {}, roleRes = {}, colors = {}, recipes = {}, source = {}, levelObjects = {} }
 
 -- A native type by name; nil (logged once) when this build of the game lacks it.
 local missingLogged = {}
@@ -19,21 +18,34 @@ local function nativeType(name)
     return t
 end
 
--- Objects the scripts own for the whole run (source models, levels): retained once, released
--- when the tables are read again.
+-- Objects the scripts own for the whole run (source models, levels) live in one retained array:
+-- emptied when the tables are read again, let go when the script state closes.
+local keptArray = nil
 local function keep(obj)
-    if obj ~= nil then
-        object_retain(obj)
-        models.kept[#models.kept + 1] = obj
+    if obj == nil then return nil end
+    if keptArray == nil then
+        keptArray = object_retain(LuaArray:create())
+        local sentinel = newproxy(true)
+        getmetatable(sentinel).__gc = function()
+            if keptArray then keptArray:removeAllObjects(); object_release(keptArray); keptArray = nil end
+        end
+        models.sentinel = sentinel
     end
+    keptArray:addObject(obj)
     return obj
 end
 
 local function releaseKept()
-    for _, obj in ipairs(models.kept) do object_release(obj) end
-    models.kept = {}
+    if keptArray then keptArray:removeAllObjects() end
     models.source = {}
     models.levelObjects = {}
+end
+
+-- The table row of id, or nil (logged) when the table has none.
+local function row(list, model, kind, id)
+    local def = list[tostring(id)]
+    if not def then base.log(string.format("[LUA ERROR] %s: no %s with the id %s", model, kind, tostring(id))) end
+    return def
 end
 
 local function index(list, key)
@@ -140,11 +152,8 @@ local function fillSkill(skill, def, level)
 end
 
 local function makeSkill(id, level)
-    local def = models.skills[tostring(id)]
-    if not def then
-        base.log("[LUA ERROR] SkillDataModel: no skill with the id " .. tostring(id))
-        return nil
-    end
+    local def = row(models.skills, "SkillDataModel", "skill", id)
+    if not def then return nil end
     local SkillData = nativeType("SkillData")
     if not SkillData then return nil end
     local skill = SkillData:new()
@@ -225,11 +234,8 @@ end
 function models.heroDef(id) return models.heroes[tostring(id)] end
 
 base.export("HeroDataModel_creatRoleModelByID", function(id)
-    local def = models.heroes[tostring(id)]
-    if not def then
-        base.log("[LUA ERROR] HeroDataModel: no hero with the id " .. tostring(id))
-        return nil
-    end
+    local def = row(models.heroes, "HeroDataModel", "hero", id)
+    if not def then return nil end
     local RoleModel = nativeType("RoleModel")
     if not RoleModel then return nil end
     local role = RoleModel:new()
@@ -286,11 +292,8 @@ end)
 -- ---- monsters --------------------------------------------------------------------------------------
 
 base.export("MonsterModel_creatBeadModelByID", function(id)
-    local def = models.monsters[tostring(id)]
-    if not def then
-        base.log("[LUA ERROR] MonsterModel: no monster with the id " .. tostring(id))
-        return nil
-    end
+    local def = row(models.monsters, "MonsterModel", "monster", id)
+    if not def then return nil end
     local BeadModel = nativeType("BeadModel")
     if not BeadModel then return nil end
     local m = BeadModel:new()
@@ -350,11 +353,8 @@ local colorFields = { fen = "setFen", hong = "setHong", lv = "setLv", lan = "set
 base.export("LevelDataModel_getLevelData", function(id)
     id = tostring(id)
     if models.levelObjects[id] then return models.levelObjects[id] end
-    local def = models.levels[id]
-    if not def then
-        base.log("[LUA ERROR] LevelDataModel: no level with the id " .. id)
-        return nil
-    end
+    local def = row(models.levels, "LevelDataModel", "level", id)
+    if not def then return nil end
     local l = LevelData:new()
     l:setLevelId(id)
     l:setLevelType(base.int(def.type, 1))
@@ -391,11 +391,8 @@ end)
 
 base.export("PropDataModel_getSourcePropModelByID", function(id)
     id = tostring(id)
-    local def = models.items[id]
-    if not def then
-        base.log("[LUA ERROR] PropDataModel: no item with the id " .. id)
-        return nil
-    end
+    local def = row(models.items, "PropDataModel", "item", id)
+    if not def then return nil end
     local key = "prop:" .. id
     if models.source[key] then return models.source[key] end
     local PropModel = nativeType("PropModel") or ModelBase
@@ -417,11 +414,8 @@ end)
 
 -- Another player (a friend or an opponent) from the table, with their squad's totals.
 base.export("PlayerModel_getPlayerByID", function(id)
-    local def = models.players[tostring(id)]
-    if not def then
-        base.log("[LUA ERROR] PlayerModel: no player with the id " .. tostring(id))
-        return nil
-    end
+    local def = row(models.players, "PlayerModel", "player", id)
+    if not def then return nil end
     local PlayerModel = nativeType("PlayerModel")
     if not PlayerModel then return nil end
     local p = PlayerModel:new()
