@@ -231,11 +231,17 @@ events.on("back_main", function()
     end
 end)
 
--- The battle's animations are loaded: when this build has no battle layer to put on screen, say so
--- and go back to the map instead of leaving an empty screen.
+-- The battle's animations are loaded and the battle layer is on screen (its native listener ran
+-- first): the menus make way. A build without a battle layer says so and gives the map back
+-- instead of leaving an empty screen.
 events.on("enterFightByEndLoad", function()
+    if not fight.started then return end
     local play = getLayerByName("play_layer")
-    if fight.started and play and play:getChildrenCount() == 0 then
+    if play and play:getChildrenCount() > 0 then
+        ui.closeAll()
+        local def = models.levelDef(fight.current)
+        if def and def.music then AudioEngine_playMusic(def.music, true) end
+    else
         fight.started = false
         dialogs.show(texts.get("dialog_title"), texts.get("fight_unavailable"), function() ui.show("UI_LevelMap") end)
     end

@@ -303,9 +303,10 @@ TEST_F(DirectStartTest, EveryScreenOpensFromItsLayout) {
     EXPECT_STREQ(s, "Abenteuer");
 }
 
-// "Fight!" on the map hands the level to the battle manager as a server answer; without a battle
-// layer in the build the player is told so and gets the map back, with the speed restored.
-TEST_F(DirectStartTest, StartingALevelWithoutABattleLayerSaysSoAndReturnsToTheMap) {
+// "Fight!" on the map hands the level to the battle manager as a server answer. With a battle
+// layer in the build the menus make way for it; without one the player is told so and gets the
+// map back.
+TEST_F(DirectStartTest, StartingALevelPutsTheBattleUpOrSaysWhyNot) {
     startGame();
     ASSERT_EQ(luaL_dostring(host->state(), R"(
         local ui = require('luaScript/core/ui'); ui.closeAll(); ui.show('UI_LevelMap')
@@ -316,7 +317,13 @@ TEST_F(DirectStartTest, StartingALevelWithoutABattleLayerSaysSoAndReturnsToTheMa
     ASSERT_NE(fm->getFightLevelData(1), nullptr);
     EXPECT_EQ(fm->getFightLevelData(1)->getLevelId(), "101010106");
     EXPECT_EQ(Fight_creatBead::getMaxWave(), 3);  // the three-wave boss level
-    for (int i = 0; i < 90 && childrenOf("UITOP_layer") == 0; ++i) stepFrames(1);
+    for (int i = 0; i < 90 && childrenOf("UITOP_layer") == 0 && childrenOf("play_layer") == 0; ++i) stepFrames(1);
+    EXPECT_FALSE(log.contains("LUA ERROR: "));  // no script error on the way
+    if (childrenOf("play_layer") > 0) {
+        EXPECT_EQ(childrenOf("ui_layer"), 0u);  // the map made way
+        EXPECT_EQ(childrenOf("UITOP_layer"), 0u);
+        return;
+    }
     ASSERT_EQ(childrenOf("UITOP_layer"), 1u);
     auto* info = dynamic_cast<UILabel*>(findWidget(LayerManage::getInstance(true)->getLayerByName("UITOP_layer"), "Label_info"));
     ASSERT_NE(info, nullptr);
@@ -330,7 +337,6 @@ TEST_F(DirectStartTest, StartingALevelWithoutABattleLayerSaysSoAndReturnsToTheMa
     stepFrames(1);
     EXPECT_EQ(childrenOf("UITOP_layer"), 0u);
     EXPECT_EQ(childrenOf("ui_layer"), 1u);  // the map again
-    EXPECT_FALSE(log.contains("LUA ERROR: "));  // no script error on the way
 }
 
 TEST_F(DirectStartTest, RestartReadsTheContentAfresh) {
