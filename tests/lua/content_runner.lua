@@ -7,14 +7,21 @@ for _, name in ipairs({ "ColorConfigModel", "RoleResouseModel", "GuideDataModel"
                         "HeChnegDataModel", "LevelDataModel", "FightConfigModel", "HeroDataModel", "PropDataModel" }) do
     initExcelDataByName(name)
 end
-Lua_Login("runner", "")
+-- The login without a signed-in player: the runner makes the player before the battle.
+local tables = require("luaScript/data/tables")
+require("luaScript/data/profile").load(tables.get("HeroDataModel").startSquad)
 
 local events = require("luaScript/core/events")
 local fight = require("luaScript/data/fight")
+local profile = require("luaScript/data/profile")
 events.on("fight:result", function() dispatch("outFight") end)
 
 function Runner_startBattle(id)
-    local ok, started = xpcall(function() return fight.start(id) end, debug.traceback)
+    -- The runner makes the player just before the battle: the squad goes in now.
+    local ok, started = xpcall(function()
+        profile.applySquad()
+        return fight.start(id)
+    end, debug.traceback)
     if not ok then print("[LUA ERROR] " .. tostring(started)) end
     return ok and started == true
 end

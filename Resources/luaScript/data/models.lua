@@ -59,7 +59,9 @@ end
 tables.onLoaded("HeroDataModel", function(t)
     models.heroes = index(t.heroes, "id")
     models.heroOrder = {}
-    for _, h in ipairs(t.heroes) do models.heroOrder[#models.heroOrder + 1] = h.id end
+    for _, h in ipairs(t.heroes) do
+        if not h.robot then models.heroOrder[#models.heroOrder + 1] = h.id end
+    end
     models.players = index(t.players, "id")
     models.startSquad = t.startSquad or {}
     models.source = {}
@@ -321,6 +323,15 @@ base.export("MonsterModel_creatBeadModelByID", function(id)
     if skills[1] then m:setSkillID_1(skills[1]) end
     if skills[2] then m:setSkillID_2(skills[2]) end
     if skills[3] then m:setSkillID_3(skills[3]) end
+    -- The monster's skills in the order it uses them (a build without skill methods has none).
+    if m.creat_enemySkillArr then
+        m:creat_enemySkillArr()
+        local arr = m:get_enemySkillArr()
+        for _, sid in ipairs(skills) do
+            local s = SkillDataModel_creatSkillData(sid)
+            if s and arr then arr:addObject(s) end
+        end
+    end
     for key, pro in pairs(ratePros) do
         m:setBaseProNumValue(pro, base.int((def.rates or {})[key], 0), true)
     end
