@@ -124,7 +124,7 @@ ui.register("UI_LevelMap", {
 
 -- ---- squad -----------------------------------------------------------------------------------------
 
-local SQUAD_SIZE = 4
+local SQUAD_SIZE = 8
 
 local function inSquad(id)
     for i, hid in ipairs(profile.squad) do if hid == id then return i end end

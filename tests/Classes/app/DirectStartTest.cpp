@@ -232,8 +232,8 @@ TEST_F(DirectStartTest, ThePlayerHoldsTheStartingSquad) {
     std::vector<std::string> roles;
     PlayerModel::forEachRole(player->getHuobanInfo(), [&](int, RoleModel* r) { roles.push_back(r->getRoleName()); });
     std::sort(roles.begin(), roles.end());
-    EXPECT_EQ(roles, (std::vector<std::string>{"spearman", "swordsman", "whitemage", "wose"}));
-    EXPECT_EQ(player->getMaxHealth(), 330 + 340 + 420 + 240);
+    EXPECT_EQ(roles, (std::vector<std::string>{"bowman", "pikeman", "spearman", "swordsman", "whitemage", "wose"}));
+    EXPECT_EQ(player->getMaxHealth(), 330 + 340 + 350 + 420 + 260 + 240);
     ASSERT_NE(player->getAurinList(), nullptr);
     EXPECT_EQ(player->getAurinList()->count(), 1);
 }
