@@ -10,6 +10,12 @@ public:
     static void install();
     // The steps above, in the order the start-up road takes them.
     static void start();
+    // The preload table "config/resouse.mData" ([{fileName, effName, preLoad}]): every entry not
+    // marked preLoad 1 is loaded now (a layout into the widget cache, else a sprite sheet held for
+    // the run), and each effect named in effName is recorded as living in that sheet. A table that
+    // is missing or not a list loads nothing (logged).
+    static void preload();
+
     // The game again from the title: everything is torn down (script state, loaded layouts, the
     // singletons) and the root scene is built anew, so scripts, tables and layouts are read afresh.
     // Call between frames.

@@ -24,6 +24,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "Classes/loader/LoaderManager.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/Widgets.h"
 #include "tests/Classes/effects/EffectsFixture.h"
@@ -236,6 +238,16 @@ TEST_F(DirectStartTest, ThePlayerHoldsTheStartingSquad) {
     EXPECT_EQ(player->getMaxHealth(), 330 + 340 + 350 + 420 + 260 + 240);
     ASSERT_NE(player->getAurinList(), nullptr);
     EXPECT_EQ(player->getAurinList()->count(), 1);
+}
+
+TEST_F(DirectStartTest, ThePreloadTableHoldsTheBattleSheetsAndNamesTheLineEffects) {
+    startGame();
+    EXPECT_NE(SpriteFrameCache::instance().spriteFrameByName("fight_blood_3_1.png"), nullptr);
+    EXPECT_NE(SpriteFrameCache::instance().spriteFrameByName("pre_hong.png"), nullptr);
+    EXPECT_EQ(LoaderManager::getEffResName("lianjiexian_hong"), "ui/common/package/battel_line0");
+    EXPECT_EQ(LoaderManager::getEffResName("lianjiefangshi_fen"), "ui/common/package/battel_line1");
+    // Marked to load on demand: named nowhere yet.
+    EXPECT_EQ(SpriteFrameCache::instance().spriteFrameByName("begin_wing.png"), nullptr);
 }
 
 TEST_F(DirectStartTest, ABrokenTableIsNamedInTheLogAndInTheCommonDialog) {

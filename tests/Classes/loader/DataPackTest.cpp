@@ -45,7 +45,7 @@ TEST(DataPackTest, EveryShippedTableSourcePacks) {
     TempDir dir;
     const DataPack::Report report = DataPack::packDirectory(TAMBERLUNE_TABLE_SOURCES, dir.path());
     EXPECT_TRUE(report.ok()) << report.errors.front();
-    EXPECT_EQ(report.packed.size(), 10u);
+    EXPECT_EQ(report.packed.size(), 11u);  // ten tables of the scripts and the preload table
 }
 
 }  // namespace
