@@ -20,6 +20,7 @@
 #include "Classes/models/PlayerControl.h"
 #include "Classes/models/PlayerModel.h"
 #include "Classes/models/RoleModel.h"
+#include "Classes/script/JsonUtil.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/TouchDispatcher.h"
@@ -250,18 +251,37 @@ TEST_F(DirectStartTest, ThePreloadTableHoldsTheBattleSheetsAndNamesTheLineEffect
     EXPECT_EQ(SpriteFrameCache::instance().spriteFrameByName("begin_wing.png"), nullptr);
 }
 
+// A downloaded copy in the writable directory is read before the packaged one; each kind of damage
+// is named with the table and the reason, in the log and in the dialog over the title.
 TEST_F(DirectStartTest, ABrokenTableIsNamedInTheLogAndInTheCommonDialog) {
-    // A downloaded copy in the writable directory is read before the packaged one.
-    FileUtils::instance().createDirectory(writable() + "config");
-    ASSERT_TRUE(FileUtils::instance().writeFile(writable() + "config/LevelDataModel.mData", "not a packed table"));
-    startGame();
-    EXPECT_TRUE(log.contains("[LUA ERROR] data table LevelDataModel (config/LevelDataModel.mData) not loaded"));
-    EXPECT_EQ(childrenOf("ui_layer"), 1u);  // the title is still there
-    ASSERT_EQ(childrenOf("UITOP_layer"), 1u);
-    auto* info = dynamic_cast<UILabel*>(
-        findWidget(LayerManage::getInstance(true)->getLayerByName("UITOP_layer"), "Label_info"));
-    ASSERT_NE(info, nullptr);
-    EXPECT_NE(info->text().find("LevelDataModel"), std::string::npos) << info->text();
+    struct Case {
+        const char* content;
+        bool pack;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not a packed table", false, "the file is missing or cannot be decoded"},
+        {"{\"levels\": [1, 2", true, "line 1, column 17"},
+        {"{\"waves\": []}", true, "the member \"levels\" is missing"},
+        {"[1, 2]", true, "the member \"levels\" is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        TearDown();
+        SetUp();
+        FileUtils::instance().createDirectory(writable() + "config");
+        const std::string bytes = c.pack ? JsonUtil::encryptWithZipAndBase32(c.content) : std::string(c.content);
+        ASSERT_TRUE(FileUtils::instance().writeFile(writable() + "config/LevelDataModel.mData", bytes));
+        startGame();
+        EXPECT_TRUE(log.contains(std::string("[LUA ERROR] data table LevelDataModel (config/LevelDataModel.mData) not loaded: ") + c.reason));
+        EXPECT_EQ(childrenOf("ui_layer"), 1u);  // the title is still there
+        ASSERT_EQ(childrenOf("UITOP_layer"), 1u);
+        auto* info = dynamic_cast<UILabel*>(
+            findWidget(LayerManage::getInstance(true)->getLayerByName("UITOP_layer"), "Label_info"));
+        ASSERT_NE(info, nullptr);
+        EXPECT_NE(info->text().find("LevelDataModel"), std::string::npos) << info->text();
+        EXPECT_NE(info->text().find(c.reason), std::string::npos) << info->text();
+    }
 }
 
 TEST_F(DirectStartTest, AScriptErrorIsLoggedWithItsWholeTraceback) {
