@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bench/BenchFigures.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/ActionManager.h"
 #include "engine/loop/ActionTarget.h"
@@ -50,6 +51,7 @@ void BM_ActionManagerUpdate(benchmark::State& state) {
     }
     AutoreleasePool::current().drain();
     for (auto _ : state) manager.update(1.0f / 30.0f);
+    state.counters["frame_us"] = bench::usPerIteration();
     manager.reset();
     for (Plain* t : targets) t->release();
 }

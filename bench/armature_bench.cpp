@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFigures.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/core/AutoreleasePool.h"
@@ -68,6 +69,7 @@ void BM_ArmatureFrame(benchmark::State& state) {
     for (auto _ : state) {
         for (Armature* a : roles) a->animation()->update(1.0f / 30);
     }
+    state.counters["frame_us"] = bench::usPerIteration();
     benchmark::DoNotOptimize(frames);
     for (Armature* a : roles) a->release();
     ArmatureDataManager::instance().reset();

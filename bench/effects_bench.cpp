@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/BenchFigures.h"
 #include "Classes/effects/EffBase.h"
 #include "Classes/effects/EffUtil.h"
 #include "Classes/effects/SpriteBase.h"
@@ -112,6 +113,8 @@ void BM_RolesAndEffectsFrame(benchmark::State& state) {
     Loop::instance().stepFrames(30);  // everything running
     const long frames0 = w.counter->frames, ended0 = w.counter->effectsEnded;
     for (auto _ : state) Loop::instance().step(1.0f / 30);
+    state.counters["frame_ms"] = bench::msPerIteration();
+    state.counters["goal_frame_ms"] = bench::fixed(0.2);
     state.counters["frame_reports_per_frame"] =
         benchmark::Counter(double(w.counter->frames - frames0) / double(state.iterations()));
     state.counters["effects_ended_per_frame"] =
@@ -181,6 +184,7 @@ void BM_ColourMatrixCostRatio(benchmark::State& state) {
     state.counters["standard_ms"] = benchmark::Counter(plainSeconds * 1e3 / n);
     state.counters["matrix_ms"] = benchmark::Counter(matrixSeconds * 1e3 / n);
     state.counters["ratio"] = benchmark::Counter(plainSeconds > 0 ? matrixSeconds / plainSeconds : 0);
+    state.counters["goal_ratio"] = bench::fixed(2);
     state.SetLabel(state.range(0) == 0 ? "widest vectors" : "128-bit vectors");
     EffUtil::setWideSpansEnabled(wideBefore);
     plain->release();

@@ -2,6 +2,7 @@
 // every frame does the same work). The Time column is the cost of one frame; the goal is at most 300 us.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchFigures.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Actions.h"
 #include "engine/loop/Loop.h"
@@ -35,6 +36,8 @@ void BM_FrameStep2000MovingFadingNodes(benchmark::State& state) {
     for (auto _ : state) {
         loop.step(1.0f / 30.0f);
     }
+    state.counters["frame_us"] = bench::usPerIteration();
+    state.counters["goal_frame_us"] = bench::fixed(300);
     stage.reset();
     loop.reset();
     AutoreleasePool::current().drain();

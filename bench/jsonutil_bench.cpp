@@ -12,6 +12,7 @@
 
 #include <zlib.h>
 
+#include "bench/BenchFigures.h"
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/script/JsonUtil.h"
 
@@ -153,6 +154,8 @@ void BM_GoalRatios(benchmark::State& state) {
     }
     state.counters["decode4_over_inflate4"] = decode4 / inflate4;
     state.counters["decode40_over_decode4"] = decode40 / decode4;
+    state.counters["goal_decode4_over_inflate4"] = bench::fixed(1.4);
+    state.counters["goal_decode40_over_decode4"] = bench::fixed(11);
 }
 
 }  // namespace

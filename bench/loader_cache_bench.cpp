@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/BenchFigures.h"
 #include "Classes/loader/LoaderManager.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
@@ -62,6 +63,7 @@ void BM_HandOutOffScreen(benchmark::State& state) {
     const char* file = menuFile();
     LoaderManager::getUIWidgetByName(file);
     for (auto _ : state) benchmark::DoNotOptimize(LoaderManager::getUIWidgetByName(file));
+    state.counters["call_us"] = bench::usPerIteration();
     LoaderManager::removeUIWidgetByName(file);
     AutoreleasePool::current().drain();
 }
@@ -82,6 +84,7 @@ void BM_CloneWhenAllOnScreen(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    state.counters["call_us"] = bench::usPerIteration();
     screen->removeAllChildren();
     screen->release();
     LoaderManager::removeUIWidgetByName(file);
@@ -96,6 +99,7 @@ void BM_ReadWhenNothingCached(benchmark::State& state) {
         LoaderManager::removeUIWidgetByName(file);
         AutoreleasePool::current().drain();
     }
+    state.counters["call_us"] = bench::usPerIteration();
 }
 BENCHMARK(BM_ReadWhenNothingCached)->Unit(benchmark::kMicrosecond);
 
@@ -127,6 +131,7 @@ void BM_HoldAndLetGoOfASheet(benchmark::State& state) {
         LoaderManager::removeSpriteFrameRes("ui/sheet.plist", "ui/sheet.png");
         AutoreleasePool::current().drain();
     }
+    state.counters["call_us"] = bench::usPerIteration();
     SpriteFrameCache::instance().removeAllSpriteFrames();
     TextureCache::instance().removeAllTextures();
 }
@@ -136,6 +141,7 @@ BENCHMARK(BM_HoldAndLetGoOfASheet)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::filesystem::remove_all(workDir());

@@ -1,10 +1,11 @@
 // Reads of the numeric property system against a plain map lookup of the same key.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <chrono>
 #include <map>
 #include <string>
 
+#include "bench/BenchFigures.h"
 #include "Classes/models/BuffModel.h"
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/models/ModelBase.h"
@@ -85,35 +86,38 @@ void BM_DecodeIntOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeIntOnly);
 
-// Prints as usual and keeps the time per iteration of every run for the ratio line.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median stands for the benchmark.
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                nsPerCall[r.run_name.str()] = r.GetAdjustedRealTime();
-            } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                nsPerCall[r.run_name.str()] = r.GetAdjustedRealTime();
-            }
+// The figure itself: the encoded read and the plain lookup in turn within each iteration, a batch
+// of each, so that whatever else the machine does weighs on both alike. "ratio" is the encoded
+// read's time over the plain lookup's.
+void BM_ReadRatio(benchmark::State& state) {
+    constexpr int kBatch = 4000;
+    using Clock = std::chrono::steady_clock;
+    ModelBase* m = makeModel();
+    std::map<std::string, int> plain;
+    int v = 0;
+    for (const char* k : kKeys) plain[k] = ++v;
+    double encoded = 0, lookup = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(m->getIntValueDic(kReadKey));
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            auto it = plain.find(kReadKey);
+            benchmark::DoNotOptimize(it == plain.end() ? 0 : it->second);
         }
+        const auto t2 = Clock::now();
+        encoded += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        lookup += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
-    std::map<std::string, double> nsPerCall;
-};
+    const double reads = double(state.iterations()) * kBatch;
+    state.counters["encoded_ns"] = bench::fixed(encoded / reads);
+    state.counters["map_ns"] = bench::fixed(lookup / reads);
+    state.counters["ratio"] = bench::fixed(lookup > 0 ? encoded / lookup : 0);
+    state.counters["goal_ratio"] = bench::fixed(4);
+    m->release();
+}
+BENCHMARK(BM_ReadRatio)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto read = reporter.nsPerCall.find("BM_GetIntValueDic");
-    const auto plain = reporter.nsPerCall.find("BM_PlainMapLookup");
-    if (read != reporter.nsPerCall.end() && plain != reporter.nsPerCall.end() && plain->second > 0) {
-        std::printf("ratio getIntValueDic / std::map lookup: %.2f (goal: at most 4)\n", read->second / plain->second);
-    }
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "bench/BenchFigures.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/render/Pixel.h"
 #include "engine/render/Renderer.h"
@@ -66,6 +67,8 @@ void drawFrames(benchmark::State& state, bool transformed) {
         benchmark::DoNotOptimize(r.target().data());
     }
     state.counters["overdraw"] = double(r.stats().pixels) / double(state.iterations()) / double(kW * kH);
+    state.counters["frame_ms"] = bench::msPerIteration();
+    if (!transformed) state.counters["goal_frame_ms"] = bench::fixed(6);
     scene->release();
 }
 

@@ -2,6 +2,7 @@
 // transforms and visit orders are worked out), and the setters actions call on every node.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchFigures.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/Layer.h"
@@ -45,6 +46,7 @@ void BM_VisitHeadless(benchmark::State& state) {
     for (auto _ : state) {
         scene->visit(nullptr, toFrame);
     }
+    state.counters["visit_us"] = bench::usPerIteration();
     Stage::instance().reset();
     Loop::instance().reset();
 }
@@ -64,6 +66,7 @@ void BM_MoveFadeAndVisit(benchmark::State& state) {
         if (t > 20) t = 0;
         scene->visit(nullptr, toFrame);
     }
+    state.counters["frame_us"] = bench::usPerIteration();
     Stage::instance().reset();
     Loop::instance().reset();
 }

@@ -1,7 +1,7 @@
 // Calling a script function by format text against the same call written with the plain C API, and
 // the JSON <-> table conversions on a document of about 1 MB.
 //
-//   build/<dir>/bench/script_bench --benchmark_filter='Call'     (the ratio is printed at the end)
+//   build/<dir>/bench/script_bench --benchmark_filter='Call'     (BM_CallRatio reports the ratio)
 #include <benchmark/benchmark.h>
 
 // This program replaces the global operator new/delete with counting malloc/free pairs.
@@ -18,6 +18,7 @@
 #include <json/value.h>
 #include <tolua++.h>
 
+#include "bench/BenchFigures.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/script/LuaUtil.h"
@@ -154,39 +155,44 @@ void BM_TableToJson(benchmark::State& state) {
 }
 BENCHMARK(BM_TableToJson)->Unit(benchmark::kMillisecond);
 
-// Side-by-side ratio of the two call forms, measured in one go after the benchmarks.
-void reportRatio() {
+// The figure itself: the two call forms (and the hand-written call with the same checks) in turn
+// within each iteration, a batch of calls each, so that whatever else the machine does weighs on
+// all alike. "ratio" is the format call's time over the raw call's.
+void BM_CallRatio(benchmark::State& state) {
     Host& h = host();
-    constexpr int kCalls = 2000000;
+    constexpr int kBatch = 2000;
+    using Clock = std::chrono::steady_clock;
     lune::Object* out = nullptr;
-    auto time = [](auto&& fn) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    };
-    double byFormat = 1e300, raw = 1e300, checked = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        byFormat = std::min(byFormat, time([&] {
-            for (int i = 0; i < kCalls; ++i) h.host->cppCallLuaFun("f", "%s%:%o", "hello", &out);
-        }));
-        raw = std::min(raw, time([&] {
-            for (int i = 0; i < kCalls; ++i) {
-                lua_settop(h.L, 0);
-                lua_getglobal(h.L, "f");
-                lua_pushstring(h.L, "hello");
-                if (lua_pcall(h.L, 1, 1, 0) == 0 && lua_type(h.L, -1) == LUA_TUSERDATA)
-                    out = static_cast<lune::Object*>(*static_cast<void**>(lua_touserdata(h.L, -1)));
-            }
-        }));
-        checked = std::min(checked, time([&] {
-            for (int i = 0; i < kCalls; ++i) rawChecked(h.L, out);
-        }));
+    double byFormat = 0, raw = 0, checked = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) h.host->cppCallLuaFun("f", "%s%:%o", "hello", &out);
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            lua_settop(h.L, 0);
+            lua_getglobal(h.L, "f");
+            lua_pushstring(h.L, "hello");
+            if (lua_pcall(h.L, 1, 1, 0) == 0 && lua_type(h.L, -1) == LUA_TUSERDATA)
+                out = static_cast<lune::Object*>(*static_cast<void**>(lua_touserdata(h.L, -1)));
+        }
+        const auto t2 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) rawChecked(h.L, out);
+        const auto t3 = Clock::now();
+        benchmark::DoNotOptimize(out);
+        byFormat += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        raw += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        checked += std::chrono::duration<double, std::nano>(t3 - t2).count();
     }
-    benchmark::DoNotOptimize(out);
-    std::printf("cppCallLuaFun(\"f\", \"%%s%%:%%o\") %.1f ns; raw C API %.1f ns (ratio %.2f); raw C API with the same "
-                "checks %.1f ns (ratio %.2f)\n",
-                byFormat / kCalls, raw / kCalls, byFormat / raw, checked / kCalls, byFormat / checked);
+    if (out != h.result) state.SkipWithError("wrong result");
+    const double calls = double(state.iterations()) * kBatch;
+    state.counters["by_format_ns"] = bench::fixed(byFormat / calls);
+    state.counters["raw_ns"] = bench::fixed(raw / calls);
+    state.counters["raw_checked_ns"] = bench::fixed(checked / calls);
+    state.counters["ratio"] = bench::fixed(raw > 0 ? byFormat / raw : 0);
+    state.counters["ratio_to_checked"] = bench::fixed(checked > 0 ? byFormat / checked : 0);
+    state.counters["goal_ratio"] = bench::fixed(1.3);
 }
+BENCHMARK(BM_CallRatio)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -198,11 +204,4 @@ void* operator new(std::size_t n) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    reportRatio();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/BenchFigures.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
@@ -55,6 +56,7 @@ void BM_ReadLayout(benchmark::State& state) {
         AutoreleasePool::current().drain();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.counters["tree_ms"] = bench::msPerIteration();
 }
 BENCHMARK(BM_ReadLayout)->Unit(benchmark::kMillisecond);
 
@@ -67,6 +69,7 @@ void BM_CloneTree(benchmark::State& state) {
         benchmark::DoNotOptimize(copy);
         AutoreleasePool::current().drain();
     }
+    state.counters["tree_ms"] = bench::msPerIteration();
     tree->release();
 }
 BENCHMARK(BM_CloneTree)->Unit(benchmark::kMillisecond);
@@ -79,6 +82,7 @@ void BM_WriteLayout(benchmark::State& state) {
         std::string out = LayoutWriter::write(tree);
         benchmark::DoNotOptimize(out.data());
     }
+    state.counters["tree_ms"] = bench::msPerIteration();
     tree->release();
 }
 BENCHMARK(BM_WriteLayout)->Unit(benchmark::kMillisecond);

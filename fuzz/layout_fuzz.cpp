@@ -5,16 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzSupport.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Log.h"
 #include "engine/ui/Layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        lune::setLogSink([](const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzz::silenceLog();
     const std::string text(reinterpret_cast<const char*>(data), size);
     lune::UIWidget* tree = lune::LayoutReader::readString(text, "fuzz");
     if (tree) {

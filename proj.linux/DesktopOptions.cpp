@@ -4,25 +4,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <set>
+#include <system_error>
 
 namespace {
 
-bool parseLong(const char* text, long lo, long hi, long& out) {
-    if (!text || !*text) return false;
+bool parseLong(const std::string& text, long lo, long hi, long& out) {
+    if (text.empty()) return false;
     errno = 0;
     char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
+    const long v = std::strtol(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
     out = v;
     return true;
 }
 
-bool parseSize(const char* text, lune::Size& out) {
+bool parseSize(const std::string& text, lune::Size& out) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return false;
     long w = 0, h = 0;
-    const char* x = text ? std::strchr(text, 'x') : nullptr;
-    if (!x) return false;
-    const std::string ws(text, x);
-    if (!parseLong(ws.c_str(), 1, 16384, w) || !parseLong(x + 1, 1, 16384, h)) return false;
+    if (!parseLong(text.substr(0, x), 1, 16384, w) || !parseLong(text.substr(x + 1), 1, 16384, h)) return false;
     out = {static_cast<float>(w), static_cast<float>(h)};
     return true;
 }
@@ -37,100 +39,200 @@ std::string defaultArt() {
     return TAMBERLUNE_GENERATED_DIR;
 }
 
+// One option: its name, the value it takes (none for a flag), its help (lines after the first start
+// with '\n'), and what it does with the value. `apply` returns false with a one-line reason.
+struct OptionSpec {
+    const char* name;
+    const char* alias;
+    const char* value;
+    const char* help;
+    bool (*apply)(DesktopOptions& o, const std::string& v, std::string& error);
+};
+
+bool number(const std::string& name, const std::string& v, long lo, long hi, const char* what, long& n,
+            std::string& error) {
+    if (parseLong(v, lo, hi, n)) return true;
+    error = name + " takes " + what + ", not '" + v + "'";
+    return false;
+}
+
+const OptionSpec kOptions[] = {
+    {"--frames", nullptr, "N",
+     "frames to run, 1/30 s of game time each; headless the default is 300,\n"
+     "a window runs until it is closed unless N is given",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         long n = 0;
+         if (!number("--frames", v, 0, 100000000L, "a whole number of frames", n, e)) return false;
+         o.frames = static_cast<int>(n);
+         o.framesGiven = true;
+         return true;
+     }},
+    {"--seed", nullptr, "N", "seed of the random generator (default: the time)",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         long n = 0;
+         if (!number("--seed", v, -2147483647L, 2147483647L, "an integer", n, e)) return false;
+         o.seed = n;
+         o.seedGiven = true;
+         return true;
+     }},
+    {"--script", nullptr, "FILE",
+     "run a Lua file after start-up; exit status 0 when it returns true\n"
+     "or nothing (frames run only with --frames)",
+     [](DesktopOptions& o, const std::string& v, std::string&) {
+         o.script = v;
+         return true;
+     }},
+    {"--writable", nullptr, "DIR", "writable directory (default ~/.local/share/tamberlune)",
+     [](DesktopOptions& o, const std::string& v, std::string&) {
+         o.writable = v;
+         return true;
+     }},
+    {"--resources", nullptr, "DIR",
+     "packaged resources (default Resources/ of the source tree,\n"
+     "or $TAMBERLUNE_RESOURCES)",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         std::error_code ec;
+         if (!std::filesystem::is_directory(v, ec)) {
+             e = "--resources: no directory '" + v + "'";
+             return false;
+         }
+         o.resources = v;
+         return true;
+     }},
+    {"--art", nullptr, "DIR",
+     "generated art, searched after the resources (default the\n"
+     "build's generated/ directory, or $TAMBERLUNE_ART)",
+     [](DesktopOptions& o, const std::string& v, std::string&) {
+         o.art = v;
+         return true;
+     }},
+    {"--size", nullptr, "WxH", "window frame size in pixels (default 640x960)",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (parseSize(v, o.frameSize)) return true;
+         e = "--size takes WIDTHxHEIGHT in pixels, such as 720x1280, not '" + v + "'";
+         return false;
+     }},
+    {"--window", nullptr, nullptr, "show the game in a window (default when a display is present)",
+     [](DesktopOptions& o, const std::string&, std::string&) {
+         o.view = lune::ViewKind::Window;
+         return true;
+     }},
+    {"--headless", nullptr, nullptr, "run without a window (default without a display)",
+     [](DesktopOptions& o, const std::string&, std::string&) {
+         o.view = lune::ViewKind::Headless;
+         return true;
+     }},
+    {"--screenshot", nullptr, "FILE",
+     "write the frame as a PNG after the last frame run; the exit\n"
+     "status is 1 when it cannot be written",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (v.empty()) {
+             e = "--screenshot needs a file name";
+             return false;
+         }
+         o.screenshot = v;
+         return true;
+     }},
+    {"--screenshot-frame", nullptr, "N", "... or after frame N instead (at most --frames)",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         long n = 0;
+         if (!number("--screenshot-frame", v, 1, 100000000L, "a frame number from 1", n, e)) return false;
+         o.screenshotFrame = static_cast<int>(n);
+         return true;
+     }},
+    {"--dev-log", nullptr, nullptr, "show the developer log overlay",
+     [](DesktopOptions& o, const std::string&, std::string&) {
+         o.devLog = true;
+         return true;
+     }},
+    {"--help", "-h", nullptr, "this text",
+     [](DesktopOptions& o, const std::string&, std::string&) {
+         o.help = true;
+         return true;
+     }},
+};
+
+const OptionSpec* findOption(const std::string& name) {
+    for (const OptionSpec& spec : kOptions) {
+        if (name == spec.name || (spec.alias && name == spec.alias)) return &spec;
+    }
+    return nullptr;
+}
+
+// Rules between options, checked once all are read.
+bool checkTogether(const DesktopOptions& o, const std::set<std::string>& seen, std::string& error) {
+    if (seen.count("--window") && seen.count("--headless")) {
+        error = "--window and --headless cannot be used together";
+        return false;
+    }
+    if (seen.count("--screenshot-frame") && o.screenshot.empty()) {
+        error = "--screenshot-frame needs --screenshot";
+        return false;
+    }
+    if (o.framesGiven && o.screenshotFrame > o.frames) {
+        error = "--screenshot-frame " + std::to_string(o.screenshotFrame) + " is beyond --frames " +
+                std::to_string(o.frames);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string desktopUsage() {
-    return "usage: tamberlune [options]\n"
-           "  --frames N      frames to run headless (default 300, 1/30 s each)\n"
-           "  --seed N        seed of the random generator (default: the time)\n"
-           "  --script FILE   run a Lua file after start-up; exit status 0 when it returns true\n"
-           "                  or nothing (frames run only with --frames)\n"
-           "  --writable DIR  writable directory (default ~/.local/share/tamberlune)\n"
-           "  --resources DIR packaged resources (default Resources/ of the source tree,\n"
-           "                  or $TAMBERLUNE_RESOURCES)\n"
-           "  --art DIR       generated art, searched after the resources (default the\n"
-           "                  build's generated/ directory, or $TAMBERLUNE_ART)\n"
-           "  --size WxH      window frame size in pixels (default 640x960)\n"
-           "  --window        show the game in a window (default when a display is present)\n"
-           "  --headless      run without a window (default without a display)\n"
-           "  --screenshot F  write the frame as a PNG after the last frame run\n"
-           "  --screenshot-frame N  ... or after frame N instead\n"
-           "  --dev-log       show the developer log overlay\n"
-           "  --help          this text\n";
+    constexpr std::size_t kColumn = 22;  // where the help texts start
+    std::string text = "usage: tamberlune [options]   (--option VALUE or --option=VALUE)\n";
+    for (const OptionSpec& spec : kOptions) {
+        std::string head = std::string("  ") + spec.name;
+        if (spec.value) head += std::string(" ") + spec.value;
+        if (spec.alias) head += std::string(", ") + spec.alias;
+        head += head.size() + 1 < kColumn ? std::string(kColumn - head.size(), ' ') : std::string(" ");
+        text += head;
+        for (const char* p = spec.help; *p; ++p) {
+            text += *p;
+            if (*p == '\n') text += std::string(kColumn, ' ');
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error) {
     out.resources = defaultResources();
     out.art = defaultArt();
+    std::set<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](const char*& v) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
+        std::string name = arg;
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                inlineValue = true;
             }
-            v = argv[++i];
-            return true;
-        };
-        const char* v = nullptr;
-        long n = 0;
-        if (arg == "--help" || arg == "-h") {
-            out.help = true;
-        } else if (arg == "--dev-log") {
-            out.devLog = true;
-        } else if (arg == "--frames") {
-            if (!value(v)) return false;
-            if (!parseLong(v, 0, 100000000L, n)) {
-                error = "--frames takes a whole number of frames, not '" + std::string(v) + "'";
-                return false;
-            }
-            out.frames = static_cast<int>(n);
-            out.framesGiven = true;
-        } else if (arg == "--seed") {
-            if (!value(v)) return false;
-            if (!parseLong(v, -2147483647L, 2147483647L, n)) {
-                error = "--seed takes an integer, not '" + std::string(v) + "'";
-                return false;
-            }
-            out.seed = n;
-            out.seedGiven = true;
-        } else if (arg == "--script") {
-            if (!value(v)) return false;
-            out.script = v;
-        } else if (arg == "--writable") {
-            if (!value(v)) return false;
-            out.writable = v;
-        } else if (arg == "--resources") {
-            if (!value(v)) return false;
-            out.resources = v;
-        } else if (arg == "--art") {
-            if (!value(v)) return false;
-            out.art = v;
-        } else if (arg == "--size") {
-            if (!value(v)) return false;
-            if (!parseSize(v, out.frameSize)) {
-                error = "--size takes WIDTHxHEIGHT in pixels, such as 720x1280, not '" + std::string(v) + "'";
-                return false;
-            }
-        } else if (arg == "--window") {
-            out.view = lune::ViewKind::Window;
-        } else if (arg == "--headless") {
-            out.view = lune::ViewKind::Headless;
-        } else if (arg == "--screenshot") {
-            if (!value(v)) return false;
-            out.screenshot = v;
-        } else if (arg == "--screenshot-frame") {
-            if (!value(v)) return false;
-            if (!parseLong(v, 1, 100000000L, n)) {
-                error = "--screenshot-frame takes a frame number from 1, not '" + std::string(v) + "'";
-                return false;
-            }
-            out.screenshotFrame = static_cast<int>(n);
-        } else {
+        }
+        const OptionSpec* spec = findOption(name);
+        if (!spec) {
             error = "unknown option " + arg;
             return false;
         }
+        if (!spec->value && inlineValue) {
+            error = std::string(spec->name) + " takes no value";
+            return false;
+        }
+        if (spec->value && !inlineValue) {
+            if (i + 1 >= argc) {
+                error = std::string(spec->name) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (!spec->apply(out, value, error)) return false;
+        seen.insert(spec->name);
     }
+    if (!checkTogether(out, seen, error)) return false;
     if (!out.seedGiven) out.seed = static_cast<long>(std::time(nullptr));
     return true;
 }

@@ -23,6 +23,8 @@ struct DesktopOptions {
     bool help = false;
 };
 
-// Fills `out`; on a bad option returns false with a one-line reason.
+// Fills `out` from `--name value`, `--name=value` and flags; on a bad option returns false with a
+// one-line reason (without the program's name).
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error);
+// The help text, one line or more per option, made from the same table the parser reads.
 std::string desktopUsage();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/DirectStart.h"
@@ -66,6 +67,10 @@ int runGame(const DesktopOptions& opt) {
     const bool untilClosed = view->isWindow() && !opt.framesGiven && opt.script.empty();
     const int ran = untilClosed ? view->run(0) : (frames > 0 ? view->run(frames) : 0);
     view->writePendingScreenshots();
+    for (const std::string& path : view->failedScreenshots()) {
+        std::fprintf(stderr, "tamberlune: cannot write the screenshot \"%s\"\n", path.c_str());
+        status = 1;
+    }
     Tamberlune_releaseGame();
     lune::Audio::instance().setBackend(nullptr);
     sound.reset();
@@ -82,7 +87,7 @@ int main(int argc, char** argv) {
     DesktopOptions opt;
     std::string error;
     if (!parseDesktopOptions(argc, argv, opt, error)) {
-        std::fprintf(stderr, "tamberlune: %s\n\n%s", error.c_str(), desktopUsage().c_str());
+        std::fprintf(stderr, "tamberlune: %s (see --help)\n", error.c_str());
         return 2;
     }
     if (opt.help) {

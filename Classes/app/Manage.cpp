@@ -7,6 +7,7 @@
 #include "Classes/app/InstanceBasic.h"
 #include "Classes/script/EventData.h"
 #include "Classes/app/LayerManage.h"
+#include "Classes/models/ModelControl.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/loop/Actions.h"
@@ -89,7 +90,8 @@ void Manage::deleteGame() {
         lua->cppCallLuaFun("removeAllLuaUi", "%");
         lua->cppCallLuaFun("stopTipTime", "%d", -1);
     }
-    // ModelControl::deleteGame and GuideManage::deleteGame run here once models and the tutorial exist.
+    ModelControl::deleteGame();
+    // GuideManage::deleteGame runs here once the tutorial exists.
     // Singletons go newest first; each deleteMe removes itself from the registry.
     lune::Array* registry = InstanceBasic::getInstanceArr();
     for (std::size_t i = registry->count(); i-- > 0;) {

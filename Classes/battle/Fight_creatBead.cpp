@@ -1,6 +1,10 @@
 #include "Classes/battle/Fight_creatBead.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/models/TransformType.h"
@@ -19,6 +23,44 @@ const Json::Value& member(const Json::Value& v, const char* key) {
     if (!v.isObject()) return none;
     const Json::Value* found = v.find(key, key + std::strlen(key));
     return found ? *found : none;
+}
+
+// The decimal number a member name spells ("0", "1", ..., "10"; no sign, no leading zero), or -1.
+int64_t positionKey(const char* b, const char* e) {
+    const std::ptrdiff_t n = e - b;
+    if (n <= 0 || n > 9 || (n > 1 && *b == '0')) return -1;
+    int64_t v = 0;
+    for (const char* p = b; p != e; ++p) {
+        if (*p < '0' || *p > '9') return -1;
+        v = v * 10 + (*p - '0');
+    }
+    return v;
+}
+
+// The items of a list: an array's elements, or the members of an object keyed by positions, as a
+// JSON array becomes once it has been through a script table ("0", "1", ...), in the order of those
+// numbers ("10" after "9"). Anything else holds no items.
+std::vector<const Json::Value*> listItems(const Json::Value& v) {
+    std::vector<const Json::Value*> items;
+    if (v.isArray()) {
+        items.reserve(v.size());
+        for (const Json::Value& item : v) items.push_back(&item);
+        return items;
+    }
+    if (!v.isObject()) return items;
+    std::vector<std::pair<int64_t, const Json::Value*>> keyed;
+    keyed.reserve(v.size());
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const char* e = nullptr;
+        const char* b = it.memberName(&e);
+        const int64_t key = positionKey(b, e);
+        if (key < 0) return items;  // a named member: an object, not a list
+        keyed.emplace_back(key, &*it);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    items.reserve(keyed.size());
+    for (const auto& k : keyed) items.push_back(k.second);
+    return items;
 }
 
 }  // namespace
@@ -78,10 +120,10 @@ void Fight_creatBead::initAllCreatInfo(const Json::Value& info, const Json::Valu
     dropDic.clear();
 
     // Anything but a list holds no monsters; a malformed answer must not take the battle down.
-    const Json::Value::ArrayIndex count = info.isArray() ? info.size() : 0;
-    const bool drops = ifwin.isArray();
-    for (Json::Value::ArrayIndex i = 0; i < count; ++i) {
-        const Json::Value& item = info[i];
+    const std::vector<const Json::Value*> monsters = listItems(info);
+    const std::vector<const Json::Value*> dropLists = listItems(ifwin);
+    for (std::size_t i = 0; i < monsters.size(); ++i) {
+        const Json::Value& item = *monsters[i];
         Fight_creatBead* entry = create();
         entry->entryIndex = EncryptUtil::getEncryptStr(static_cast<int>(i));
         entry->setCreatID(TransformType::JsonToStr(member(item, "creatID")));
@@ -94,11 +136,12 @@ void Fight_creatBead::initAllCreatInfo(const Json::Value& info, const Json::Valu
         entry->setMyNum(num, true);
         setAllCreatEnemy(num, false);
 
-        if (drops && ifwin[i].isArray()) {  // null (or a stray scalar) means no drops
+        // null (or a stray scalar) means no drops
+        if (i < dropLists.size() && (dropLists[i]->isArray() || dropLists[i]->isObject())) {
             int boxes = 0;
-            for (const Json::Value& d : ifwin[i]) {
-                const int n = TransformType::JsonToInt(member(d, "howmuch"));
-                if (TransformType::JsonToStr(member(d, "id")) == "value_money") {
+            for (const Json::Value* d : listItems(*dropLists[i])) {
+                const int n = TransformType::JsonToInt(member(*d, "howmuch"));
+                if (TransformType::JsonToStr(member(*d, "id")) == "value_money") {
                     entry->setDropMoneyNum(n);
                 } else if (n >= 1) {
                     ++boxes;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Classes/effects/EffUtil.h"
+#include "Classes/effects/FrameNames.h"
 #include "Classes/app/GameConfig.h"
 #include "Classes/loader/GameVersion.h"
 #include "Classes/app/LayerManage.h"
@@ -28,18 +29,6 @@ namespace {
 EffBase::SheetLookup& sheetLookup() {
     static EffBase::SheetLookup lookup;
     return lookup;
-}
-
-std::string swfFrameName(const std::string& name, int i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "/%04d", i);
-    return name + buf;
-}
-
-std::string bmdFrameName(const std::string& name, int i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "_%03d", i);
-    return name + buf + ".png";
 }
 
 std::vector<SpriteFrame*> swfFrames(const std::string& name) {

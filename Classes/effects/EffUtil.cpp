@@ -421,9 +421,9 @@ void EffUtil::record(Node* node, const char* key, const std::string& value) {
     }
 }
 
-void EffUtil::giveProgram(Node* node, ShaderProgram* program) {
-    if (auto* s = dynamic_cast<lune::Sprite*>(node)) s->setProgram(program);
-}
+// Every node carries the program; the ones that draw pictures (sprites, nine-slice pictures,
+// labels, progress timers, streaks, and the sprites of armature bones below them) draw with it.
+void EffUtil::giveProgram(Node* node, ShaderProgram* program) { node->setProgram(program); }
 
 void EffUtil::giveStandard(Node* node) { giveProgram(node, ProgramCache::instance().positionTextureColor()); }
 

@@ -10,6 +10,9 @@ bool MyBoneAnimate::play(const std::string& label, int fadeIn, int tween, int lo
     ++plays_;
     const bool ok = lune::ArmatureAnimation::play(label, loop < 0 ? -1 : (loop > 0 ? 1 : 0));
     totalFrames_ = rawDuration();
+    // The movement starts before its first frame, which the first update reports.
+    nowFrame_ = 0;
+    passCompleted_ = false;
     return ok;
 }
 
@@ -21,7 +24,13 @@ void MyBoneAnimate::report(int frame) {
 void MyBoneAnimate::gotoAndPlay(int frameIndex) {
     lune::ArmatureAnimation::gotoAndPlay(frameIndex);
     ++plays_;
+    passCompleted_ = false;
     report(frameIndex + 1);
+}
+
+void MyBoneAnimate::completePass() {
+    passCompleted_ = true;
+    runCompleteAction();
 }
 
 void MyBoneAnimate::runCompleteAction() {
@@ -38,30 +47,33 @@ void MyBoneAnimate::update(float dt) {
     const unsigned plays = plays_;
     int c = currentFrameIndex() + 1;
     if (c > totalFrames_) c = totalFrames_;
-    const int d = c - nowFrame_;
-    if (d == 0) return;
     // A callback that plays another label or jumps ends this update's reports.
     auto changed = [&] { return plays_ != plays || isPaused(); };
-    if (d >= 1) {
+    if (c > nowFrame_) {
         while (nowFrame_ < c) {
             report(nowFrame_ + 1);
             if (changed()) return;
         }
-        if (c >= totalFrames_) runCompleteAction();
-        return;
-    }
-    // A loop wrapped: the rest of the pass, its end (unless already reported), then the new pass.
-    if (nowFrame_ < totalFrames_) {
-        while (nowFrame_ < totalFrames_) {
+    } else if (c < nowFrame_) {
+        // A loop wrapped, or a jump went past the end: the rest of the pass and its end (unless
+        // already given), then the new pass from 1. A jump past the end has no rest to report.
+        if (nowFrame_ <= totalFrames_) {
+            while (nowFrame_ < totalFrames_) {
+                report(nowFrame_ + 1);
+                if (changed()) return;
+            }
+            if (!passCompleted_) {
+                completePass();
+                if (changed()) return;
+            }
+        }
+        nowFrame_ = 0;
+        passCompleted_ = false;
+        while (nowFrame_ < c) {
             report(nowFrame_ + 1);
             if (changed()) return;
         }
-        runCompleteAction();
-        if (changed()) return;
     }
-    nowFrame_ = 0;
-    while (nowFrame_ < c) {
-        report(nowFrame_ + 1);
-        if (changed()) return;
-    }
+    // Once per pass, also when the pass began on its last frame or the new pass reached it.
+    if (c >= totalFrames_ && !passCompleted_) completePass();
 }

@@ -1,6 +1,6 @@
 // The animation of a role's armature: plays movements by label and reports, after every update,
 // each frame number (1-based) the playhead reached since the previous report, in order and across
-// a loop wrap, then the end of the movement.
+// a loop wrap, then the end of the movement: once for every pass that reaches its last frame.
 #pragma once
 
 #include <string>
@@ -31,9 +31,11 @@ public:
 private:
     explicit MyBoneAnimate(lune::Armature* armature) : lune::ArmatureAnimation(armature) {}
     void report(int frame);
+    void completePass();
 
     std::string label_;
     int nowFrame_ = 0;
     int totalFrames_ = 0;
     unsigned plays_ = 0;  // counts plays and jumps, so reports stop when a callback starts another
+    bool passCompleted_ = false;  // the complete callback came for the pass being played
 };

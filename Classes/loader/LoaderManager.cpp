@@ -171,26 +171,32 @@ LoaderManager::~LoaderManager() {
 // ---- sprite sheets -----------------------------------------------------------------------------
 
 void LoaderManager::addSpriteFrameRes(const std::string& plist, const std::string& png) {
-    // An empty picture name could not be recorded as held, so nothing is taken for it.
-    if (png.empty()) return;
     auto it = retainResMap.find(plist);
     if (it != retainResMap.end() && !it->second.empty()) return;
     const std::string list = GameVersion::getResNameByName(plist);
-    const std::string picture = GameVersion::getResNameByName(png);
-    lune::SpriteFrameCache::instance().addSpriteFramesWithFile(list, picture);
+    lune::SpriteFrameCache& cache = lune::SpriteFrameCache::instance();
     SheetHold hold;
+    if (png.empty()) {
+        // No picture named: the sheet's own picture draws the frames, and only the frames are held.
+        cache.addSpriteFramesWithFile(list);
+    } else {
+        const std::string picture = GameVersion::getResNameByName(png);
+        cache.addSpriteFramesWithFile(list, picture);
+        hold.texture = cachedTexture(picture);
+    }
     hold.frames = holdFramesOf(list);
-    hold.texture = cachedTexture(picture);
     sheetHolds()[plist] = std::move(hold);
     retainResMap[plist] = png;
 }
 
 void LoaderManager::removeSpriteFrameRes(const std::string& plist, const std::string& /*png*/) {
-    auto it = retainResMap.find(plist);
-    if (it == retainResMap.end() || it->second.empty()) return;
+    // What an add took, also for a sheet recorded with an empty picture name.
+    auto held = sheetHolds().find(plist);
+    if (held == sheetHolds().end()) return;
     // The engine drops the frames and the texture at its next purge once nothing else holds them.
-    sheetHolds().erase(plist);
-    it->second.clear();
+    sheetHolds().erase(held);
+    auto it = retainResMap.find(plist);
+    if (it != retainResMap.end()) it->second.clear();
 }
 
 void LoaderManager::retainCommonRes(const std::string& plist) {

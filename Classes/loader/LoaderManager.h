@@ -31,7 +31,9 @@ public:
     // ---- Sprite sheets ----
     // Holds the sheet (list file and picture, both version-mapped) so that purges of unused
     // frames and textures keep it. Holding is not counted: a second add does nothing, one remove
-    // lets go.
+    // lets go. Frames already cached stay the same objects. An empty picture name adds the frames
+    // with the sheet's own picture and holds only the frames (recorded as "", so a later add with
+    // a picture takes the sheet again).
     static void addSpriteFrameRes(const std::string& plist, const std::string& png);
     static void removeSpriteFrameRes(const std::string& plist, const std::string& png);
     // One extra reference on every cached frame the list file names, kept for the run.

@@ -1,5 +1,7 @@
 #include "Classes/models/BeadModel.h"
 
+#include "Classes/script/EventData.h"
+
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/models/TransformType.h"
 
@@ -27,7 +29,10 @@ BeadModel::BeadModel() {
     setHealth(10, true);
 }
 
-BeadModel::~BeadModel() = default;
+BeadModel::~BeadModel() {
+    // Beads make their model listen for the enemy phase's buffs.
+    EventData::removeEventListener(this, "enemy_run_buff");
+}
 
 BeadModel* BeadModel::creatBeadModelByRoleMode(RoleModel* role) {
     if (!role) return nullptr;

@@ -3,8 +3,13 @@
 #include <charconv>
 #include <climits>
 
+#include "Classes/combat/Fight_skill.h"
+#include "Classes/combat/SkillStage.h"
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/models/TransformType.h"
+#include "Classes/script/EventData.h"
+#include "Classes/script/LuaArray.h"
+#include "engine/core/Log.h"
 
 namespace {
 
@@ -57,10 +62,14 @@ int intAt(const ModelProBase::TextMap& table, int t, int c, int j, int a, int ca
     return EncryptUtil::getIntByString(entry(table, Key(t, c, j, a, camp, p)));
 }
 
+// A 0 colour, job or area names the type-wide entry again, which is already counted once: a bead
+// without a job, colour or area (heal beads, a side's own player model) must not get it twice.
 int combinedInt(const ModelProBase::TextMap& table, int t, int c, int j, int a, int camp, int p) {
     if (table.empty()) return 0;
-    const long long sum = static_cast<long long>(intAt(table, t, 0, 0, 0, camp, p)) + intAt(table, t, 0, j, 0, camp, p) +
-                          intAt(table, t, c, 0, 0, camp, p) + intAt(table, t, 0, 0, a, camp, p);
+    long long sum = intAt(table, t, 0, 0, 0, camp, p);
+    if (j != 0) sum += intAt(table, t, 0, j, 0, camp, p);
+    if (c != 0) sum += intAt(table, t, c, 0, 0, camp, p);
+    if (a != 0) sum += intAt(table, t, 0, 0, a, camp, p);
     return TransformType::SaturateToInt(sum);
 }
 
@@ -78,11 +87,197 @@ void storeInt(ModelProBase::TextMap& table, int t, int c, int j, int a, int camp
 
 }  // namespace
 
+namespace {
+
+int liveBuffs = 0;
+LuaArray* globalBuffs = nullptr;
+
+// The five ints of each target record of a global buff.
+struct Record {
+    int t, c, j, a, camp;
+};
+
+std::vector<Record> recordsOf(const BuffModel* buff) {
+    const std::vector<int> flat = Fight_skill::getBuffTargetArr(buff->getIntValueDic("camp"), buff->targetMap());
+    std::vector<Record> out;
+    for (std::size_t i = 0; i + 5 <= flat.size(); i += 5) out.push_back({flat[i], flat[i + 1], flat[i + 2], flat[i + 3], flat[i + 4]});
+    return out;
+}
+
+// Maximum health of a whole side lives on the side's own player model.
+int tableType(const Record& r, int pro) { return pro == 3 ? 0 : r.t; }
+
+}  // namespace
+
 BuffModel* BuffModel::create() { return lune::autoreleased(new BuffModel()); }
 
-BuffModel::BuffModel() = default;
+BuffModel::BuffModel() {
+    currentCD_ = EncryptUtil::getEncryptStr(0);
+    unused_ = EncryptUtil::getEncryptStr(0);
+    runRound_ = EncryptUtil::getEncryptStr(0);
+    spaceRound_ = EncryptUtil::getEncryptStr(0);
+    ++liveBuffs;
+#ifndef NDEBUG
+    lune::log("buff nums ++++++++++++++++++++++++ %d", liveBuffs);
+#endif
+}
 
-BuffModel::~BuffModel() = default;
+BuffModel::~BuffModel() {
+    setLastingEffect(nullptr);
+    --liveBuffs;
+#ifndef NDEBUG
+    lune::log("buff nums -------------------------- %d", liveBuffs);
+#endif
+}
+
+int BuffModel::liveBuffNum() { return liveBuffs; }
+
+int BuffModel::getCurrentCD() const { return EncryptUtil::getIntByString(currentCD_); }
+void BuffModel::setCurrentCD(int value) { currentCD_ = EncryptUtil::getEncryptStr(value); }
+int BuffModel::getRunRound() const { return EncryptUtil::getIntByString(runRound_); }
+void BuffModel::setRunRound(int value) { runRound_ = EncryptUtil::getEncryptStr(value); }
+int BuffModel::getSpaceRound() const { return EncryptUtil::getIntByString(spaceRound_); }
+void BuffModel::setSpaceRound(int value) { spaceRound_ = EncryptUtil::getEncryptStr(value); }
+int BuffModel::getRandomValue() const { return EncryptUtil::getIntByString(randomValue_); }
+void BuffModel::setRandomValue(int value) { randomValue_ = EncryptUtil::getEncryptStr(value); }
+std::string BuffModel::getEnmeyTeyou() const { return EncryptUtil::getStrByString(enmeyTeyou_); }
+void BuffModel::setEnmeyTeyou(const std::string& text) { enmeyTeyou_ = EncryptUtil::getEncryptStr(text); }
+
+void BuffModel::markPro(int pro) { proMarks_[pro] = "have"; }
+bool BuffModel::touches(int pro) const { return proMarks_.count(pro) != 0; }
+
+std::vector<int> BuffModel::touchedPros() const {
+    std::vector<int> out;
+    out.reserve(proMarks_.size());
+    for (const auto& entry : proMarks_) out.push_back(entry.first);
+    return out;
+}
+
+void BuffModel::setLastingEffect(lune::Object* effect) {
+    if (effect == lastingEffect_) return;
+    if (lastingEffect_) {
+        if (SkillStage* stage = Fight_skill::getStage()) stage->removeLastingEffect(lastingEffect_);
+    }
+    lune::assignRetained(lastingEffect_, effect);
+}
+
+bool BuffModel::checkBuffRun() const {
+    return Fight_skill::checkSatisfactory(owner_, getIntValueDic("camp"), static_cast<float>(getRandomValue()),
+                                          conditionItems, conditionDirections, conditionValueTypes, conditionValues);
+}
+
+void BuffModel::countDownOneRun() {
+    setCurrentCD(TransformType::AddSaturated(getCurrentCD(), -1));
+    const int run = TransformType::AddSaturated(getRunRound(), -1);
+    setRunRound(run);
+    const int spacing = getSpaceRound();
+    tick_ = spacing <= 0 || run % spacing == 0;
+}
+
+int BuffModel::roundsToTakeBack() const {
+    const int remaining = getCurrentCD();
+    const int run = getRunRound();
+    // A buff that never runs out set the state to kEndless, also when it is taken off before its
+    // first run (remaining and run count both still 0).
+    if (remaining < 0 || (remaining == 0 && run == 0)) return TransformType::AddSaturated(kEndless, run);
+    return remaining;
+}
+
+// --- global buffs ---
+
+LuaArray* BuffModel::globalBuffArr() {
+    if (!globalBuffs) globalBuffs = new LuaArray();
+    return globalBuffs;
+}
+
+void BuffModel::setBuff(lune::Object* buff) {
+    if (buff && !globalBuffArr()->containsObject(buff)) globalBuffArr()->addObject(buff);
+}
+
+void BuffModel::removeBuff(lune::Object* buff) {
+    if (buff && globalBuffs) globalBuffs->removeObject(buff);
+}
+
+void BuffModel::addGlobalBuff(lune::Object* obj) {
+    auto* buff = dynamic_cast<BuffModel*>(obj);
+    // Written once: a second add of the same buff would be taken back only once.
+    if (!buff || globalBuffArr()->containsObject(buff)) return;
+    lune::Ref<BuffModel> hold(buff);
+    const std::vector<Record> records = recordsOf(buff);
+    const int rounds = buff->getCurrentCD();
+    for (int p : buff->touchedPros()) {
+        for (const Record& r : records) {
+            const int t = tableType(r, p);
+            setGlobalProNum(t, r.c, r.j, r.a, r.camp, p, buff->getAddValuePercent(p), false);
+            setGlobalProNumValue(t, r.c, r.j, r.a, r.camp, p, buff->getAddValue(p), false);
+            if (rounds < 1) {
+                setGlobalBuffHuiheNumValue(t, r.c, r.j, r.a, r.camp, p, kEndless, true);
+            } else {
+                setGlobalBuffHuiheNumValue(t, r.c, r.j, r.a, r.camp, p, rounds, false);
+            }
+        }
+        if (p == 3) EventData::dispatchevent("changeHealth");
+    }
+    const std::string effect = Fight_skill::effectName(buff, "beishifang_texiao");
+    SkillStage* stage = Fight_skill::getStage();
+    if (!effect.empty() && stage) {
+        lune::Ref<LuaArray> beads(Fight_skill::getSkillTargetArr(buff->getIntValueDic("camp"), buff->targetMap(), nullptr, nullptr));
+        for (int i = 0; i < beads->count(); ++i) {
+            if (stage->beadModel(beads->getObjectAtIndex(i))) stage->showEffectOnBead(beads->getObjectAtIndex(i), effect, true);
+        }
+    }
+    setBuff(buff);
+}
+
+void BuffModel::deleteGlobalBuff(lune::Object* obj) {
+    auto* buff = dynamic_cast<BuffModel*>(obj);
+    // Only a buff that was written can be taken back.
+    if (!buff || !globalBuffs || !globalBuffs->containsObject(buff)) return;
+    lune::Ref<BuffModel> hold(buff);
+    const std::vector<Record> records = recordsOf(buff);
+    const int takeBack = buff->roundsToTakeBack();
+    for (int p : buff->touchedPros()) {
+        for (const Record& r : records) {
+            const int t = tableType(r, p);
+            setGlobalProNum(t, r.c, r.j, r.a, r.camp, p, -buff->getAddValuePercent(p), false);
+            setGlobalProNumValue(t, r.c, r.j, r.a, r.camp, p, -buff->getAddValue(p), false);
+            setGlobalBuffHuiheNumValue(t, r.c, r.j, r.a, r.camp, p, -takeBack, false);
+        }
+        if (p == 3) EventData::dispatchevent("changeHealth");
+    }
+    removeBuff(buff);
+    if (SkillStage* stage = Fight_skill::getStage()) stage->refreshAllBeadInfo();
+}
+
+void BuffModel::runOneGlobalBuff(lune::Object* obj) {
+    auto* buff = dynamic_cast<BuffModel*>(obj);
+    if (!buff) return;
+    lune::Ref<BuffModel> hold(buff);
+    const std::vector<Record> records = recordsOf(buff);
+    for (int p : buff->touchedPros()) {
+        for (const Record& r : records) setGlobalBuffHuiheNumValue(tableType(r, p), r.c, r.j, r.a, r.camp, p, -1, false);
+    }
+    buff->countDownOneRun();
+    if (buff->getCurrentCD() == 0) deleteGlobalBuff(buff);
+}
+
+void BuffModel::runGlobalBuff() {
+    LuaArray* list = globalBuffArr();
+    lune::log("all globalBuffArr nums is  %d", list->count());
+    // A snapshot: running one may delete it from the list.
+    lune::Ref<LuaArray> snapshot(LuaArray::create());
+    for (int i = 0; i < list->count(); ++i) snapshot->addObject(list->getObjectAtIndex(i));
+    for (int i = snapshot->count() - 1; i >= 0; --i) runOneGlobalBuff(snapshot->getObjectAtIndex(i));
+}
+
+void BuffModel::runGlobalBuff(lune::Object* /*payload*/) { runGlobalBuff(); }
+
+void BuffModel::cleanAllGlobalBuff() {
+    if (globalBuffs) {
+        while (globalBuffs->count() > 0) deleteGlobalBuff(globalBuffs->getObjectAtIndex(globalBuffs->count() - 1));
+    }
+    resetGlobalTables();
+}
 
 std::string BuffModel::globalKey(int t, int c, int j, int a, int camp, int p) {
     return std::string(Key(t, c, j, a, camp, p).view());
@@ -91,8 +286,12 @@ std::string BuffModel::globalKey(int t, int c, int j, int a, int camp, int p) {
 float BuffModel::getGlobalProNum(int t, int c, int j, int a, int camp, int p) {
     const auto& table = percentTable();
     if (table.empty()) return 100.0f;
-    return 100.0f + (percentAt(table, t, 0, 0, 0, camp, p) - 100.0f) + (percentAt(table, t, 0, j, 0, camp, p) - 100.0f) +
-           (percentAt(table, t, c, 0, 0, camp, p) - 100.0f) + (percentAt(table, t, 0, 0, a, camp, p) - 100.0f);
+    // As combinedInt: a 0 part adds nothing beyond the type-wide entry.
+    float sum = 100.0f + (percentAt(table, t, 0, 0, 0, camp, p) - 100.0f);
+    if (j != 0) sum += percentAt(table, t, 0, j, 0, camp, p) - 100.0f;
+    if (c != 0) sum += percentAt(table, t, c, 0, 0, camp, p) - 100.0f;
+    if (a != 0) sum += percentAt(table, t, 0, 0, a, camp, p) - 100.0f;
+    return sum;
 }
 
 float BuffModel::getGlobalProNumOnly(int t, int /*c*/, int j, int /*a*/, int camp, int p) {

@@ -3,8 +3,11 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "Classes/combat/BuffControl.h"
+#include "Classes/combat/SkillData.h"
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/models/TransformType.h"
+#include "Classes/script/LuaManage.h"
 
 namespace {
 
@@ -168,3 +171,55 @@ void RoleModel::setOwnerBead(Bead* bead, BadgeView* view) {
     ownerBead = bead;
     ownerView = view;
 }
+
+// ===== skills and buffs at work =====
+
+void RoleModel::creatSkillArrByType(const std::string& type) {
+    if (type == "teshu_skill") {
+        if (!teshu_skillDataArr) teshu_skillDataArr = new LuaArray();
+    } else if (type == "sumingSkill") {
+        if (!sumingSkillArr) {
+            sumingSkillArr = new LuaArray();
+            for (int i = 0; i < kSumingListCount; ++i) sumingSkillArr->addObject(LuaArray::create());
+        } else {
+            for (int i = 0; i < sumingSkillArr->count(); ++i) {
+                if (auto* list = dynamic_cast<LuaArray*>(sumingSkillArr->getObjectAtIndex(i))) list->removeAllObjects();
+            }
+        }
+    }
+}
+
+SkillData* RoleModel::getActiveSpSkill() {
+    LuaManage* host = LuaManage::sharedHD(false);
+    bool open = false;
+    if (!host || !host->cppCallLuaFun("getGongnengIsOpen", "%s%:%b", "spskill", &open) || !open) return nullptr;
+    if (getBeadType() != 4) {
+        auto* skill = dynamic_cast<SkillData*>(getObjValueDic(kSpSkillKey));
+        return skill && skill->checkCanUse() ? skill : nullptr;
+    }
+    if (!enemySkillArr) return nullptr;
+    for (int i = 0; i < enemySkillArr->count(); ++i) {
+        auto* skill = dynamic_cast<SkillData*>(enemySkillArr->getObjectAtIndex(i));
+        if (skill && skill->checkCanUse()) return skill;
+    }
+    return nullptr;
+}
+
+void RoleModel::addBeiDongBuff() {
+    const int camp = getIntValueDic("camp");
+    if (auto* normal = dynamic_cast<SkillData*>(getObjValueDic(kNormalSkillKey))) normal->setIntValueDic("camp", camp, true);
+    if (!teshu_skillDataArr) return;
+    // Held: a skill may change the list it came from.
+    lune::Ref<LuaArray> skills(LuaArray::create());
+    for (int i = 0; i < teshu_skillDataArr->count(); ++i) skills->addObject(teshu_skillDataArr->getObjectAtIndex(i));
+    for (int i = 0; i < skills->count(); ++i) {
+        auto* skill = dynamic_cast<SkillData*>(skills->getObjectAtIndex(i));
+        if (!skill || !skill->getIsActively() || skill->getIntValueDic("usetime") != 0) continue;
+        skill->setIntValueDic("camp", camp, true);
+        skill->useSkill();
+    }
+}
+
+void RoleModel::runBuff(lune::Object* /*payload*/) { BuffControl::runBuffByType(this, 4); }
+
+void RoleModel::runBuffByType() { BuffControl::runBuffByType(this, getBeadType()); }

@@ -15,6 +15,7 @@
 #include "Classes/script/LuaDictionary.h"
 
 class Bead;
+class SkillData;
 
 class RoleModel : public ModelBase {
 public:
@@ -122,6 +123,22 @@ public:
     Bead* getOwnerBead() const { return ownerBead; }
     // The bead and its badge view (usually the same object); none for both clears them.
     void setOwnerBead(Bead* bead, BadgeView* view);
+
+    // ===== skills and buffs at work (Classes/combat) =====
+
+    // "teshu_skill": the special skills' list, made once. "sumingSkill": six empty lists, or the
+    // six emptied when they exist. Other names do nothing.
+    void creatSkillArrByType(const std::string& type);
+    // The special skill to offer now, when the scripts have the feature "spskill" open: a hero's
+    // "sp_skills" skill, a monster's first usable skill of its ordered list; else none.
+    SkillData* getActiveSpSkill();
+    // Passive skills at battle start: the normal skill takes the role's side; every active special
+    // skill not used yet ("usetime" 0) takes it and is used.
+    void addBeiDongBuff();
+    // A monster's round of buffs (the "enemy_run_buff" listener): buffs of bead type 4.
+    void runBuff(lune::Object* payload);
+    // The role's buffs for its own bead type.
+    void runBuffByType();
 
 protected:
     // Encoded value texts of the shield colours, front first.

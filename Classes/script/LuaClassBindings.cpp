@@ -4,6 +4,7 @@
 #include "Classes/script/LuaEffectBindings.h"
 #include "Classes/script/LuaFightBindings.h"
 #include "Classes/script/LuaModelBindings.h"
+#include "Classes/script/LuaSkillBindings.h"
 
 using lune::script::Binding;
 
@@ -201,5 +202,6 @@ void LuaClassBindings::registerAll(lua_State* L) {
     LuaModelBindings::registerAll(L);
     LuaEffectBindings::registerAll(L);
     LuaFightBindings::registerAll(L);
+    LuaSkillBindings::registerAll(L);
     LuaContentBindings::registerAll(L);
 }

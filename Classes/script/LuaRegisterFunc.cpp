@@ -18,6 +18,7 @@
 #include "Classes/script/LuaArgs.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/script/LuaRegisterFunc_Fight.h"
+#include "Classes/script/LuaRegisterFunc_Skill.h"
 #include "Classes/script/LuaRegisterFunc_Loader.h"
 #include "Classes/script/LuaRegisterFunc_Models.h"
 #include "Classes/script/LuaUtil.h"
@@ -399,4 +400,5 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
     LuaRegisterFunc_Loader::registerFuncHandle(L);
     LuaRegisterFunc_Fight::registerFuncHandle(L);
     LuaRegisterFunc_Models::registerFuncHandle(L);
+    LuaRegisterFunc_Skill::registerFuncHandle(L);
 }

@@ -22,28 +22,37 @@ using luaargs::nativeAt;
 using luaargs::pushObject;
 using luaargs::textAt;
 
-}  // namespace
-
-int LuaRegisterFunc_Models::PlayerModel_getUserData(lua_State* L) {
-    PlayerModel* player = PlayerControl::getInstance()->getPlayer();
-    if (!player) {
-        lune::log("[LUA ERROR] PlayerModel_getUserData return empty!");
-        lua_pushnil(L);
-        return 1;
+// A model (first) and a text (second) handed to one ModelControl operation.
+int withModelAndText(lua_State* L, const char* fn, void (*op)(ModelBase*, const std::string&)) {
+    auto* model = nativeAt<ModelBase>(L, 1);
+    std::string text;
+    if (!textAt(L, 2, text)) {
+        argError(fn, "string");
+        return 0;
     }
-    pushObject(L, player, "Object");
+    if (!model) {
+        lune::log("Invalid Native Object");
+        return 0;
+    }
+    op(model, text);
+    return 0;
+}
+
+// An object the player control holds, as "Object"; nil and the log line when it holds none.
+int pushHeld(lua_State* L, lune::Object* obj, const char* emptyLine) {
+    if (!obj) lune::log("%s", emptyLine);
+    pushObject(L, obj, "Object");
     return 1;
 }
 
+}  // namespace
+
+int LuaRegisterFunc_Models::PlayerModel_getUserData(lua_State* L) {
+    return pushHeld(L, PlayerControl::getInstance()->getPlayer(), "[LUA ERROR] PlayerModel_getUserData return empty!");
+}
+
 int LuaRegisterFunc_Models::BagModel_getBagModel(lua_State* L) {
-    BagModel* bag = PlayerControl::getInstance()->getBagModel();
-    if (!bag) {
-        lune::log("[LUA ERROR] BagModel_getBagModel return empty!");
-        lua_pushnil(L);
-        return 1;
-    }
-    pushObject(L, bag, "Object");
-    return 1;
+    return pushHeld(L, PlayerControl::getInstance()->getBagModel(), "[LUA ERROR] BagModel_getBagModel return empty!");
 }
 
 int LuaRegisterFunc_Models::PlayerControl_setBagModel(lua_State* L) {
@@ -92,33 +101,11 @@ int LuaRegisterFunc_Models::PlayerControl_addProPart(lua_State* L) {
 }
 
 int LuaRegisterFunc_Models::ModelControl_clearProByPart(lua_State* L) {
-    auto* role = nativeAt<ModelBase>(L, 1);
-    std::string part;
-    if (!textAt(L, 2, part)) {
-        argError("ModelControl_clearProByPart", "string");
-        return 0;
-    }
-    if (!role) {
-        lune::log("Invalid Native Object");
-        return 0;
-    }
-    ModelControl::clearProByPart(role, part);
-    return 0;
+    return withModelAndText(L, "ModelControl_clearProByPart", &ModelControl::clearProByPart);
 }
 
 int LuaRegisterFunc_Models::PropDataModel_initPropByID(lua_State* L) {
-    auto* item = nativeAt<ModelBase>(L, 1);
-    std::string id;
-    if (!textAt(L, 2, id)) {
-        argError("PropDataModel_initPropByID", "string");
-        return 0;
-    }
-    if (!item) {
-        lune::log("Invalid Native Object");
-        return 0;
-    }
-    ModelControl::initPropByID(item, id);
-    return 0;
+    return withModelAndText(L, "PropDataModel_initPropByID", &ModelControl::initPropByID);
 }
 
 int LuaRegisterFunc_Models::PlayerControl_setSessionID(lua_State* L) {

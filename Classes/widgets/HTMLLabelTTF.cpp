@@ -18,8 +18,9 @@ LinkLabel::UrlHandler& urlHandler() {
     return handler;
 }
 
+// What a label of the text would measure, without drawing one: cuts measure many prefixes.
 Size measure(const std::string& text, const std::string& font, int size) {
-    return TextLabel::create(text, font, float(size))->contentSize();
+    return TextLabel::measure(text, font, float(size));
 }
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -134,8 +135,10 @@ void LinkLabel::setUrlHandler(UrlHandler handler) { urlHandler() = std::move(han
 HTMLLabelTTF::HTMLLabelTTF() {
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
-    // The runs grow downward from the content layer's origin: the block hangs from its top-left.
+    // The runs grow downward from the content layer's origin: the block hangs from its top-left,
+    // and the anchor (not the lower-left corner, as for other layers) sits on the position.
     Node::setAnchorPoint(Point(0, 1));
+    setIgnoreAnchorPointForPosition(false);
     m_content = Layer::create();
     m_content->setCascadeColorEnabled(true);
     m_content->setCascadeOpacityEnabled(true);
@@ -164,6 +167,21 @@ void HTMLLabelTTF::setString(const std::string& text) {
     setLimitSize(m_limitSize);
 }
 
+void HTMLLabelTTF::setFontName(const std::string& name) {
+    m_fontName = name;
+    if (!m_text.empty()) setString(m_text);
+}
+
+void HTMLLabelTTF::setFontSize(int size) {
+    m_fontSize = size;
+    if (!m_text.empty()) setString(m_text);
+}
+
+void HTMLLabelTTF::setFontColor(Rgb color) {
+    m_fontColor = color;
+    if (!m_text.empty()) setString(m_text);
+}
+
 void HTMLLabelTTF::setLimitSize(Size limit) {
     m_limitSize = limit;
     if (limit.width <= 0 || m_naturalSize.width <= limit.width) {
@@ -188,13 +206,27 @@ void HTMLLabelTTF::setAnchorPoint(Point anchor) {
 }
 
 void HTMLLabelTTF::applyAnchor() {
+    m_placedSize = contentSize();
+    m_content->setPosition(0, m_placedSize.height);
+}
+
+void HTMLLabelTTF::setLaidOutSize(Size size) {
+    Node::setContentSize(size);
+    applyAnchor();
+}
+
+void HTMLLabelTTF::setContentSize(Size size) {
+    Node::setContentSize(size);
+    // The anchor moves with the size; the block stays where the last placement drew it.
     const Point a = anchorPoint();
-    m_content->setPosition(-m_size.width * a.x, (1 - a.y) * m_size.height);
+    m_content->setPosition(a.x * (size.width - m_placedSize.width),
+                           a.y * size.height + (1 - a.y) * m_placedSize.height);
 }
 
 Rect HTMLLabelTTF::getBoundingBox() const {
     const Point p = position();
-    return Rect(p.x, p.y - m_size.height * scaleY(), m_size.width, m_size.height);
+    const Size s = contentSize();
+    return Rect(p.x, p.y - s.height * scaleY(), s.width, s.height);
 }
 
 // ---- Parsing ----
@@ -399,7 +431,7 @@ void HTMLLabelTTF::texture_WithString() {
         height = std::max(height, h);
     }
     m_naturalSize = Size(x, height);
-    m_size = m_naturalSize;
+    setLaidOutSize(m_naturalSize);
 }
 
 void HTMLLabelTTF::reflow(float limit) {
@@ -484,5 +516,5 @@ void HTMLLabelTTF::reflow(float limit) {
             if (!rest.empty()) placeFitting(i, rest);
         }
     }
-    m_size = Size(limit, -y + h);
+    setLaidOutSize(Size(limit, -y + h));
 }

@@ -64,14 +64,15 @@ public:
     void setBlackbg(bool on);
     bool isBlackbg() const { return m_blackBg; }
 
-    // The laid-out block's size (the node's own content size stays zero, so that scaling and
-    // rotation pivot on the anchor, where the block is placed).
-    lune::Size getContentSize() const { return m_size; }
-    // Only stores the size; the layout is left as it is.
-    void setContentSize(lune::Size size) override { m_size = size; }
+    // The laid-out block's size, which is also the node's own content size: the anchor places the
+    // block on the position, and scaling and rotation pivot on it.
+    lune::Size getContentSize() const { return contentSize(); }
+    // Only stores the size; the layout is left as it is, and drawn where it was.
+    void setContentSize(lune::Size size) override;
     lune::Size getNaturalSize() const { return m_naturalSize; }
 
-    // Places the block on the anchor by moving the content layer; kept across later layouts.
+    // Places the block on the anchor; kept across later layouts. The node's own anchor setter
+    // does the same.
     void setAnchorPoint(lune::Point anchor);
     // At the node's position, extending down by the block's height.
     lune::Rect getBoundingBox() const;
@@ -80,6 +81,11 @@ public:
     void setHorizontalAlignment(int alignment) { m_horizontalAlignment = alignment; }
     int getHorizontalAlignment() const { return m_horizontalAlignment; }
 
+    // Defaults of the runs without "face", "size" or "color"; a label holding a text lays it out
+    // again with them.
+    void setFontName(const std::string& name);
+    void setFontSize(int size);
+    void setFontColor(lune::Rgb color);
     const std::string& getFontName() const { return m_fontName; }
     int getFontSize() const { return m_fontSize; }
     lune::Rgb getFontColor() const { return m_fontColor; }
@@ -115,7 +121,10 @@ private:
     void clearRuns();
     void addRun(const std::string& text, const std::string& tag);
     void reflow(float limitWidth);
+    // The block fills the node's content rectangle, hanging from its top-left corner.
     void applyAnchor();
+    // Sets the node's size to the laid-out block's.
+    void setLaidOutSize(lune::Size size);
     // Places a text piece (and its black copy) with its top-left corner at (x, y); returns it.
     lune::TextLabel* placeText(std::size_t run, const std::string& piece, float x, float y);
     lune::Node* placePicture(std::size_t run, float x, float y);
@@ -129,7 +138,8 @@ private:
     bool m_reflowed = false;  // the content holds rows, not the one-line layout
     lune::Size m_limitSize;
     lune::Size m_naturalSize;
-    lune::Size m_size;
+    // The node's size when the block was last placed; a size stored since keeps the block there.
+    lune::Size m_placedSize;
     int m_horizontalAlignment = 0;
     lune::Layer* m_content = nullptr;  // child
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/core/JsonText.h"
+#include "engine/core/Utf8.h"
 
 namespace lune {
 
@@ -126,6 +127,8 @@ public:
         if (!v_.isMember(key)) return required ? fail(at(key), "is missing") : true;
         if (!v_[key].isString()) return fail(at(key), "must be a text");
         out = v_[key].asString();
+        // Kept only when the writer can give it back: it writes nothing but UTF-8.
+        if (!isUtf8(out)) return fail(at(key), "is not UTF-8 text");
         return true;
     }
     bool flag(const char* key, bool& out, bool required) {
@@ -381,6 +384,7 @@ bool parseArmatureJson(const std::string& text, ArmatureFile& out, std::string* 
     if (!r.array("sheets", sheets, false)) return false;
     for (Json::ArrayIndex i = 0; i < sheets->size(); ++i) {
         if (!(*sheets)[i].isString()) return r.fail(r.at("sheets", i), "must be a text");
+        if (!isUtf8((*sheets)[i].asString())) return r.fail(r.at("sheets", i), "is not UTF-8 text");
         out.sheets.push_back((*sheets)[i].asString());
     }
     const Json::Value* armatures = nullptr;

@@ -66,7 +66,7 @@ void PlatformView::runOneFrame(float dt) {
     ++framesRun_;
     for (auto it = requests_.begin(); it != requests_.end();) {
         if (it->frame <= framesRun_) {
-            saveScreenshot(it->path);
+            writeRequested(*it);
             it = requests_.erase(it);
         } else {
             ++it;
@@ -75,8 +75,12 @@ void PlatformView::runOneFrame(float dt) {
 }
 
 void PlatformView::writePendingScreenshots() {
-    for (const Request& r : requests_) saveScreenshot(r.path);
+    for (const Request& r : requests_) writeRequested(r);
     requests_.clear();
+}
+
+void PlatformView::writeRequested(const Request& r) {
+    if (!saveScreenshot(r.path)) failed_.push_back(r.path);
 }
 
 HeadlessView::~HeadlessView() { close(); }

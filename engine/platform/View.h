@@ -35,6 +35,8 @@ public:
     std::size_t pendingScreenshots() const { return requests_.size(); }
     // Writes the screenshots still waiting (a run that ends early does this itself).
     void writePendingScreenshots();
+    // The paths of requested screenshots that could not be written, in request order.
+    const std::vector<std::string>& failedScreenshots() const { return failed_; }
     virtual bool isWindow() const { return false; }
 
     // Runs frames until the loop is asked to end, `maxFrames` frames have run (0: no limit), or
@@ -58,7 +60,9 @@ private:
         std::string path;
         uint64_t frame;
     };
+    void writeRequested(const Request& r);
     std::vector<Request> requests_;
+    std::vector<std::string> failed_;
 };
 
 class HeadlessView : public PlatformView {

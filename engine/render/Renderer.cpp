@@ -132,18 +132,37 @@ inline int32_t fixed16(double v) {
     return int32_t(r);
 }
 
+// The texel a texture coordinate falls in, held to [lo, hi] (NaN gives lo) before it becomes an int.
+inline int texelIndex(double v, int lo, int hi) {
+    if (!(v >= double(lo))) return lo;
+    if (v >= double(hi) + 1.0) return hi;
+    return std::min(hi, int(std::floor(v)));
+}
+
+// Texture coordinates at both ends of a span that 16.16 fixed point holds, with the steps between
+// them: what textures of up to 16384 texels drawn at any sane transform give.
+inline bool fixedPointHolds(double a, double b) {
+    return a > -16384.0 && a < 32768.0 && b > -16384.0 && b < 32768.0 && std::fabs(b - a) < 32768.0;
+}
+
 bool isIntegral(float v) { return std::floor(v) == v && std::fabs(v) < 1e7f; }
 
 struct TexelRange {
     int x0, y0, x1, y1;  // inclusive
 };
 
+// v within [0, hi] (NaN gives 0), so that a source rectangle far off the texture converts to int.
+float clampTexel(float v, int hi) {
+    if (!(v > 0.0f)) return 0.0f;
+    return v < float(hi) ? v : float(hi);
+}
+
 TexelRange texelRange(const Image& tex, const Rect& src) {
     TexelRange r;
-    r.x0 = std::max(0, int(std::floor(src.minX())));
-    r.y0 = std::max(0, int(std::floor(src.minY())));
-    r.x1 = std::min(tex.width(), int(std::ceil(src.maxX()))) - 1;
-    r.y1 = std::min(tex.height(), int(std::ceil(src.maxY()))) - 1;
+    r.x0 = int(std::floor(clampTexel(src.minX(), tex.width())));
+    r.y0 = int(std::floor(clampTexel(src.minY(), tex.height())));
+    r.x1 = int(std::ceil(clampTexel(src.maxX(), tex.width()))) - 1;
+    r.y1 = int(std::ceil(clampTexel(src.maxY(), tex.height()))) - 1;
     return r;
 }
 
@@ -215,8 +234,10 @@ void Renderer::forEachSpan(const Point* p, int n, Fn&& fn) {
         ymax = std::max(ymax, p[i].y);
     }
     if (!(ymin < ymax)) return;  // also rejects NaN
-    const int ry0 = std::max(clip.y0, int(std::max(-1e9f, std::ceil(ymin - 0.5f))));
-    const int ry1 = std::min(clip.y1, int(std::min(1e9f, std::ceil(ymax - 0.5f))));
+    // Pixel bounds are held to +-1e9 before they become ints: shapes may reach far off the target.
+    auto pixel = [](float v) { return int(std::clamp(std::ceil(v - 0.5f), -1e9f, 1e9f)); };
+    const int ry0 = std::max(clip.y0, pixel(ymin));
+    const int ry1 = std::min(clip.y1, pixel(ymax));
     bool any = false;
     for (int y = ry0; y < ry1; ++y) {
         const float yc = float(y) + 0.5f;
@@ -232,8 +253,8 @@ void Renderer::forEachSpan(const Point* p, int n, Fn&& fn) {
             xr = std::max(xr, x);
         }
         if (!(xl < xr)) continue;
-        const int x0 = std::max(clip.x0, int(std::max(-1e9f, std::ceil(xl - 0.5f))));
-        const int x1 = std::min(clip.x1, int(std::min(1e9f, std::ceil(xr - 0.5f))));
+        const int x0 = std::max(clip.x0, pixel(xl));
+        const int x1 = std::min(clip.x1, pixel(xr));
         if (x0 >= x1) continue;
         any = true;
         stats_.pixels += uint64_t(x1 - x0);
@@ -294,7 +315,7 @@ void Renderer::drawTexturePolygon(const Image& texture, const Rect& src, const P
 
     const bool unitAxes = m.b == 0 && m.c == 0 && (m.a == 1 || m.a == -1) && (m.d == 1 || m.d == -1);
     const bool fast = fastPaths_ && unitAxes && isIntegral(m.tx) && isIntegral(m.ty);
-    const int ftx = int(m.tx), fty = int(m.ty);
+    const int ftx = fast ? int(m.tx) : 0, fty = fast ? int(m.ty) : 0;  // far-off translations stay off the int path
 
     if (scratch_.size() < std::size_t(width())) {
         scratch_.resize(std::size_t(width()));
@@ -326,12 +347,23 @@ void Renderer::drawTexturePolygon(const Image& texture, const Rect& src, const P
             ++stats_.fastSpans;
         } else {
             const double cx = x0 + 0.5, cy = y + 0.5;
-            // 16.16 fixed point; texels stay below 16384, so 32 bits hold every coordinate.
-            int32_t U = fixed16(ia * cx + ic * cy + itx), V = fixed16(ib * cx + id * cy + ity);
-            const int32_t dU = fixed16(ia), dV = fixed16(ib);
+            const double u0 = ia * cx + ic * cy + itx, v0 = ib * cx + id * cy + ity;
             const int w = texture.width();
             const uint32_t* base = texture.data();
             uint32_t* out = scratch_.data();
+            if (!fixedPointHolds(u0, u0 + ia * (n - 1)) || !fixedPointHolds(v0, v0 + ib * (n - 1))) {
+                // A transform that maps the span far off the texture (or squeezes the whole texture
+                // into a pixel): texel by texel in double precision.
+                for (int i = 0; i < n; ++i) {
+                    const int u = texelIndex(u0 + ia * i, tr.x0, tr.x1), v = texelIndex(v0 + ib * i, tr.y0, tr.y1);
+                    out[i] = base[std::size_t(v) * std::size_t(w) + std::size_t(u)];
+                }
+                finishSpan(dst, out, n, tint, blend, prog);
+                return;
+            }
+            // 16.16 fixed point; texels stay below 16384, so 32 bits hold every coordinate.
+            int32_t U = fixed16(u0), V = fixed16(v0);
+            const int32_t dU = fixed16(ia), dV = fixed16(ib);
             if (dV == 0) {
                 const int v = std::clamp(int(V >> 16), tr.y0, tr.y1);
                 const uint32_t* row = base + std::size_t(v) * std::size_t(w);
@@ -456,8 +488,8 @@ void Renderer::drawTriangles(const Image* texture, const Vertex* v, std::size_t 
                 const uint32_t a = px::alpha(col);
                 col = px::pack(std::min(px::red(col), a), std::min(px::green(col), a), std::min(px::blue(col), a), a);
                 if (texture) {
-                    const int u = std::clamp(int(std::floor(pu[0] * cx + pu[1] * cy + pu[2])), 0, texture->width() - 1);
-                    const int w = std::clamp(int(std::floor(pv[0] * cx + pv[1] * cy + pv[2])), 0, texture->height() - 1);
+                    const int u = texelIndex(pu[0] * cx + pu[1] * cy + pu[2], 0, texture->width() - 1);
+                    const int w = texelIndex(pv[0] * cx + pv[1] * cy + pv[2], 0, texture->height() - 1);
                     const uint32_t s = texture->at(u, w);
                     if (prog) {
                         out[x - x0] = s;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/render/Pixel.h"
 #include "engine/resources/FileUtils.h"
 
@@ -74,13 +75,17 @@ struct FontFace::Impl {
 
 FontFace* FontFace::open(const std::string& fileOrName, float pixelSize) {
     if (!(pixelSize > 0)) pixelSize = 12;
+    if (pixelSize > kMaxFontPixelSize) {
+        log("FontFace: size %.0f is held to %.0f", double(pixelSize), double(kMaxFontPixelSize));
+        pixelSize = kMaxFontPixelSize;
+    }
     const int sizeKey = int(std::lround(pixelSize * 64));
     FileUtils& fu = FileUtils::instance();
     std::string path = fileOrName.empty() ? std::string() : fu.fullPathForFilename(fileOrName);
     bool fallback = false;
     std::string bytes;
     if (path.empty() || !fu.getContents(path, bytes)) {
-        if (!fileOrName.empty()) log("FontFace: \"%s\" not found, using the packaged font", fileOrName.c_str());
+        if (!fileOrName.empty()) log("FontFace: \"%s\" not found, using the packaged font", loggableText(fileOrName).c_str());
         path = TAMBERLUNE_FALLBACK_FONT;
         fallback = true;
     }
@@ -88,14 +93,14 @@ FontFace* FontFace::open(const std::string& fileOrName, float pixelSize) {
     auto it = faceCache().find(key);
     if (it != faceCache().end()) return it->second;
     if (bytes.empty() && !fu.getContents(path, bytes)) {
-        log("FontFace: cannot read the font \"%s\"", path.c_str());
+        log("FontFace: cannot read the font \"%s\"", loggableText(path).c_str());
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
     if (!library() || FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(impl->bytes.data()),
                                          FT_Long(impl->bytes.size()), 0, &impl->face) != 0) {
-        log("FontFace: \"%s\" is not a font FreeType reads", path.c_str());
+        log("FontFace: \"%s\" is not a font FreeType reads", loggableText(path).c_str());
         impl->face = nullptr;
         if (fallback) return nullptr;
         return open("", pixelSize);
@@ -226,28 +231,53 @@ std::vector<std::u32string> layoutLines(FontFace& face, const std::u32string& te
     return lines;
 }
 
-Image renderText(FontFace& face, const std::string& utf8, const TextLayoutOptions& opt) {
-    const auto lines = layoutLines(face, decodeUtf8(utf8), opt.wrapWidth > 0 ? opt.wrapWidth : opt.dimensions.width);
-    const int lh = face.lineHeight();
-    int textW = 0;
+namespace {
+
+// The lines of a text and the picture they go into, as renderText lays them out.
+struct TextBox {
+    std::vector<std::u32string> lines;
     std::vector<int> widths;
-    for (const auto& l : lines) {
-        widths.push_back(lineWidth(face, l));
-        textW = std::max(textW, widths.back());
+    double wantW = 0, wantH = 0;  // before the cap
+    int boxW = 0, boxH = 0;       // the picture (at least 1 x 1 once made)
+};
+
+TextBox textBox(FontFace& face, const std::string& utf8, const TextLayoutOptions& opt) {
+    TextBox box;
+    box.lines = layoutLines(face, decodeUtf8(utf8), opt.wrapWidth > 0 ? opt.wrapWidth : opt.dimensions.width);
+    int textW = 0;
+    for (const auto& l : box.lines) {
+        box.widths.push_back(lineWidth(face, l));
+        textW = std::max(textW, box.widths.back());
     }
     // Sizes in double: a box or a text can be far larger than an int before it is clipped.
-    const double textH = double(lh) * double(lines.size());
-    double wantW = opt.dimensions.width > 0 ? std::ceil(double(opt.dimensions.width)) : double(textW);
+    const double textH = double(face.lineHeight()) * double(box.lines.size());
+    box.wantW = opt.dimensions.width > 0 ? std::ceil(double(opt.dimensions.width)) : double(textW);
     if (opt.dimensions.width <= 0 && opt.wrapWidth > 0 && opt.hAlign != TextHAlign::Left)
-        wantW = std::max(double(textW), std::ceil(double(opt.wrapWidth)));
-    const double wantH = opt.dimensions.height > 0 ? std::ceil(double(opt.dimensions.height)) : textH;
+        box.wantW = std::max(double(textW), std::ceil(double(opt.wrapWidth)));
+    box.wantH = opt.dimensions.height > 0 ? std::ceil(double(opt.dimensions.height)) : textH;
     // A text picture is a texture: past the cap it would only exhaust memory, so the box is clipped
     // and the text laid out in what is left.
     const double cap = double(kMaxTextPictureSide);
-    if (wantW > cap || wantH > cap)
-        log("renderText: a text picture of %.0f x %.0f is clipped to %d x %d", wantW, wantH,
-            int(std::min(wantW, cap)), int(std::min(wantH, cap)));
-    const int boxW = int(std::min(wantW, cap)), boxH = int(std::min(wantH, cap));
+    box.boxW = int(std::min(box.wantW, cap));
+    box.boxH = int(std::min(box.wantH, cap));
+    return box;
+}
+
+}  // namespace
+
+Size textPictureSize(FontFace& face, const std::string& utf8, const TextLayoutOptions& opt) {
+    const TextBox box = textBox(face, utf8, opt);
+    return Size(float(std::max(box.boxW, 1)), float(std::max(box.boxH, 1)));
+}
+
+Image renderText(FontFace& face, const std::string& utf8, const TextLayoutOptions& opt) {
+    const TextBox box = textBox(face, utf8, opt);
+    const auto& lines = box.lines;
+    const auto& widths = box.widths;
+    const int lh = face.lineHeight();
+    const int boxW = box.boxW, boxH = box.boxH;
+    if (box.wantW > kMaxTextPictureSide || box.wantH > kMaxTextPictureSide)
+        log("renderText: a text picture of %.0f x %.0f is clipped to %d x %d", box.wantW, box.wantH, boxW, boxH);
     Image img(std::max(boxW, 1), std::max(boxH, 1), 0);
     const long long lhl = lh, textHl = lhl * static_cast<long long>(lines.size());
     long long y0 = 0;

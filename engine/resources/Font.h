@@ -72,6 +72,11 @@ int lineWidth(FontFace& face, const std::u32string& line);
 // kMaxTextPictureSide on a side: a larger box is clipped (with a log line) and the text laid out in
 // the clipped box.
 constexpr int kMaxTextPictureSide = 4096;
+// Faces are opened at most this many pixels high (larger sizes are held to it, with a log line): a
+// size from a text's tags could otherwise ask for glyphs of any size.
+constexpr float kMaxFontPixelSize = 512.0f;
 Image renderText(FontFace& face, const std::string& utf8, const TextLayoutOptions& options);
+// The size of the picture renderText makes, without drawing it.
+Size textPictureSize(FontFace& face, const std::string& utf8, const TextLayoutOptions& options);
 
 }  // namespace lune

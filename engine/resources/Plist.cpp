@@ -1,5 +1,7 @@
 #include "engine/resources/Plist.h"
 
+#include <limits>
+
 #include <expat.h>
 
 #include <cstdlib>
@@ -117,6 +119,14 @@ std::string PlistValue::asString() const { return type_ == Type::Bool ? (asBool(
 double PlistValue::asDouble() const {
     if (type_ == Type::Bool) return asBool() ? 1 : 0;
     return std::strtod(text_.c_str(), nullptr);
+}
+
+int PlistValue::asInt() const {
+    const double d = asDouble();
+    if (!(d == d)) return 0;
+    if (d >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (d <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return int(d);
 }
 
 bool PlistValue::asBool() const {

@@ -22,7 +22,8 @@ public:
     // Scalars read leniently: numbers from their text, texts from numbers, "true"/"1" as true.
     std::string asString() const;
     double asDouble() const;
-    int asInt() const { return int(asDouble()); }
+    // Truncated toward zero and held to the int range (NaN reads 0).
+    int asInt() const;
     bool asBool() const;
 
     // Dictionary members in file order; a missing key gives the none value.

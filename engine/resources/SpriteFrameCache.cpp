@@ -1,5 +1,7 @@
 #include "engine/resources/SpriteFrameCache.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SheetNames.h"
@@ -38,6 +40,11 @@ bool readFrame(const PlistValue& f, int format, Texture* texture, SpriteFrame*& 
         return false;
     }
     if (rect.size.width < 0 || rect.size.height < 0) return false;
+    // Numbers beyond what a float holds (or NaN) place nothing anywhere.
+    for (float v : {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, offset.x, offset.y, original.width,
+                    original.height}) {
+        if (!std::isfinite(v)) return false;
+    }
     out = SpriteFrame::create(texture, rect, rotated, offset, original);
     return true;
 }
@@ -103,6 +110,7 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(const PlistValue& sheet, Te
     const int format = sheet["metadata"].has("format") ? sheet["metadata"]["format"].asInt() : 0;
     std::size_t bad = 0;
     for (const auto& kv : sheet["frames"].members()) {
+        if (frames_.count(kv.first)) continue;
         SpriteFrame* frame = nullptr;
         if (!kv.second.isDict() || !readFrame(kv.second, format, texture, frame)) {
             ++bad;

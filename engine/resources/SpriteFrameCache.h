@@ -19,13 +19,15 @@ public:
 
     // Reads the sheet's "frames" (formats 0 to 3 of the property-list sheets). The texture is the
     // "textureFileName" of its "metadata" (beside the list file), else the list file's name with
-    // ".png". Frames already cached under a name are replaced. False when nothing could be read.
+    // ".png". A name already cached keeps its frame: holders of a sheet's frames keep holding what
+    // the cache hands out when the sheet is loaded again. False when nothing could be read.
     bool addSpriteFramesWithFile(const std::string& plist);
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
     bool addSpriteFramesWithFile(const std::string& plist, Texture* texture);
     // From an already parsed sheet.
     bool addSpriteFramesWithDictionary(const PlistValue& sheet, Texture* texture);
 
+    // Replaces a frame already cached under the name.
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     // Null when absent (logged once per name, as missing art shows up in the log).
     SpriteFrame* spriteFrameByName(const std::string& name) const;

@@ -111,7 +111,7 @@ void BitmapLabel::draw(Renderer* r, const Affine& nodeToFrame) {
         // Texel (tx, ty) -> local (pen + xoffset + (tx - x), h - (top + yoffset + (ty - y))).
         const Affine texelToLocal{1, 0, 0, -1, g.x + float(c.xOffset) - c.rect.origin.x,
                                   h - g.top - float(c.yOffset) + c.rect.origin.y};
-        r->drawTexture(page->image(), c.rect, nodeToFrame.concat(texelToLocal), tint, blend_);
+        r->drawTexture(page->image(), c.rect, nodeToFrame.concat(texelToLocal), tint, blend_, program());
     }
 }
 
@@ -147,7 +147,7 @@ void CharMapLabel::draw(Renderer* r, const Affine& nodeToFrame) {
         if (idx < 0 || cols <= 0 || idx >= cols * rows) continue;
         const Rect src(float(idx % cols * itemW_), float(idx / cols * itemH_), float(itemW_), float(itemH_));
         const Affine texelToLocal{1, 0, 0, -1, float(i) * float(itemW_) - src.origin.x, float(itemH_) + src.origin.y};
-        r->drawTexture(texture_->image(), src, nodeToFrame.concat(texelToLocal), tint, blend_);
+        r->drawTexture(texture_->image(), src, nodeToFrame.concat(texelToLocal), tint, blend_, program());
     }
 }
 

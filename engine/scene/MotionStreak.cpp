@@ -71,7 +71,7 @@ void MotionStreak::draw(Renderer* r, const Affine& nodeToFrame) {
     for (std::size_t i = 0; i + 1 < n; ++i) {
         tris.insert(tris.end(), {left[i], right[i], right[i + 1], left[i], right[i + 1], left[i + 1]});
     }
-    r->drawTriangles(texture_ ? &texture_->image() : nullptr, tris.data(), tris.size(), blend_);
+    r->drawTriangles(texture_ ? &texture_->image() : nullptr, tris.data(), tris.size(), blend_, program());
 }
 
 }  // namespace lune

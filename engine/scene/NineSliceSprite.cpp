@@ -70,7 +70,7 @@ void NineSliceSprite::draw(Renderer* r, const Affine& nodeToFrame) {
             // Picture slice -> node slice.
             Affine place{dw / sw, 0, 0, dh / sh, dx[i] - sx[i] * dw / sw, dy[j] - sy[j] * dh / sh};
             Rect src = pictureToTexel.applyRect(Rect(sx[i], sy[j], sw, sh)).intersection(region);
-            r->drawTexture(img, src, nodeToFrame.concat(place).concat(texelToPicture), tint, blend_);
+            r->drawTexture(img, src, nodeToFrame.concat(place).concat(texelToPicture), tint, blend_, program());
         }
 }
 

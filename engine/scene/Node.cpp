@@ -7,6 +7,7 @@
 #include "engine/loop/Action.h"
 #include "engine/loop/ActionManager.h"
 #include "engine/loop/Loop.h"
+#include "engine/render/ShaderProgram.h"
 
 namespace lune {
 
@@ -57,6 +58,7 @@ Node::~Node() {
     }
     children_.clear();
     releaseAndClear(userObject_);
+    releaseAndClear(program_);
     if (watched_) {
         for (int i = 0; i < g_destroyHookCount; ++i) g_destroyHooks[i](this);
     }
@@ -519,6 +521,8 @@ std::size_t Node::childIndexAfter(int z, uint64_t arrival) const {
 }
 
 void Node::draw(Renderer*, const Affine&) {}
+
+void Node::setProgram(ShaderProgram* program) { assignRetained(program_, program); }
 
 uint64_t Node::treeGeneration() { return g_treeGeneration; }
 

@@ -17,6 +17,7 @@ namespace lune {
 
 class Action;
 class Renderer;
+class ShaderProgram;
 
 class Node : public ActionTarget {
 public:
@@ -177,6 +178,12 @@ public:
     virtual void visit(Renderer* r, const Affine& parentToFrame);
     // Node draws nothing. Called only with a renderer.
     virtual void draw(Renderer* r, const Affine& nodeToFrame);
+    // The program the node's pictures are drawn with (retained); null means the standard
+    // position-texture-colour program. Sprites, nine-slice pictures, bitmap-font, character-map and
+    // text labels, progress timers and motion streaks draw with it; nodes that draw no picture
+    // ignore it.
+    ShaderProgram* program() const { return program_; }
+    void setProgram(ShaderProgram* program);
     // Position of this node in the latest traversal; later means drawn on top. 0 before any visit.
     uint64_t visitOrder() const { return visitOrder_; }
 
@@ -234,6 +241,7 @@ private:
     bool ignoreAnchor_ = false;
     bool flipX_ = false, flipY_ = false;
 
+    ShaderProgram* program_ = nullptr;
     bool visible_ = true;
     bool cascadeOpacity_ = false, cascadeColor_ = false;
     uint8_t opacity_ = 255, displayedOpacity_ = 255;

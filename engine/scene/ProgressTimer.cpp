@@ -147,6 +147,8 @@ void ProgressTimer::draw(Renderer* r, const Affine& nodeToFrame) {
                     uint8_t(px::mul8(sprite_->displayedOpacity(), displayedOpacity())));
     const Image& img = sprite_->texture()->image();
     const Rect region = sprite_->spriteFrame()->textureRegion();
+    // An effect given to the timer wins; without one the sprite's own program draws.
+    const ShaderProgram* shading = program() ? program() : sprite_->program();
     // A trimmed frame covers only part of the content: the rest is transparent, not smeared edge texels.
     const Rect picture = texelToLocal.applyRect(region);
     Piece shown[kMaxPieces];
@@ -157,7 +159,7 @@ void ProgressTimer::draw(Renderer* r, const Affine& nodeToFrame) {
         if (n < 3) continue;
         Point texel[kMaxClipped];
         for (int i = 0; i < n; ++i) texel[i] = localToTexel.apply(piece[i]);
-        r->drawTexturePolygon(img, region, texel, n, m, tint, sprite_->blendFunc(), sprite_->program());
+        r->drawTexturePolygon(img, region, texel, n, m, tint, sprite_->blendFunc(), shading);
     }
 }
 

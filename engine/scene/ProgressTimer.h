@@ -13,6 +13,7 @@ public:
     // Null for a null sprite. The timer takes the sprite's content size; default: radial, 0 %,
     // midpoint (0.5, 0.5), change rate (1, 1).
     static ProgressTimer* create(Sprite* sprite);
+    // Drawn with the timer's own program when it has one (program()), else with the sprite's.
     ~ProgressTimer() override;
 
     Sprite* sprite() const { return sprite_; }

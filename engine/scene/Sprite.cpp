@@ -62,7 +62,6 @@ Sprite::Sprite() { setAnchorPoint(Point(0.5f, 0.5f)); }
 
 Sprite::~Sprite() {
     releaseAndClear(frame_);
-    releaseAndClear(program_);
 }
 
 void Sprite::setTexture(Texture* texture) {
@@ -109,7 +108,7 @@ Affine Sprite::localFromTexel() const {
 void Sprite::draw(Renderer* r, const Affine& nodeToFrame) {
     if (!frame_ || !frame_->texture()) return;
     r->drawTexture(frame_->texture()->image(), frame_->textureRegion(), nodeToFrame.concat(localFromTexel()),
-                   Rgba(displayedColor(), displayedOpacity()), blend_, program_);
+                   Rgba(displayedColor(), displayedOpacity()), blend_, program());
 }
 
 }  // namespace lune

@@ -47,9 +47,6 @@ public:
 
     BlendFunc blendFunc() const { return blend_; }
     void setBlendFunc(BlendFunc b) { blend_ = b; }
-    // Null means the standard position-texture-colour program.
-    ShaderProgram* program() const { return program_; }
-    void setProgram(ShaderProgram* p) { assignRetained(program_, p); }
 
     // Node space (content, y up) to texel space of the current frame, flips included.
     Affine localFromTexel() const;
@@ -59,7 +56,6 @@ public:
 private:
     SpriteFrame* frame_ = nullptr;
     std::string pictureName_;
-    ShaderProgram* program_ = nullptr;
     BlendFunc blend_ = BlendFunc::normal();
 };
 

@@ -20,6 +20,13 @@ TextLabel* TextLabel::create(const std::string& text, const std::string& font, f
     return l;
 }
 
+Size TextLabel::measure(const std::string& text, const std::string& font, float size) {
+    FontFace* face = FontFace::open(font, size > 0 ? size : 12);
+    if (!face) return Size();
+    if (text.empty()) return Size(0, float(face->lineHeight()));
+    return textPictureSize(*face, text, TextLayoutOptions());
+}
+
 TextLabel::TextLabel() { setAnchorPoint(Point(0.5f, 0.5f)); }
 
 TextLabel::~TextLabel() { releaseAndClear(texture_); }
@@ -97,9 +104,9 @@ void TextLabel::draw(Renderer* r, const Affine& nodeToFrame) {
     if (shadow_) {
         const uint8_t a = uint8_t(std::lround(displayedOpacity() * shadowOpacity_));
         const Affine moved = Affine::translation(shadowOffset_.width, shadowOffset_.height).concat(texelToLocal);
-        r->drawTexture(texture_->image(), src, nodeToFrame.concat(moved), Rgba(shadowColor_, a), blend_);
+        r->drawTexture(texture_->image(), src, nodeToFrame.concat(moved), Rgba(shadowColor_, a), blend_, program());
     }
-    r->drawTexture(texture_->image(), src, nodeToFrame.concat(texelToLocal), Rgba(displayedColor(), displayedOpacity()), blend_);
+    r->drawTexture(texture_->image(), src, nodeToFrame.concat(texelToLocal), Rgba(displayedColor(), displayedOpacity()), blend_, program());
 }
 
 }  // namespace lune

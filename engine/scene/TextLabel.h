@@ -16,6 +16,8 @@ class TextLabel : public Node {
 public:
     static TextLabel* create(const std::string& text, const std::string& font, float size, Size dimensions = Size(),
                              TextHAlign h = TextHAlign::Left, TextVAlign v = TextVAlign::Top);
+    // The content size such a label (no box, no wrapping) would have, without rasterising the text.
+    static Size measure(const std::string& text, const std::string& font, float size);
     ~TextLabel() override;
 
     const std::string& string() const { return text_; }

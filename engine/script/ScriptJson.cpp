@@ -133,16 +133,6 @@ bool convertTable(lua_State* L, int index, Json::Value& out) {
             return false;
         }
         const Shape want = keyType == LUA_TSTRING ? Shape::Object : Shape::Array;
-        if (shape == Shape::None) {
-            shape = want;
-            out = Json::Value(want == Shape::Object ? Json::objectValue : Json::arrayValue);
-        } else if (shape != want) {
-            // One table is either an object or an array; the pairs of the other kind are left out.
-            if (!warnedMix) log("[LUA ERROR] read table mixes string keys with other keys");
-            warnedMix = true;
-            lua_pop(L, 1);
-            continue;
-        }
         Json::Value item;
         bool keep = true;
         switch (lua_type(L, -1)) {
@@ -176,14 +166,28 @@ bool convertTable(lua_State* L, int index, Json::Value& out) {
                 keep = false;  // functions, userdata and the like have no JSON form
                 break;
         }
-        if (keep) {
-            if (want == Shape::Object) {
-                std::size_t len = 0;
-                const char* k = lua_tolstring(L, -2, &len);  // the key is a string: no conversion
-                *out.demand(k, k + len) = std::move(item);
-            } else {
-                out.append(std::move(item));
-            }
+        if (!keep) {
+            lua_pop(L, 1);
+            continue;
+        }
+        // Only pairs that convert give the table its kind: one holding nothing but functions stays
+        // null, as an empty one does.
+        if (shape == Shape::None) {
+            shape = want;
+            out = Json::Value(want == Shape::Object ? Json::objectValue : Json::arrayValue);
+        } else if (shape != want) {
+            // One table is either an object or an array; the pairs of the other kind are left out.
+            if (!warnedMix) log("[LUA ERROR] read table mixes string keys with other keys");
+            warnedMix = true;
+            lua_pop(L, 1);
+            continue;
+        }
+        if (want == Shape::Object) {
+            std::size_t len = 0;
+            const char* k = lua_tolstring(L, -2, &len);  // the key is a string: no conversion
+            *out.demand(k, k + len) = std::move(item);
+        } else {
+            out.append(std::move(item));
         }
         lua_pop(L, 1);
     }

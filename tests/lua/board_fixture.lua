@@ -43,24 +43,40 @@ local function as(obj, kind)
     return obj and tolua.cast(obj, kind)
 end
 
+-- A row with a missing value makes no model at all (and is recorded), never half a model.
+local function complete(kind, id, row, n)
+    for i = 1, n do
+        if row[i] == nil then
+            record("badRow", kind, id, i)
+            return false
+        end
+    end
+    return true
+end
+
+-- What heroes and monsters share: id, names, colour, job, bead type, and no extra jobs.
+local function fillRole(r, id, row, beadType)
+    r:setMyID(id)
+    r:setShowName(row[1])
+    r:setRoleName(row[2])
+    r:setBeadColor(row[3])
+    r:setZhiye(row[4])
+    r:setBeadType(beadType)
+    for k = 1, 3 do r:setIntValueDic("addZhiye_" .. k, -1, true) end
+    return r
+end
+
 function HeroDataModel_creatRoleModelByID(id)
     record("creatRole", id)
     local h = BoardFixture.heroes[id]
-    if not h then return nil end
-    local r = RoleModel:new()
-    r:setMyID(id)
-    r:setShowName(h[1])
-    r:setRoleName(h[2])
-    r:setBeadColor(h[3])
-    r:setZhiye(h[4])
+    if not h or not complete("hero", id, h, 9) then return nil end
+    local r = fillRole(RoleModel:new(), id, h, 1)
     r:setMyAreaID(h[5])
     r:setAttack(h[6], true)
     r:setMaxHealth(h[7], true)
     r:setHealth(h[7], true)
     r:setDefense(h[8], true)
     r:setRecover(h[9], true)
-    r:setBeadType(1)
-    for k = 1, 3 do r:setIntValueDic("addZhiye_" .. k, -1, true) end
     return r
 end
 
@@ -81,13 +97,8 @@ end
 function MonsterModel_creatBeadModelByID(id)
     record("creatMonster", id)
     local m = BoardFixture.monsters[id]
-    if not m then return nil end
-    local b = BeadModel:new()
-    b:setMyID(id)
-    b:setShowName(m[1])
-    b:setRoleName(m[2])
-    b:setBeadColor(m[3])
-    b:setZhiye(m[4])
+    if not m or not complete("monster", id, m, 11) then return nil end
+    local b = fillRole(BeadModel:new(), id, m, 4)
     b:setHealthInit(m[5])
     b:setHealthGrow(m[6])
     b:setAttackInit(m[7])
@@ -95,8 +106,6 @@ function MonsterModel_creatBeadModelByID(id)
     b:setDefenseInit(m[9])
     b:setDefenseGrow(m[10])
     b:setSkillID_1(m[11])
-    b:setBeadType(4)
-    for k = 1, 3 do b:setIntValueDic("addZhiye_" .. k, -1, true) end
     return b
 end
 

@@ -13,6 +13,12 @@ Rgb beadColour(const std::string& word) {
     return rgb(0x9E9E9E);
 }
 
+void strokeWith(cairo_t* cr, double width, Rgb c, double alpha) {
+    cairo_set_line_width(cr, width);
+    source(cr, c, alpha);
+    cairo_stroke(cr);
+}
+
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::min(r, std::min(w, h) / 2);
     cairo_new_sub_path(cr);
@@ -46,13 +52,18 @@ void orb(cairo_t* cr, double cx, double cy, double r, Rgb c) {
     source(cr, mix(c, rgb(0x000000), 0.65));
     cairo_stroke(cr);
     // Highlight.
-    cairo_save(cr);
-    cairo_translate(cr, cx - r * 0.28, cy - r * 0.45);
-    cairo_scale(cr, r * 0.45, r * 0.25);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
+    ellipsePath(cr, cx - r * 0.28, cy - r * 0.45, r * 0.45, r * 0.25);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
     cairo_fill(cr);
+}
+
+void ellipsePath(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
 }
 
 void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, double rotation) {

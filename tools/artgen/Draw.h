@@ -24,11 +24,16 @@ inline void source(cairo_t* cr, Rgb c, double a = 1) { cairo_set_source_rgba(cr,
 // "hui" grey.
 Rgb beadColour(const std::string& word);
 
+// Strokes the current path with a line of the width and colour.
+void strokeWith(cairo_t* cr, double width, Rgb c, double alpha = 1);
+
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 // A vertical two-colour gradient filling the current path (kept).
 void fillVertical(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom, double alpha = 1);
 // A glossy ball of radius r at (cx, cy).
 void orb(cairo_t* cr, double cx, double cy, double r, Rgb c);
+// An ellipse path centred at (cx, cy), as a new sub-path.
+void ellipsePath(cairo_t* cr, double cx, double cy, double rx, double ry);
 // A five-pointed star path.
 void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, double rotation = -M_PI / 2);
 // A heart path, about 2r wide.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "Classes/effects/FrameNames.h"
 #include "tools/artgen/Draw.h"
 #include "tools/artgen/Fonts.h"
 #include "tools/artgen/Sheet.h"
@@ -20,18 +21,6 @@ struct EffectSpec {
     std::string name;
     std::function<Frames(Output&)> make;
 };
-
-std::string swfFrame(const std::string& name, int i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "/%04d", i);
-    return name + buf;
-}
-
-std::string bmdFrame(const std::string& name, int i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "_%03d.png", i);
-    return name + buf;
-}
 
 // Wesnoth frames "dir/stem<a>..<b>.png", optionally scaled and tinted.
 Frames sourced(Output& out, const std::string& stem, int a, int b, double scale = 1, Rgb tint = {1, 1, 1},
@@ -95,9 +84,7 @@ void burst(cairo_t* cr, double cx, double cy, double r, int rays, Rgb c, double 
         cairo_move_to(cr, cx + r * 0.3 * std::cos(a), cy + r * 0.3 * std::sin(a));
         cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
     }
-    cairo_set_line_width(cr, 3);
-    source(cr, c, alpha);
-    cairo_stroke(cr);
+    strokeWith(cr, 3, c, alpha);
 }
 
 void ring(cairo_t* cr, double cx, double cy, double r, double width, Rgb c, double alpha) {
@@ -186,11 +173,7 @@ const std::vector<EffectSpec>& effects() {
          [](Output&) {
              return drawnFrames(64, 80, 6, [](cairo_t* cr, double t) {
                  const double pulse = 0.75 + 0.25 * std::sin(t * 2 * M_PI);
-                 cairo_save(cr);
-                 cairo_translate(cr, 32, 40);
-                 cairo_scale(cr, 28, 36);
-                 cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-                 cairo_restore(cr);
+                 ellipsePath(cr, 32, 40, 28, 36);
                  cairo_pattern_t* g = cairo_pattern_create_radial(26, 32, 4, 32, 40, 36);
                  cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.9, 0.15 * pulse);
                  cairo_pattern_add_color_stop_rgba(g, 0.8, 1, 0.85, 0.3, 0.35 * pulse);
@@ -326,9 +309,7 @@ const std::vector<EffectSpec>& effects() {
                  cairo_line_to(cr, 12, y + 22);
                  cairo_close_path(cr);
                  fillVertical(cr, y, y + 42, rgb(0xFFF59D), rgb(0xFF9800));
-                 cairo_set_line_width(cr, 2);
-                 source(cr, rgb(0x5A3000));
-                 cairo_stroke(cr);
+                 strokeWith(cr, 2, rgb(0x5A3000));
              });
          }},
         {"swf_eff_denglujiemian_dao",  // the title sword with a glint running along it
@@ -423,8 +404,8 @@ Frames marker(Rgb c) {
 
 void addBothForms(Sheet& sheet, const std::string& name, const Frames& frames) {
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        sheet.add(swfFrame(name, int(i)), frames[i], false);
-        sheet.alias(bmdFrame(name, int(i)), swfFrame(name, int(i)));
+        sheet.add(swfFrameName(name, int(i)), frames[i], false);
+        sheet.alias(bmdFrameName(name, int(i)), swfFrameName(name, int(i)));
     }
 }
 
@@ -444,7 +425,7 @@ void makeEffects(Output& out) {
             continue;
         }
         Sheet sheet("effect/" + e.name);
-        for (std::size_t i = 0; i < frames.size(); ++i) sheet.add(swfFrame(e.name, int(i)), frames[i], false);
+        for (std::size_t i = 0; i < frames.size(); ++i) sheet.add(swfFrameName(e.name, int(i)), frames[i], false);
         sheet.write(out);
     }
     Sheet lines("ui/common/package/battel_line0");

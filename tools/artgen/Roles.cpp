@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "Classes/effects/FrameNames.h"
 #include "engine/armature/ArmatureData.h"
 #include "tools/artgen/Draw.h"
 #include "tools/artgen/Sheet.h"
@@ -95,10 +96,9 @@ std::vector<Pose> synthesise(const std::string& label, const Picture& base) {
     return poses;
 }
 
+// A role's label sequence is the swf sequence "<role>_<label>".
 std::string frameName(const std::string& role, const std::string& label, int i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d", i);
-    return role + "_" + label + "/" + buf;
+    return swfFrameName(role + "_" + label, i);
 }
 
 std::string colourWord(const std::string& colour) {
@@ -159,10 +159,16 @@ Loaded loadRole(Output& out, const RoleSpec& r, const std::map<uint32_t, uint32_
         l.labels["hit"][0].flash = 0.3;
         l.labels["hit"][1].dx = -2;
     }
-    // Standing still on one picture looks dead: breathe.
-    if (l.labels["standby"].size() == 1) {
-        const Picture p = l.labels["standby"][0].pic;
-        l.labels["standby"] = synthesise("standby", p);
+    // Standing or running on one picture looks dead: breathe, bob.
+    for (const char* label : {"standby", "run"}) {
+        if (l.labels[label].size() != 1) continue;
+        const Picture p = l.labels[label][0].pic;
+        l.labels[label] = synthesise(label, p);
+    }
+    // Short actions end back at rest, so each reads as a motion.
+    for (const char* label : {"attack", "spattack", "hit"}) {
+        std::vector<Pose>& poses = l.labels[label];
+        while (poses.size() < 3) poses.push_back({l.base});
     }
     // A monster without dying frames sinks and fades.
     if (l.labels["die"].size() < 3) l.labels["die"] = synthesise("die", l.base);
@@ -272,7 +278,9 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
     body.z = 0;
     lune::BoneData& glow = a.addBone("glow", "body");
     glow.addDisplay(r.name + "_arm_glow.png");
-    glow.position = lune::Point(float(cw * 0.28), float(ch * 0.12));
+    // At the staff's head (y up from the picture's centre).
+    const lune::Point staff(float(cw * 0.2), float(ch * 0.2));
+    glow.position = staff;
     glow.z = 1;
     glow.opacity = 0;
 
@@ -290,12 +298,12 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
         k.scaleY = sy;
         k.opacity = opacity;
     };
-    auto keyGlow = [](lune::MovementData& m, int frame, uint8_t opacity, float scale, float rot = 0) {
+    auto keyGlow = [&](lune::MovementData& m, int frame, uint8_t opacity, float scale, float rot = 0) {
         lune::BoneKeyFrame& k = m.addKey("glow", frame);
         k.opacity = opacity;
         k.scaleX = k.scaleY = scale;
         k.rotation = rot;
-        k.position = lune::Point(0, 0);
+        k.position = staff;
     };
     {
         lune::MovementData& m = a.addMovement("standby", 60, true);
@@ -322,8 +330,8 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
         keyBody(m, 18, frameOf("attack", 1), 8, 2, 6);
         keyBody(m, 29, firstOf("standby"), 0, 0, 0);
         keyGlow(m, 0, 0, 0.3f);
-        keyGlow(m, 12, 255, 1.2f, 90);
-        keyGlow(m, 18, 255, 1.8f, 180);
+        keyGlow(m, 12, 220, 0.9f, 90);
+        keyGlow(m, 18, 255, 1.3f, 180);
         keyGlow(m, 29, 0, 0.4f, 270);
         m.addEvent(18, "hit", "glow");
     }
@@ -334,8 +342,8 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
         keyBody(m, 24, frameOf("spattack", 1), 10, 6, 8, 1.04f);
         keyBody(m, 39, firstOf("standby"), 0, 0, 0);
         keyGlow(m, 0, 0, 0.3f);
-        keyGlow(m, 14, 255, 1.6f, 180);
-        keyGlow(m, 24, 255, 2.6f, 360);
+        keyGlow(m, 14, 230, 1.1f, 180);
+        keyGlow(m, 24, 255, 1.7f, 360);
         keyGlow(m, 39, 0, 0.5f, 540);
         m.addEvent(24, "hit", "glow");
     }
@@ -378,143 +386,143 @@ ColourRange beadColourRange(const TeamColours& tc, const std::string& colour) {
 
 const std::vector<RoleSpec>& roster() {
     static const std::vector<RoleSpec> heroes = {
-        {"swordsman", "red", "human-loyalists/swordsman", 115,
+        {"swordsman", "red", "human-loyalists/swordsman", 130,
          {{"standby", {"human-loyalists/swordsman-idle-#"}},
           {"attack", {"human-loyalists/swordsman-attack-#", "human-loyalists/swordsman"}},
           {"hit", {"human-loyalists/swordsman-defend"}}},
          "humans/swordsman.png"},
-        {"elvfighter", "green", "elves-wood/fighter", 115,
+        {"elvfighter", "green", "elves-wood/fighter", 130,
          {{"standby", {"elves-wood/fighter-idle-#"}},
           {"attack", {"elves-wood/fighter-melee-{1-2}", "elves-wood/fighter"}},
           {"spattack", {"elves-wood/fighter-bow-attack#"}},
           {"hit", {"elves-wood/fighter-defend"}}},
          "elves/fighter.png"},
-        {"spearman", "blue", "human-loyalists/spearman", 115,
+        {"spearman", "blue", "human-loyalists/spearman", 130,
          {{"standby", {"human-loyalists/spearman-stand-s-#"}},
           {"attack", {"human-loyalists/spearman-attack-se-#"}},
           {"spattack", {"human-loyalists/spearman-attack-ranged", "human-loyalists/spearman-attack-ranged2"}},
           {"hit", {"human-loyalists/spearman-defend", "human-loyalists/spearman-defend-2"}},
           {"die", {"human-loyalists/spearman-death#"}}},
          "humans/spearman.png"},
-        {"pikeman", "yellow", "human-loyalists/pikeman", 115,
+        {"pikeman", "yellow", "human-loyalists/pikeman", 130,
          {{"standby", {"human-loyalists/pikeman-idle-#"}},
           {"attack", {"human-loyalists/pikeman", "human-loyalists/pikeman-attack-se", "human-loyalists/pikeman-attack-se",
                       "human-loyalists/pikeman"}},
           {"hit", {"human-loyalists/pikeman-defend"}},
           {"die", {"human-loyalists/pikeman-die-#"}}},
          "humans/pikeman.png"},
-        {"dwarfighter", "yellow", "dwarves/fighter", 122,
+        {"dwarfighter", "yellow", "dwarves/fighter", 138,
          {{"standby", {"dwarves/fighter-se-bob#"}},
           {"run", {"dwarves/fighter-se-run#"}},
           {"attack", {"dwarves/fighter-se-hammer#"}},
           {"spattack", {"dwarves/fighter-se-axe#"}},
           {"hit", {"dwarves/fighter-se-hammer-defend1", "dwarves/fighter-se-hammer-defend2"}}},
          "dwarves/fighter.png"},
-        {"wose", "green", "woses/wose", 108,
+        {"wose", "green", "woses/wose", 122,
          {{"standby", {"woses/wose-idle-#"}},
           {"attack", {"woses/wose-attack-#", "woses/wose"}},
           {"hit", {"woses/wose-defend"}},
           {"die", {"woses/wose-die-fall-{1-15}"}}},
          "woses/wose.png"},
-        {"bowman", "red", "human-loyalists/bowman", 115,
+        {"bowman", "red", "human-loyalists/bowman", 130,
          {{"standby", {"human-loyalists/bowman"}},
           {"attack", {"human-loyalists/bowman-bow", "human-loyalists/bowman-bow-attack-#"}},
           {"spattack", {"human-loyalists/bowman-melee-attack-#"}},
           {"hit", {"human-loyalists/bowman-bow-defend"}}},
          "humans/bowman.png"},
-        {"elvarcher", "blue", "elves-wood/archer", 115,
+        {"elvarcher", "blue", "elves-wood/archer", 130,
          {{"standby", {"elves-wood/archer-idle-#"}},
           {"attack", {"elves-wood/archer-bow", "elves-wood/archer-bow-attack#"}},
           {"spattack", {"elves-wood/archer-sword-#"}},
           {"hit", {"elves-wood/archer-bow-defend"}},
           {"die", {"elves-wood/archer-die#"}}},
          "elves/archer.png"},
-        {"mage", "red", "human-magi/mage", 115,
+        {"mage", "red", "human-magi/mage", 130,
          {{"standby", {"human-magi/mage-idle-#"}},
           {"attack", {"human-magi/mage-attack-magic#"}},
           {"spattack", {"human-magi/mage-attack-staff#"}},
           {"hit", {"human-magi/mage-defend"}},
           {"die", {"human-magi/mage-die-#"}}},
          "humans/mage.png"},
-        {"whitemage", "heal", "human-magi/white-mage", 115,
+        {"whitemage", "heal", "human-magi/white-mage", 130,
          {{"standby", {"human-magi/white-mage-idle-#"}},
           {"attack", {"human-magi/white-mage-magic-#"}},
           {"spattack", {"human-magi/white-mage-melee-#"}},
           {"hit", {"human-magi/white-mage-defend"}},
           {"die", {"human-magi/white-mage-die-#"}}},
          "humans/mage-white.png"},
-        {"elvshaman", "heal", "elves-wood/shaman", 115,
+        {"elvshaman", "heal", "elves-wood/shaman", 130,
          {{"standby", {"elves-wood/shaman-idle-#"}},
           {"attack", {"elves-wood/shaman-heal#"}},
           {"spattack", {"elves-wood/shaman-attack", "elves-wood/shaman-attack2"}},
           {"hit", {"elves-wood/shaman-defend"}}},
          "elves/shaman.png"},
-        {"loading_yadianna", "heal", "human-magi/white-mage", 115,
+        {"loading_yadianna", "heal", "human-magi/white-mage", 130,
          {{"standby", {"human-magi/white-mage-idle-#"}}}, "", "role/loading"},
     };
     static const std::vector<RoleSpec> monsters = {
-        {"wolf", "red", "monsters/wolf", 115,
+        {"wolf", "red", "monsters/wolf", 130,
          {{"run", {"monsters/wolf-moving"}},
           {"attack", {"monsters/wolf", "monsters/wolf-attack", "monsters/wolf-attack", "monsters/wolf"}},
           {"hit", {"monsters/wolf-defend-1", "monsters/wolf-defend-2"}}},
          ""},
-        {"bat", "blue", "undead/bat-se-1", 115,
+        {"bat", "blue", "undead/bat-se-1", 130,
          {{"standby", {"undead/bat-se-#"}}, {"run", {"undead/bat-se-#"}}}, "monsters/bat.png"},
-        {"spider", "green", "monsters/spider", 108,
+        {"spider", "green", "monsters/spider", 122,
          {{"attack", {"monsters/spider-melee-#"}}, {"spattack", {"monsters/spider-ranged-#"}}},
          "monsters/giant-spider.png"},
-        {"scorpion", "yellow", "monsters/scorpion/scorpion", 115,
+        {"scorpion", "yellow", "monsters/scorpion/scorpion", 130,
          {{"attack", {"monsters/scorpion/scorpion-pincer-#"}},
           {"spattack", {"monsters/scorpion/scorpion-stinger-#"}},
           {"hit", {"monsters/scorpion/scorpion-defend#"}}},
          "monsters/scorpion.png"},
-        {"skeleton", "blue", "undead-skeletal/skeleton/skeleton", 115,
+        {"skeleton", "blue", "undead-skeletal/skeleton/skeleton", 130,
          {{"standby", {"undead-skeletal/skeleton/skeleton-idle-#"}},
           {"run", {"undead-skeletal/skeleton/skeleton-se-run#"}},
           {"attack", {"undead-skeletal/skeleton/skeleton-se-melee#"}},
           {"hit", {"undead-skeletal/skeleton/skeleton-se-defend#"}},
           {"die", {"undead-skeletal/skeleton/skeleton-dying-#"}}},
          ""},
-        {"grunt", "red", "orcs/grunt", 115,
+        {"grunt", "red", "orcs/grunt", 130,
          {{"standby", {"orcs/grunt-stand-se-#"}},
           {"attack", {"orcs/grunt-attack-#"}},
           {"hit", {"orcs/grunt-defend-#"}},
           {"die", {"orcs/grunt-die-#"}}},
          "orcs/grunt.png"},
-        {"goblin", "green", "goblins/spearman", 108,
+        {"goblin", "green", "goblins/spearman", 122,
          {{"standby", {"goblins/spearman-idle-#"}},
           {"run", {"goblins/spearman-se-run#"}},
           {"attack", {"goblins/spearman-attack-se#"}},
           {"hit", {"goblins/spearman-defend"}},
           {"die", {"goblins/spearman-die-#"}}},
          "goblins/spearman.png"},
-        {"troll", "yellow", "trolls/whelp", 115,
+        {"troll", "yellow", "trolls/whelp", 130,
          {{"standby", {"trolls/whelp-idle-#"}},
           {"attack", {"trolls/whelp-attack-#"}},
           {"hit", {"trolls/whelp-defend", "trolls/whelp-defend-2"}}},
          "trolls/whelp.png"},
-        {"ghost", "blue", "undead/ghost-s-1", 115,
+        {"ghost", "blue", "undead/ghost-s-1", 130,
          {{"standby", {"undead/ghost-s-#"}}, {"attack", {"undead/ghost-s-attack-#"}}}, ""},
-        {"skelarcher", "green", "undead-skeletal/archer/archer", 115,
+        {"skelarcher", "green", "undead-skeletal/archer/archer", 130,
          {{"standby", {"undead-skeletal/archer/archer-idle-#"}},
           {"attack", {"undead-skeletal/archer/archer-bow", "undead-skeletal/archer/archer-bow-attack-#"}},
           {"spattack", {"undead-skeletal/archer/archer-attack"}},
           {"hit", {"undead-skeletal/archer/archer-bow-defend"}},
           {"die", {"undead-skeletal/archer/archer-die-#"}}},
          ""},
-        {"ogre", "red", "ogres/ogre", 170,
+        {"ogre", "red", "ogres/ogre", 190,
          {{"standby", {"ogres/ogre-idle-#", "ogres/ogre"}},
           {"attack", {"ogres/ogre-attack#"}},
           {"hit", {"ogres/ogre-defend"}}},
          "monsters/ogre.png"},
-        {"gryphon", "yellow", "monsters/gryphon", 165,
+        {"gryphon", "yellow", "monsters/gryphon", 185,
          {{"standby", {"monsters/gryphon-flying-#"}}, {"run", {"monsters/gryphon-flying-#"}}}, "monsters/gryphon.png"},
-        {"yeti", "blue", "monsters/yeti", 220,
+        {"yeti", "blue", "monsters/yeti", 250,
          {{"attack", {"monsters/yeti-attack#"}},
           {"hit", {"monsters/yeti-defend"}},
           {"die", {"monsters/yeti-die#"}}},
          "monsters/yeti.png"},
-        {"firedragon", "red", "monsters/fire-dragon", 250, {}, "monsters/fire-dragon.png"},
+        {"firedragon", "red", "monsters/fire-dragon", 280, {}, "monsters/fire-dragon.png"},
     };
     static const std::vector<RoleSpec> all = [] {
         std::vector<RoleSpec> v = heroes;

@@ -22,7 +22,7 @@ struct RoleSpec {
     std::string name;
     std::string colour;        // "red", "blue", "green", "yellow", "heal"
     std::string base;          // the standing picture
-    double size = 115;         // pixels of the frame's longer side
+    double size = 130;         // pixels of the frame's longer side
     std::vector<LabelSource> labels;  // labels not given are made from the base picture
     std::string portrait;      // under data/core/images/portraits/, empty for none
     std::string sheet;         // sheet base when not "role/<name>"

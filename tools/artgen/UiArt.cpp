@@ -54,9 +54,7 @@ Picture jobIcon(Output& out, const std::string& attack) {
     return drawn(40, 40, [&](cairo_t* cr) {
         roundedRect(cr, 1, 1, 38, 38, 8);
         fillVertical(cr, 1, 39, rgb(0x3A3326), rgb(0x15120C));
-        cairo_set_line_width(cr, 2);
-        source(cr, rgb(0xC9A45A));
-        cairo_stroke(cr);
+        strokeWith(cr, 2, rgb(0xC9A45A));
         const Picture s = icon.scaled(34, 34);
         cairo_set_source_surface(cr, s.surface(), 3, 3);
         cairo_paint(cr);
@@ -66,27 +64,16 @@ Picture jobIcon(Output& out, const std::string& attack) {
 Picture shadowOf(const std::string& c) {
     return drawn(120, 56, [&](cairo_t* cr) {
         const Rgb col = beadColour(c);
-        cairo_save(cr);
-        cairo_translate(cr, 60, 28);
-        cairo_scale(cr, 56, 24);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
+        ellipsePath(cr, 60, 28, 56, 24);
         cairo_pattern_t* g = cairo_pattern_create_radial(60, 28, 0, 60, 28, 56);
         cairo_pattern_add_color_stop_rgba(g, 0, col.r, col.g, col.b, 0.15);
         cairo_pattern_add_color_stop_rgba(g, 0.7, col.r, col.g, col.b, 0.55);
         cairo_pattern_add_color_stop_rgba(g, 1, col.r, col.g, col.b, 0);
         cairo_set_source(cr, g);
-        cairo_fill_preserve(cr);
+        cairo_fill(cr);
         cairo_pattern_destroy(g);
-        cairo_set_line_width(cr, 3);
-        source(cr, mix(col, rgb(0xFFFFFF), 0.3), 0.9);
-        cairo_save(cr);
-        cairo_translate(cr, 60, 28);
-        cairo_scale(cr, 50, 20);
-        cairo_new_path(cr);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
-        cairo_stroke(cr);
+        ellipsePath(cr, 60, 28, 50, 20);
+        strokeWith(cr, 3, mix(col, rgb(0xFFFFFF), 0.3), 0.9);
     });
 }
 
@@ -105,9 +92,7 @@ Picture barBack(int w, int h) {
     return drawn(w, h, [&](cairo_t* cr) {
         roundedRect(cr, 0.5, 0.5, w - 1, h - 1, h / 2.0);
         fillVertical(cr, 0, h, rgb(0x1A1A1A), rgb(0x3A3A3A), 0.9);
-        cairo_set_line_width(cr, 1.5);
-        source(cr, rgb(0x000000));
-        cairo_stroke(cr);
+        strokeWith(cr, 1.5, rgb(0x000000));
     });
 }
 
@@ -117,9 +102,7 @@ Picture badge(Output& out, int w, int h, Rgb face, const std::string& text, doub
     return drawn(w, h, [&](cairo_t* cr) {
         roundedRect(cr, 1.5, 1.5, w - 3, h - 3, h / 3.0);
         fillVertical(cr, 0, h, mix(face, rgb(0xFFFFFF), 0.25), mix(face, rgb(0x000000), 0.35));
-        cairo_set_line_width(cr, 2.5);
-        source(cr, rgb(0xE8C068));
-        cairo_stroke(cr);
+        strokeWith(cr, 2.5, rgb(0xE8C068));
         if (label.valid()) {
             cairo_set_source_surface(cr, label.surface(), (w - label.width()) / 2.0, (h - label.height()) / 2.0);
             cairo_paint(cr);
@@ -131,13 +114,9 @@ Picture panel(int w, int h, Rgb top, Rgb bottom, double alpha, Rgb rim) {
     return drawn(w, h, [&](cairo_t* cr) {
         roundedRect(cr, 2, 2, w - 4, h - 4, 12);
         fillVertical(cr, 0, h, top, bottom, alpha);
-        cairo_set_line_width(cr, 3);
-        source(cr, rim);
-        cairo_stroke(cr);
+        strokeWith(cr, 3, rim);
         roundedRect(cr, 7, 7, w - 14, h - 14, 8);
-        cairo_set_line_width(cr, 1);
-        source(cr, rim, 0.5);
-        cairo_stroke(cr);
+        strokeWith(cr, 1, rim, 0.5);
     });
 }
 
@@ -172,9 +151,7 @@ Picture star(bool filled) {
         starPath(cr, 20, 21, 18, 8);
         if (filled) fillVertical(cr, 3, 38, rgb(0xFFF59D), rgb(0xFFA000));
         else fillVertical(cr, 3, 38, rgb(0x555555), rgb(0x2A2A2A));
-        cairo_set_line_width(cr, 2);
-        source(cr, filled ? rgb(0x8A4B00) : rgb(0x111111));
-        cairo_stroke(cr);
+        strokeWith(cr, 2, filled ? rgb(0x8A4B00) : rgb(0x111111));
     });
 }
 
@@ -194,9 +171,7 @@ Picture hand() {
         cairo_line_to(cr, 30, 60);
         cairo_close_path(cr);
         fillVertical(cr, 0, 90, rgb(0xFFF1E0), rgb(0xF0C8A0));
-        cairo_set_line_width(cr, 3);
-        source(cr, rgb(0x5A3A20));
-        cairo_stroke(cr);
+        strokeWith(cr, 3, rgb(0x5A3A20));
     });
 }
 
@@ -207,9 +182,7 @@ Picture bubble() {
         cairo_line_to(cr, 110, 92);
         cairo_line_to(cr, 124, 72);
         fillVertical(cr, 0, 90, rgb(0xFFFFFF), rgb(0xE6E6E6));
-        cairo_set_line_width(cr, 3);
-        source(cr, rgb(0x333333));
-        cairo_stroke(cr);
+        strokeWith(cr, 3, rgb(0x333333));
     });
 }
 
@@ -217,13 +190,9 @@ Picture coin() {
     return drawn(32, 32, [](cairo_t* cr) {
         cairo_arc(cr, 16, 16, 14, 0, 2 * M_PI);
         fillVertical(cr, 2, 30, rgb(0xFFF176), rgb(0xE0A000));
-        cairo_set_line_width(cr, 2);
-        source(cr, rgb(0x8A5A00));
-        cairo_stroke(cr);
+        strokeWith(cr, 2, rgb(0x8A5A00));
         cairo_arc(cr, 16, 16, 9, 0, 2 * M_PI);
-        cairo_set_line_width(cr, 1.5);
-        source(cr, rgb(0xB07800));
-        cairo_stroke(cr);
+        strokeWith(cr, 1.5, rgb(0xB07800));
     });
 }
 
@@ -267,16 +236,18 @@ Picture chainBadge(int level) {
         if (level >= 3) glow(cr, 60, 60, 60, c, 0.6);
         starPath(cr, 60, 62, 52, 30 + level * 2);
         fillVertical(cr, 8, 112, mix(c, rgb(0xFFFFFF), 0.45), mix(c, rgb(0x000000), 0.3));
-        cairo_set_line_width(cr, 3);
-        source(cr, rgb(0xFFF3C0));
-        cairo_stroke(cr);
+        strokeWith(cr, 3, rgb(0xFFF3C0));
     });
 }
 
 Picture logo(Output& out) {
     const Picture title = textPicture(out, "Tamberlune", {"DejaVuSerif-Bold.ttf", 80, 0xFFF3B0, 0xE09020, 0x3A1800, 5, 4});
     return drawn(560, 180, [&](cairo_t* cr) {
-        glow(cr, 280, 90, 200, rgb(0xFFD060), 0.45);
+        cairo_save(cr);
+        cairo_translate(cr, 280, 90);
+        cairo_scale(cr, 1, 0.32);
+        glow(cr, 0, 0, 270, rgb(0xFFD060), 0.45);
+        cairo_restore(cr);
         cairo_set_source_surface(cr, title.surface(), (560 - title.width()) / 2.0, (180 - title.height()) / 2.0);
         cairo_paint(cr);
     });
@@ -309,9 +280,7 @@ Picture wing() {
             cairo_close_path(cr);
         }
         fillVertical(cr, 0, 120, rgb(0xFFFFFF), rgb(0xFFD27A));
-        cairo_set_line_width(cr, 2);
-        source(cr, rgb(0x8A6010));
-        cairo_stroke(cr);
+        strokeWith(cr, 2, rgb(0x8A6010));
     });
 }
 
@@ -325,9 +294,7 @@ Picture banner() {
         cairo_line_to(cr, 420, 20);
         cairo_close_path(cr);
         fillVertical(cr, 20, 90, rgb(0xB71C1C), rgb(0x5A0A0A));
-        cairo_set_line_width(cr, 4);
-        source(cr, rgb(0xFFD54F));
-        cairo_stroke(cr);
+        strokeWith(cr, 4, rgb(0xFFD54F));
     });
 }
 
@@ -413,9 +380,7 @@ Picture frameIcon(const Picture& icon, int size, Rgb rim) {
     return drawn(size, size, [&](cairo_t* cr) {
         roundedRect(cr, 2, 2, size - 4, size - 4, size / 6.0);
         fillVertical(cr, 0, size, rgb(0x3A3A44), rgb(0x15151C), 0.95);
-        cairo_set_line_width(cr, 3);
-        source(cr, rim);
-        cairo_stroke(cr);
+        strokeWith(cr, 3, rim);
         const Picture f = fitted(icon, size - 12, size - 12);
         cairo_set_source_surface(cr, f.surface(), 6, 6);
         cairo_paint(cr);
@@ -457,9 +422,7 @@ void makeUiArt(Output& out) {
     both("battle_turn_back_1.png", drawn(44, 44, [](cairo_t* cr) {
              cairo_arc(cr, 22, 22, 19, 0, 2 * M_PI);
              fillVertical(cr, 3, 41, rgb(0x4A3A22), rgb(0x1A120A));
-             cairo_set_line_width(cr, 3);
-             source(cr, rgb(0xE8C068));
-             cairo_stroke(cr);
+             strokeWith(cr, 3, rgb(0xE8C068));
          }));
     both("battle_xi.png", badge(out, 56, 34, rgb(0x8E24AA), "", 0));
     both("battle_fan.png", badge(out, 56, 34, rgb(0xEF6C00), "", 0));
@@ -495,9 +458,9 @@ void makeUiArt(Output& out) {
     out.writePicture("ui/common/maskBlack.png", solid(10, 10, rgb(0x000000)));
     out.writePicture("ui/common/small_loading_back.png", panel(60, 60, rgb(0x1E1E28), rgb(0x0A0A10), 0.92, rgb(0x8A8A9A)));
     out.writePicture("ui/common/yingzi.png", drawn(100, 36, [](cairo_t* cr) {
+                         ellipsePath(cr, 50, 18, 48, 16);
                          cairo_translate(cr, 50, 18);
                          cairo_scale(cr, 48, 16);
-                         cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
                          cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
                          cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0.55);
                          cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 0);
@@ -568,9 +531,7 @@ void makeUiArt(Output& out) {
         // Gold rim so the panel reads on any background.
         cairo_t* cr = p.draw();
         roundedRect(cr, 2, 2, 116, 116, 10);
-        cairo_set_line_width(cr, 4);
-        source(cr, rgb(0xC9A45A));
-        cairo_stroke(cr);
+        strokeWith(cr, 4, rgb(0xC9A45A));
         cairo_destroy(cr);
         out.writePicture("ui/common/panel_1.png", p);
     }

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 
@@ -75,6 +77,18 @@ int main(int argc, char** argv) {
     for (const std::string& e : o.errors()) std::fprintf(stderr, "artgen: %s\n", e.c_str());
     if (!o.errors().empty()) return 1;
 
+    // Files of earlier runs that this one no longer makes would hide a missing resource.
+    const std::set<std::string> written(o.written().begin(), o.written().end());
+    std::error_code ec;
+    std::size_t removed = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(out, ec); !ec && it != std::filesystem::recursive_directory_iterator(); ++it) {
+        if (!it->is_regular_file()) continue;
+        const std::string name = std::filesystem::relative(it->path(), out).generic_string();
+        if (name == ".artgen.stamp" || written.count(name)) continue;
+        std::filesystem::remove(it->path(), ec);
+        ++removed;
+    }
+
     if (!depfile.empty()) {
         std::ofstream d(depfile);
         d << escapeDep(stamp.empty() ? out : stamp) << ":";
@@ -86,6 +100,8 @@ int main(int argc, char** argv) {
         s << o.written().size() << " files\n";
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("artgen: %zu files from %zu inputs in %.2f s\n", o.written().size(), o.inputs().size(), secs);
+    std::printf("artgen: %zu files from %zu inputs in %.2f s", o.written().size(), o.inputs().size(), secs);
+    if (removed) std::printf(", %zu stale files removed", removed);
+    std::printf("\n");
     return 0;
 }

@@ -389,8 +389,10 @@ base.export("LevelDataModel_getLevelData", function(id)
     l:setChapterBgIconName(def.background or "")
     l:setExploreBgIconName(def.background or "")
     l:setSamllChapterPos(def.mapPos and (def.mapPos[1] .. "," .. def.mapPos[2]) or "")
-    l:setStringValueDic("level_mapName", def.background or "")
-    l:setStringValueDic("level_mapBgName", def.background or "")
+    -- The battle draws "scene/" + these names; a level without a "scene" picture fights on the
+    -- plain background.
+    l:setStringValueDic("level_mapName", def.scene or "")
+    l:setStringValueDic("level_mapBgName", def.sceneLayers or def.scene or "")
     l:setIntValueDic("level_mapType", base.int(def.scroll, 0), true)
     l:setStringValueDic("music", def.music or "sound/music/M_fight_1.mp3")
     l:setStringInfoDic("level_name", texts.get(def.name or id))

@@ -7,6 +7,7 @@
 
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
+#include "Classes/models/PlayerControl.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/KeyValueStore.h"
@@ -26,6 +27,7 @@ local function rec(name)
 end
 for _, n in ipairs({'parsemData', 'initExcelDataByName', 'cleanDataByReLogin', 'Lua_Login',
                     'removeAllLuaUi', 'stopTipTime', 'respondEvent'}) do _G[n] = rec(n) end
+function AurinDataModel_initAurinData(p) calls[#calls + 1] = 'AurinDataModel_initAurinData(' .. tolua.type(p) .. ')' end
 )";
 
 class ManageScriptTest : public lune::test::AppFixture {
@@ -67,7 +69,10 @@ TEST_F(ManageScriptTest, BeginGameClosesBattlesStoresTheUserAndLogsIn) {
     Manage::setPlatformAccount({"user-42", "tok en"});
     Manage::beginGame();
     EXPECT_EQ(fightOver, 1);
-    EXPECT_EQ(calls(), "respondEvent(fight_over) cleanDataByReLogin(1) Lua_Login(user-42,tok en)");
+    // A new player, whose Aurin units the scripts fill, before the scripts log in.
+    EXPECT_EQ(calls(), "respondEvent(fight_over) AurinDataModel_initAurinData(Object) cleanDataByReLogin(1) "
+                       "Lua_Login(user-42,tok en)");
+    EXPECT_NE(PlayerControl::getInstance()->getPlayer(), nullptr);
     // Flushed: a fresh store reads it back from the writable directory.
     lune::KeyValueStore::destroyInstance();
     EXPECT_EQ(lune::KeyValueStore::instance()->getString("userName"), "user-42");

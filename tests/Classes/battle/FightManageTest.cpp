@@ -4,15 +4,18 @@
 #include "tests/Classes/effects/EffectsFixture.h"
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "Classes/script/EventData.h"
+#include "Classes/script/LuaUtil.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/Fight_creatBead.h"
 #include "Classes/app/GameConfig.h"
 #include "Classes/battle/LevelData.h"
 #include "Classes/loader/LoaderManager.h"
 #include "Classes/models/ModelBase.h"
+#include "engine/armature/ArmatureDataManager.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
 #include "engine/script/ScriptEngine.h"
@@ -269,6 +272,55 @@ TEST_F(FightManageTest, BeadColoursFollowTheWeightsOfTheGridSize) {
     EXPECT_EQ(share([&] { return fight->getNowColor(); }, 4, 500), 1.0);
 }
 
+// One draw per call; the running sum must exceed the drawn share, so a weight that only reaches it
+// passes the colour on to the next one.
+TEST_F(FightManageTest, BeadColourDrawAtTheExactBoundaryOfItsRunningSum) {
+    GRID_WIDTH = 3;
+    GRID_HEIGHT = 4;
+    constexpr long kSeed = 4242;
+    constexpr int kTotal = 1000;
+    const std::vector<float> r = draws(kSeed, 1);
+    srand48(kSeed);
+    lrand48();
+    const long second = lrand48();  // what the generator gives after exactly one draw
+    const int a = int(r[0] * float(kTotal));
+    ASSERT_GT(a, 1);
+    struct Case {
+        int fen, hong, lv, lan;
+        int colour;
+    };
+    const Case cases[] = {
+        {a, 1, 0, 0, 1},          // healing reaches a only: red, one above, takes it
+        {a + 1, 0, 0, 0, 5},      // healing exceeds a by one
+        {0, 0, a, 1, 2},          // green reaches a: blue
+        {1, a - 1, 0, 5, 2},      // healing and red reach a together
+        {1, a - 1, 1, 0, 3},
+        {a, 0, 0, 0, 4},          // nothing exceeds: yellow, whatever its own weight
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fen << " " << c.hong << " " << c.lv << " " << c.lan);
+        fight->setIntValueDic("allColroWeight_12", kTotal, true);
+        fight->setIntValueDic("colorFen_12", c.fen, true);
+        fight->setIntValueDic("colorHong_12", c.hong, true);
+        fight->setIntValueDic("colorLv_12", c.lv, true);
+        fight->setIntValueDic("colorLan_12", c.lan, true);
+        fight->setIntValueDic("colorHuang_12", 0, true);
+        srand48(kSeed);
+        EXPECT_EQ(fight->getNowColor(), c.colour);
+        EXPECT_EQ(lrand48(), second);
+
+        LevelData* l = level("draw", 1, 1);
+        l->setAllColorWeight(kTotal);
+        l->setFen(c.fen);
+        l->setHong(c.hong);
+        l->setLv(c.lv);
+        l->setLan(c.lan);
+        srand48(kSeed);
+        EXPECT_EQ(l->getNowColor(), c.colour);
+        EXPECT_EQ(lrand48(), second);
+    }
+}
+
 TEST_F(FightManageTest, EnteringALevelFromTheServerAnswer) {
     level("L7", 1, 2);
     installScripts();
@@ -305,6 +357,85 @@ TEST_F(FightManageTest, EnteringALevelFromTheServerAnswer) {
     EXPECT_EQ(built, 1);
 }
 
+// A script that hands on the server's answer as it got it: every list in it arrived as a table
+// keyed "0", "1", ... and goes back as an object.
+TEST_F(FightManageTest, AnAnswerHandedOnByAScriptKeepsItsMonstersAndDrops) {
+    level("L9", 1, 2);
+    installScripts();
+    Json::Value answer;
+    answer["data"]["id"] = "L9";
+    for (int i = 0; i < 12; ++i) {
+        Json::Value entry;
+        entry["creatID"] = "m" + std::to_string(i);
+        entry["round"] = i < 10 ? 1 : 2;
+        answer["data"]["info"].append(entry);
+        Json::Value drop;
+        drop["id"] = "value_money";
+        drop["howmuch"] = i;
+        answer["data"]["ifwin"][i].append(drop);
+    }
+    lua_newtable(L);
+    LuaUtil::analyticalObject(L, answer);
+    lua_setglobal(L, "Answer");
+    run("FightManage_enterFightByStr(Answer)");
+
+    EXPECT_EQ(fight->getFightLevelData(FightManage::kEnterLevel), levels[0]);
+    EXPECT_EQ(Fight_creatBead::getAllCreatEnemy(), 12);
+    EXPECT_EQ(Fight_creatBead::getMaxWave(), 2);
+    Array* second = Fight_creatBead::getNowCreatIdArr(2);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->count(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        auto* e = static_cast<Fight_creatBead*>(second->objectAt(k));
+        EXPECT_EQ(e->getCreatID(), "m" + std::to_string(10 + k));
+        EXPECT_EQ(e->getEntryIndex(), int(10 + k));
+        EXPECT_EQ(e->getDropMoneyNum(), int(10 + k));
+    }
+}
+
+// With roles to load, the battle is handed over once the loads end ("enterFightByEndLoad"), exactly
+// once, and never before.
+TEST_F(FightManageTest, TheBattleIsBuiltOnceAfterTheRolesHaveLoaded) {
+    level("L7", 1, 2);
+    installScripts();
+    Ref<ModelProBase> player(ModelProBase::create());
+    Ref<ModelBase> hero(ModelBase::create());
+    hero->setRoleName("ghost_hero");
+    setRoleRecord("ghost_hero", "res_type", "2");  // an armature file to load (missing: the load still ends)
+    LoaderManager::RoleSources sources;
+    sources.currentPlayer = [&]() -> Object* { return player.get(); };
+    sources.teamRoles = [&](Object*) { return std::vector<ModelBase*>{hero.get()}; };
+    LoaderManager::setRoleSources(sources);
+    int built = 0;
+    int builtWhenLoaded = -1;
+    FightManage::setBattleBuilder([&](FightManage*) { ++built; });
+    struct Watch : Object {
+        std::function<void()> seen;
+        void onLoaded(Object*) { seen(); }
+    } watch;
+    watch.seen = [&] { builtWhenLoaded = built; };
+    EventData::addEventListener(&watch, &Watch::onLoaded, "enterFightByEndLoad");
+
+    Json::Value answer;
+    answer["data"]["id"] = "L7";
+    fight->enterFight(answer);
+    EXPECT_EQ(built, 0) << "nothing is built while the roles load";
+    for (int i = 0; i < 120 && LoaderManager::getInstance()->isAnimationLoading(); ++i) {
+        ArmatureDataManager::instance().waitForWorker();
+        EXPECT_EQ(built, 0);
+        stepFrames(1);
+    }
+    ASSERT_FALSE(LoaderManager::getInstance()->isAnimationLoading());
+    stepFrames(3);
+    EXPECT_EQ(built, 1);
+    EXPECT_GE(builtWhenLoaded, 0) << "the loads ended with the event";
+    // A later event of the same name (another load) builds nothing more.
+    EventData::dispatchevent("enterFightByEndLoad");
+    stepFrames(3);
+    EXPECT_EQ(built, 1);
+    EventData::removeAllEventListener(&watch);
+}
+
 TEST_F(FightManageTest, OperateTypeAndEnterTypeRules) {
     level("T1", 3, 0);  // the timed kind, never played
     level("T2", 3, 2);
@@ -322,11 +453,13 @@ TEST_F(FightManageTest, OperateTypeAndEnterTypeRules) {
     // During the tutorial step with index 3 the level is the tutorial battle: a four-row grid.
     FightManage::setGuideStepIndex([] { return 3; });
     GRID_HEIGHT = 3;
+    beadOffY = 77;
     run("Calls = {}");
     fight->enterFight(answer);
     EXPECT_EQ(fight->getEnterType(), FightManage::kEnterTutorial);
     EXPECT_EQ(fight->getFightLevelData(FightManage::kEnterTutorial), levels[1]);
     EXPECT_EQ(GRID_HEIGHT, 4);
+    EXPECT_EQ(beadOffY, 77) << "only player battles move the beads";
     EXPECT_EQ(calls(), "level:T2 offY:-1 removeUI:UI_Main removeSprites");
     FightManage::setGuideStepIndex([] { return 2; });
     fight->enterFight(answer);

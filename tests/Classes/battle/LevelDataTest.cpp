@@ -161,11 +161,39 @@ TEST_F(WaveTableTest, DropListsRunParallelToTheMonsters) {
 
 TEST_F(WaveTableTest, DropsThatAreNotAListGiveNothing) {
     const char* info = R"([{"creatID": "m", "round": 1}])";
-    for (const char* ifwin : {"null", "0", "\"x\"", R"({"0": [{"id": "value_money", "howmuch": 50}]})"}) {
+    for (const char* ifwin : {"null", "0", "\"x\"", R"({"first": [{"id": "value_money", "howmuch": 50}]})",
+                              R"({"00": [{"id": "value_money", "howmuch": 50}]})"}) {
         Fight_creatBead::initAllCreatInfo(parse(info), parse(ifwin));
         SCOPED_TRACE(ifwin);
         expectWave(1, {{0, "m", 1, 1, 0, 0}});
     }
+}
+
+// A JSON list that went through a script table comes back as an object keyed "0", "1", ...: it is
+// read as the list it was, in the order of the numbers, not of the member names.
+TEST_F(WaveTableTest, ObjectsKeyedByPositionsReadAsLists) {
+    std::string info = "{";
+    std::string ifwin = "{";
+    for (int i = 0; i < 11; ++i) {
+        const std::string k = "\"" + std::to_string(i) + "\"";
+        if (i) info += ",", ifwin += ",";
+        info += k + R"(: {"creatID": "m)" + std::to_string(i) + R"(", "round": ")" + std::to_string(i / 4 + 1) + "\"}";
+        ifwin += k + R"(: {"0": {"id": "value_money", "howmuch": ")" + std::to_string(10 * i) + R"("}, "1": {"id": "p", "howmuch": "1"}})";
+    }
+    info += "}";
+    ifwin += "}";
+    Fight_creatBead::initAllCreatInfo(parse(info), parse(ifwin));
+    EXPECT_EQ(Fight_creatBead::getMaxWave(), 3);
+    EXPECT_EQ(Fight_creatBead::getAllCreatEnemy(), 11);
+    expectWave(1, {{0, "m0", 1, 1, 1, 0}, {1, "m1", 1, 1, 1, 10}, {2, "m2", 1, 1, 1, 20}, {3, "m3", 1, 1, 1, 30}});
+    expectWave(2, {{4, "m4", 2, 1, 1, 40}, {5, "m5", 2, 1, 1, 50}, {6, "m6", 2, 1, 1, 60}, {7, "m7", 2, 1, 1, 70}});
+    expectWave(3, {{8, "m8", 3, 1, 1, 80}, {9, "m9", 3, 1, 1, 90}, {10, "m10", 3, 1, 1, 100}});
+
+    // A named member makes it an object after all: no monsters.
+    Fight_creatBead::initAllCreatInfo(parse(R"({"0": {"creatID": "a", "round": 1}, "x": {"creatID": "b", "round": 1}})"),
+                                      Json::Value());
+    EXPECT_EQ(Fight_creatBead::getMaxWave(), 0);
+    EXPECT_EQ(Fight_creatBead::getNowCreatIdArr(1), nullptr);
 }
 
 TEST_F(WaveTableTest, FriendsBossIsASingleWave) {

@@ -102,6 +102,37 @@ TEST_F(MyBoneAnimateTest, LoopWrapReportsToTheEndThenFromOne) {
     }
 }
 
+// A jump to the last frame or past it still ends in exactly one completion, and no frame comes
+// twice after the jump: a jump past the end plays the movement through from 1 (the update takes
+// it as a wrap whose new pass reaches the end); a jump to the end of a loop completes that pass
+// once before the next one starts.
+TEST_F(MyBoneAnimateTest, JumpsToOrPastTheEndCompleteExactlyOnce) {
+    struct Case {
+        const char* label;
+        int begin;
+        bool loop;
+        int frames;
+        const char* journal;
+    } cases[] = {
+        {"attack", 15, false, 10, "f15 f1 f2 f3 f4 f5 f6 f7 f8 f9 f10 c10"},
+        {"attack", 10, false, 10, "f10 c10"},
+        {"attack", 9, false, 10, "f9 f10 c10"},
+        {"standby", 8, true, 3, "f8 c8 f1 f2 f3 f4 f5 f6"},
+        {"standby", 13, true, 6, "f13 f1 f2 f3 f4 f5 f6 f7 f8 c8 f1 f2 f3 f4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " from " + std::to_string(c.begin));
+        rec->journal.clear();
+        rec->frames.clear();
+        rec->completes.clear();
+        SpriteBase* s = role();
+        s->gotoAndStop(c.label, c.begin, c.loop);
+        stepFrames(c.frames);
+        EXPECT_EQ(rec->journal, c.journal);
+        s->removeFromParent();
+    }
+}
+
 TEST_F(MyBoneAnimateTest, StartedLaterAndJumpsReportInOrder) {
     SpriteBase* s = role();
     s->gotoAndStop("attack", 3, false);
@@ -121,6 +152,16 @@ TEST_F(MyBoneAnimateTest, StartedLaterAndJumpsReportInOrder) {
     EXPECT_EQ(r->journal, "f3 f4 f5 f6");
     EXPECT_EQ(anim->nowFrame(), 6);
     EXPECT_EQ(anim->label(), "attack");
+
+    // A new movement played without a jump starts before its first frame: nothing of the one
+    // left behind is reported for it.
+    anim->completeCallback = roleActionCallback(r, &ActionRecorder::onComplete);
+    r->journal.clear();
+    anim->setSpeedScale(2);
+    anim->play("standby", -1, -1, 1, 10000);
+    anim->update(kFrame);
+    EXPECT_EQ(r->journal, "f1 f2 f3") << "raw frames 0 to 2 in the first update";
+    EXPECT_EQ(anim->label(), "standby");
 }
 
 TEST_F(MyBoneAnimateTest, ZhanshiPlaysStandbyAndMissingMovementsAreLogged) {

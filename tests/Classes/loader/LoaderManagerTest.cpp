@@ -159,8 +159,8 @@ TEST_F(LoaderManagerTest, RemoveGivesBackTheFramesItTookEvenWhenTheCacheReplaced
     writeCommonSheet("ui/common");
     LoaderManager::addSpriteFrameRes("ui/common.plist", "ui/common.png");
     Ref<SpriteFrame> held(frame("common_a.png"));
-    // Someone loads the same sheet again: the cache now holds new frames of those names.
-    SpriteFrameCache::instance().addSpriteFramesWithFile("ui/common.plist");
+    // Someone puts a frame of their own under that name: the cache now holds a new frame.
+    SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(held->texture(), held->rect()), "common_a.png");
     SpriteFrame* fresh = frame("common_a.png");
     ASSERT_NE(fresh, held.get());
     EXPECT_EQ(fresh->refCount(), 1u);
@@ -176,11 +176,67 @@ TEST_F(LoaderManagerTest, MissingSheetIsRecordedButHoldsNothing) {
     EXPECT_EQ(LoaderManager::retainResMap["ui/none.plist"], "ui/none.png");
     LoaderManager::removeSpriteFrameRes("ui/none.plist", "ui/none.png");
     EXPECT_EQ(LoaderManager::retainResMap["ui/none.plist"], "");
-    // An empty picture name cannot be recorded as held, so nothing is taken.
+}
+
+// Loading a sheet that someone already holds keeps the cached frames: the holds stay on the frames
+// the cache hands out, and a purge after one hold lets go leaves them cached under the other.
+TEST_F(LoaderManagerTest, AddingAHeldSheetAgainKeepsTheCachedFrames) {
+    struct Case {
+        const char* name;
+        std::function<void()> holdForTheRun;
+    };
+    const Case cases[] = {
+        {"preloaded", [] { LoaderManager::initSpriteFrames("ui/common"); }},
+        {"common", [] {
+             ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("ui/common.plist"));
+             LoaderManager::retainCommonRes("ui/common.plist");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeCommonSheet("ui/common");
+        c.holdForTheRun();
+        SpriteFrame* a = frame("common_a.png");
+        SpriteFrame* b = frame("common_b.png");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+
+        LoaderManager::addSpriteFrameRes("ui/common.plist", "ui/common.png");
+        EXPECT_EQ(frame("common_a.png"), a) << "the cached frame object stays";
+        EXPECT_EQ(frame("common_b.png"), b);
+        LoaderManager::removeSpriteFrameRes("ui/common.plist", "ui/common.png");
+        purge();
+        EXPECT_EQ(frame("common_a.png"), a) << "still held for the run";
+        EXPECT_EQ(frame("common_b.png"), b);
+        EXPECT_NE(texture("ui/common.png"), nullptr);
+        LoaderManager::initSpriteFrames("ui/common");  // the preload step again
+        EXPECT_EQ(frame("common_a.png"), a);
+
+        // Start the next case from an empty loader and cache.
+        loader->deleteMe();
+        SpriteFrameCache::instance().removeAllSpriteFrames();
+        purge();
+        loader = LoaderManager::getInstance();
+    }
+}
+
+// An empty picture name still adds the sheet's frames, with the sheet's own picture, and holds
+// them; the picture itself is not held, and the one remove lets the frames go.
+TEST_F(LoaderManagerTest, EmptyPictureNameStillAddsTheFrames) {
     writeCommonSheet("ui/common");
     LoaderManager::addSpriteFrameRes("ui/common.plist", "");
+    ASSERT_NE(frame("common_a.png"), nullptr);
+    ASSERT_NE(frame("common_b.png"), nullptr);
+    EXPECT_EQ(frame("common_a.png")->texture(), texture("ui/common.png"));
+    EXPECT_EQ(LoaderManager::retainResMap["ui/common.plist"], "") << "recorded with its empty picture";
+    purge();
+    ASSERT_NE(frame("common_a.png"), nullptr) << "the frames are held";
+    EXPECT_EQ(texture("ui/common.png")->refCount(), 3u) << "the cache's and the two frames', no hold of its own";
+
+    LoaderManager::removeSpriteFrameRes("ui/common.plist", "");
+    purge();
     EXPECT_EQ(frame("common_a.png"), nullptr);
-    EXPECT_EQ(LoaderManager::retainResMap.count("ui/common.plist"), 0u);
+    EXPECT_EQ(texture("ui/common.png"), nullptr);
 }
 
 TEST_F(LoaderManagerTest, RetainCommonResHoldsTheCachedFramesTheListNames) {

@@ -142,3 +142,13 @@ TEST(BuffModelTest, IsAKeyedStore) {
     EXPECT_EQ(buff->getIntValueDic("camp"), 2);
     lune::AutoreleasePool::current().drain();
 }
+
+TEST_F(GlobalTablesTest, TypeWideEntryCountsOnceForBeadsWithoutColourJobOrArea) {
+    BuffModel::setGlobalProNumValue(0, 0, 0, 0, 1, 3, 100, true);  // a side's maximum health +100
+    BuffModel::setGlobalProNum(3, 0, 0, 0, 1, 4, 120.0f, true);    // heal beads' recovery +20 %
+    BuffModel::setGlobalBuffHuiheNumValue(1, 0, 0, 0, 1, 17, 2, true);
+    EXPECT_EQ(BuffModel::getGlobalProNumValue(0, 0, 0, 0, 1, 3), 100);
+    EXPECT_FLOAT_EQ(BuffModel::getGlobalProNum(3, 5, 0, 0, 1, 4), 120.0f);
+    EXPECT_EQ(BuffModel::getGlobalBuffHuiheNumValue(1, 2, 0, 3, 1, 17), 2);
+    EXPECT_EQ(BuffModel::getGlobalBuffHuiheNumValue(1, 2, 4, 3, 1, 17), 2);
+}

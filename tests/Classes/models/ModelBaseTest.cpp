@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "Classes/models/BuffModel.h"
 #include "Classes/models/EncryptUtil.h"
@@ -396,6 +398,95 @@ TEST_F(ModelTest, HugeValuesDoNotOverflow) {
     model->setProNum(1, -1000.0f, true);
     model->setProNumValue(1, -2000000000, true);
     EXPECT_EQ(model->getAttack(), -2147483648);
+}
+
+// The formula runs in single precision: percentages that binary cannot hold exactly land on the
+// whole number a float gives (double would fall just short and truncate one lower).
+TEST_F(ModelTest, PercentagesAreReckonedInSinglePrecision) {
+    makeHero(2, 1, 1);
+    model->setAttack(1000, true);
+    model->setProNum(1, 100.7f, true);
+    EXPECT_EQ(model->getAttack(), 1007);
+    EXPECT_EQ(int(1000 * double(100.7f) / 100), 1006);  // what double arithmetic would give
+
+    // The same through a part's percentage (0.7 % of 1000).
+    const std::string part = freshPart("precision");
+    ModelBase::addProPart(part);
+    model->setProNum(1, 100.0f, true);
+    model->setAddProNum(part, 1, 0.7f, true);
+    EXPECT_EQ(model->getAttack(), 1007);
+    EXPECT_EQ(int(1000 + 1000 * double(0.7f) / 100), 1006);
+}
+
+// Reading what was never stored, of every kind, leaves every map as it was.
+TEST_F(ModelTest, ReadsNeverInsert) {
+    makeHero(2, 1, 1);
+    const std::string part = freshPart("reads");
+    ModelBase::addProPart(part);
+    model->setAttack(10, true);
+    model->setProType(1);
+    auto sizes = [&] {
+        return std::vector<std::size_t>{model->intValueMap().size(),     model->stringValueMap().size(),
+                                        model->stringInfoMap().size(),   model->baseProMap().size(),
+                                        model->addProValueMap().size(),  model->addProPercentMap().size(),
+                                        model->proValueMap().size(),     model->proPercentMap().size(),
+                                        model->buffHuiheMap().size(),    model->proTypeList().size(),
+                                        model->startProMap().size(),     model->upProMap().size(),
+                                        model->upJieProMap().size()};
+    };
+    const std::vector<std::size_t> before = sizes();
+    for (int k : {2, 3, 12, 17, 99, -1}) {
+        EXPECT_EQ(model->getBaseProNumValue(k), 0);
+        EXPECT_EQ(model->getProNumValue(k), 0);
+        EXPECT_FLOAT_EQ(model->getProNum(k), 100.0f);
+        EXPECT_EQ(model->getAddProNumValue(part, k), 0);
+        EXPECT_FLOAT_EQ(model->getAddProNum(part, k), 0.0f);
+        EXPECT_EQ(model->getAddProNumValue("never-added", k), 0);
+        EXPECT_EQ(model->getBuffHuiheNumValue(k), 0);
+        EXPECT_EQ(model->getStartPro(k), 0);
+        EXPECT_EQ(model->getUpPro(k), 0);
+        EXPECT_EQ(model->getUpJieProMap(k), 0);
+    }
+    EXPECT_EQ(model->getIntValueDic("missing"), 0);
+    EXPECT_EQ(model->getStringValueDic("missing"), "");
+    EXPECT_EQ(model->getStringInfoDic("missing"), "");
+    EXPECT_EQ(model->getObjValueDic("missing"), nullptr);
+    EXPECT_EQ(model->getArrayValueDic("missing"), nullptr);
+    EXPECT_EQ(model->getDicValueDic("missing"), nullptr);
+    EXPECT_EQ(model->getShowNameWithJie(), "");
+    EXPECT_EQ(model->getHealth(), 0);
+    EXPECT_EQ(model->getDefenseValue(), 0);
+    EXPECT_EQ(sizes(), before);
+    EXPECT_EQ(model->objValueDic(), nullptr);
+    EXPECT_EQ(model->arrayValueDic(), nullptr);
+    EXPECT_EQ(model->dicValueDic(), nullptr);
+}
+
+// Adding to health or the defence value saturates at the int limits instead of wrapping round.
+TEST_F(ModelTest, AddingToHealthAndDefenceSaturates) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int maximum, start, value, expected;
+    };
+    const Case cases[] = {
+        {kMax, kMax, kMax, kMax},      // would wrap to -2
+        {kMax, kMax - 1, 10, kMax},
+        {kMax, kMin, -1, 0},           // a negative store, then more damage: 0, not a wrap to the top
+        {kMax, kMin, kMin, 0},
+        {kMax, -5, kMax, kMax - 5},
+        {300, kMin, kMax, 0},          // kMin + kMax = -1, raised to 0
+    };
+    for (const Case& c : cases) {
+        model->setMaxHealth(c.maximum, true);
+        model->setHealth(c.start, true);
+        model->setHealth(c.value, false);
+        EXPECT_EQ(model->getHealth(), c.expected) << "health " << c.start << " + " << c.value;
+        model->setMaxDefenseValue(c.maximum, true);
+        model->setDefenseValue(c.start, true);
+        model->setDefenseValue(c.value, false);
+        EXPECT_EQ(model->getDefenseValue(), c.expected) << "defence " << c.start << " + " << c.value;
+    }
 }
 
 // A derived model may declare virtual operations of the same names; ModelBase keeps using its own.

@@ -105,6 +105,17 @@ TEST_F(PlayerControlTest, FriendRolesFollowTheSquadsKeyKind) {
     EXPECT_EQ(squad->count(), 1);
 }
 
+TEST_F(PlayerControlTest, AFriendLendsAtMostFourRoles) {
+    LuaDictionary* squad = team(0);
+    player->setHuobanInfo(squad);
+    FriendModel* pal = FriendModel::create();
+    for (const char* id : {"f1", "f2", "f3", "f4", "f5"}) pal->getMyMainHufaArr()->addObject(hero(id));
+    control->addZhuzhan(pal);
+    EXPECT_EQ(idsOf(squad), (std::vector<std::string>{"13:f1", "14:f2", "15:f3", "16:f4"}));
+    control->deleteZhuzhan();
+    EXPECT_EQ(squad->count(), 0);  // nothing of the friend stays behind
+}
+
 TEST_F(PlayerControlTest, ASquadNumberOutsideTheListKeepsTheCurrentSquad) {
     LuaDictionary* one = team(0);
     player->setHuobanInfo(one);

@@ -86,8 +86,10 @@ TEST_F(RoleTest, ShieldTextSetsRateAndColoursFrontFirst) {
     role->setShildColorArr("70_545");
     EXPECT_EQ(shields(), (std::vector<int>{4, 3, 4}));
     EXPECT_EQ(role->getShildRate(), 70);
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"shield", "shield"}));
-    role->removeNowShildColor();
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"shield", "shield"}));  // once per accepted text
+    // Anything but digits in the colour field is passed over.
+    role->setShildColorArr("30_2 x3");
+    EXPECT_EQ(shields(), (std::vector<int>{1, 2}));
     role->removeNowShildColor();
     role->removeNowShildColor();
     EXPECT_FALSE(role->removeNowShildColor());

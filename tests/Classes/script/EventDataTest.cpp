@@ -110,6 +110,10 @@ TEST_F(EventDataTest, ScriptsRaiseEventsWithTables) {
     ASSERT_NE(payload, nullptr);
     EXPECT_EQ(payload->value["x"].asInt(), 1);
     run("assert(events[1].name == 'fromScript' and events[1].t.x == '1')");
+    // A table with nothing convertible is no payload: the script gets the name alone.
+    run("dispatch('fromScript', {f = print})");
+    ASSERT_EQ(a.got.size(), 2u);
+    run("assert(events[2].name == 'fromScript' and events[2].t == nil)");
     run("dispatch(5)");  // numbers read as text
     run("dispatch({})");
     EXPECT_TRUE(log.hasLine("[LUA ERROR] dispatchEventHandle - arg0 is must to be string"));

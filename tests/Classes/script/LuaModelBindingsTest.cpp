@@ -136,6 +136,14 @@ TEST_F(LuaModelBindingsTest, AScriptSquadOutlivesTheFrameWhileItIsCurrent) {
     EXPECT_EQ(static_cast<RoleModel*>(all->getObjectAtIndex(1))->getIntValueDic("roleIndex"), 4);
 }
 
+TEST_F(LuaModelBindingsTest, BeforeLoginThereIsNoPlayerAndNoBag) {
+    run("p = PlayerModel_getUserData(); b = BagModel_getBagModel()");
+    EXPECT_EQ(globalString("p"), "<nil>");
+    EXPECT_EQ(globalString("b"), "<nil>");
+    EXPECT_TRUE(log.hasLine("[LUA ERROR] PlayerModel_getUserData return empty!"));
+    EXPECT_TRUE(log.hasLine("[LUA ERROR] BagModel_getBagModel return empty!"));
+}
+
 TEST_F(LuaModelBindingsTest, ScriptsFillTheBag) {
     loggedInPlayer();
     run(R"(
@@ -267,6 +275,17 @@ TEST_F(LuaModelBindingsTest, UnknownIdsGiveNoneWithALogLine) {
     run("function PlayerModel_getPlayerByID() return RoleModel:new() end");
     EXPECT_EQ(PlayerControl::getInstance()->getPlayerByID("u_rival"), nullptr);
     EXPECT_TRUE(log.hasLine("[LUA ERROR] PlayerModel_getPlayerByID gave no PlayerModel for u_rival"));
+}
+
+TEST_F(LuaModelBindingsTest, AMalformedRowMakesNoRole) {
+    run("BoardFixture.heroes.hero_x = {'Xan', 'role_xan', 1, 1, 1, 40}");  // health and more missing
+    EXPECT_EQ(ModelControl::creatRoleModelByID("hero_x"), nullptr);
+    EXPECT_EQ(calls(), "creatRole:hero_x|badRow:hero:hero_x:7");
+    EXPECT_TRUE(log.hasLine("HeroDataModel_creatRoleModelByID: no role for id hero_x"));
+    // A script error half-way through gives none as well.
+    run("function HeroDataModel_creatRoleModelByID(id) local r = RoleModel:new(); r:setMyID(id); error('table broken') end");
+    EXPECT_EQ(ModelControl::creatRoleModelByID("hero_1"), nullptr);
+    EXPECT_NE(calls().find("error:"), std::string::npos);
 }
 
 TEST_F(LuaModelBindingsTest, OtherPlayersComeWithTheirSquad) {

@@ -71,6 +71,23 @@ TEST_F(LuaUtilTest, TablesBecomeObjectsOrArrays) {
     EXPECT_TRUE(tableOf("{}").isNull());
 }
 
+TEST_F(LuaUtilTest, TablesOfOnlyFunctionsOrUserdataAreNull) {
+    // Nothing convertible: the same null an empty table gives, whichever kind of key.
+    for (const char* expr : {"{f = print}", "{print, io.stdout}", "{u = io.stdout, g = function() end}"}) {
+        EXPECT_TRUE(tableOf(expr).isNull()) << expr;
+    }
+    // Nested, the member is kept and holds null.
+    const Json::Value nested = tableOf("{n = 1, inner = {f = print}}");
+    ASSERT_TRUE(nested.isObject());
+    EXPECT_TRUE(nested.isMember("inner"));
+    EXPECT_TRUE(nested["inner"].isNull());
+    // A skipped function does not decide the kind of the table: the strings after it still count.
+    const Json::Value after = tableOf("{print, x = 'y'}");
+    ASSERT_TRUE(after.isObject());
+    EXPECT_EQ(after["x"].asString(), "y");
+    EXPECT_FALSE(log.hasLine("[LUA ERROR] read table mixes string keys with other keys"));
+}
+
 TEST_F(LuaUtilTest, UnreadableKeysStopTheConversion) {
     const Json::Value v = tableOf("{[true] = 1}");
     EXPECT_TRUE(log.hasLine("[LUA ERROR] read table argi is must to be number"));

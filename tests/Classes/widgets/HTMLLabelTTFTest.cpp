@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "tests/Classes/effects/EffectsFixture.h"
 #include "Classes/app/GameConfig.h"
 #include "Classes/widgets/HTMLLabelTTF.h"
+#include "Classes/widgets/TipsBase.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/Sprite.h"
@@ -338,11 +340,14 @@ TEST_F(HTMLLabelTTFTest, MissingPictureGivesNoSprite) {
     EXPECT_TRUE(log.contains("nothere.png"));
 }
 
-TEST_F(HTMLLabelTTFTest, AnchorMovesTheContentLayer) {
+// The block's top-left corner (the content layer's origin) in the label's parent space.
+Point blockTopLeft(HTMLLabelTTF* l) { return l->nodeToParentTransform().apply(l->contentLayer()->position()); }
+
+TEST_F(HTMLLabelTTFTest, AnchorPlacesTheBlockOnThePosition) {
     HTMLLabelTTF* l = HTMLLabelTTF::create("hello", "Helvetica", 20);
     const Size s = l->getContentSize();
-    EXPECT_FLOAT_EQ(l->contentLayer()->position().x, 0);
-    EXPECT_FLOAT_EQ(l->contentLayer()->position().y, 0);
+    EXPECT_FLOAT_EQ(blockTopLeft(l).x, 0);
+    EXPECT_FLOAT_EQ(blockTopLeft(l).y, 0);
     const std::vector<std::pair<Point, Point>> cases = {
         {Point(0, 0), Point(0, s.height)},
         {Point(0.5f, 0.5f), Point(-s.width / 2, s.height / 2)},
@@ -351,14 +356,107 @@ TEST_F(HTMLLabelTTFTest, AnchorMovesTheContentLayer) {
     };
     for (const auto& [anchor, want] : cases) {
         l->setAnchorPoint(anchor);
-        EXPECT_FLOAT_EQ(l->contentLayer()->position().x, want.x) << anchor.x << "," << anchor.y;
-        EXPECT_FLOAT_EQ(l->contentLayer()->position().y, want.y) << anchor.x << "," << anchor.y;
+        EXPECT_FLOAT_EQ(blockTopLeft(l).x, want.x) << anchor.x << "," << anchor.y;
+        EXPECT_FLOAT_EQ(blockTopLeft(l).y, want.y) << anchor.x << "," << anchor.y;
+        // The same through the node's own setter, as layouts and scripts holding a node do.
+        l->setAnchorPoint(Point(0, 1));
+        static_cast<Node*>(l)->setAnchorPoint(anchor);
+        EXPECT_FLOAT_EQ(blockTopLeft(l).x, want.x) << "as a node " << anchor.x << "," << anchor.y;
+        EXPECT_FLOAT_EQ(blockTopLeft(l).y, want.y) << "as a node " << anchor.x << "," << anchor.y;
     }
     // The anchor holds for a new text.
     l->setAnchorPoint(Point(1, 0));
     l->setString("hello world");
-    EXPECT_FLOAT_EQ(l->contentLayer()->position().x, -l->getContentSize().width);
-    EXPECT_FLOAT_EQ(l->contentLayer()->position().y, l->getContentSize().height);
+    EXPECT_FLOAT_EQ(blockTopLeft(l).x, -l->getContentSize().width);
+    EXPECT_FLOAT_EQ(blockTopLeft(l).y, l->getContentSize().height);
+}
+
+// The node's own size is the laid-out block, so code holding the label as a node (stacks, layouts,
+// hit tests) sees it, and scaling pivots on the anchor the block sits on.
+TEST_F(HTMLLabelTTFTest, NodeSizeIsTheLaidOutSize) {
+    std::string text;
+    while (measured(text).width < 300) text += "abcdefg ";
+    HTMLLabelTTF* l = HTMLLabelTTF::create(text, "Helvetica", 20);
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"one line", [] {}},
+        {"reflowed", [l] { l->setLimitSize(Size(100, 0)); }},
+        {"new text", [l] { l->setString("short"); }},
+        {"black copies", [l] { l->setBlackbg(true); }},
+        {"one line again", [l] { l->setLimitSize(Size(0, 0)); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        const Size s = l->getContentSize();
+        EXPECT_GT(s.width, 0);
+        EXPECT_GT(s.height, 0);
+        EXPECT_EQ(l->contentSize(), s);
+    }
+    l->setString(text);
+    l->setLimitSize(Size(100, 0));
+    const Size s = l->getContentSize();
+    l->setPosition(10, 200);
+    const Rect box = static_cast<Node*>(l)->boundingBox();
+    EXPECT_FLOAT_EQ(box.origin.x, 10);
+    EXPECT_FLOAT_EQ(box.origin.y, 200 - s.height);
+    EXPECT_FLOAT_EQ(box.size.width, 100);
+    EXPECT_FLOAT_EQ(box.size.height, s.height);
+    EXPECT_EQ(box, l->getBoundingBox());
+    scene->addChild(l);
+    EXPECT_TRUE(l->hitTest(Point(60, 200 - s.height / 2)));
+    EXPECT_FALSE(l->hitTest(Point(60, 201)));
+
+    // Scaled about the anchor: the anchor point of the block stays on the position.
+    l->setAnchorPoint(Point(0.5f, 0.5f));
+    l->setScale(2);
+    EXPECT_FLOAT_EQ(blockTopLeft(l).x, 10 - s.width);
+    EXPECT_FLOAT_EQ(blockTopLeft(l).y, 200 + s.height);
+}
+
+// A tip stacks labels by their bounding boxes: each label hangs below the one before.
+TEST_F(HTMLLabelTTFTest, TipsStackLabelsByTheirSize) {
+    HTMLLabelTTF* first = HTMLLabelTTF::create("first line", "Helvetica", 20);
+    HTMLLabelTTF* second = HTMLLabelTTF::create("<a size='30'>second</>", "Helvetica", 20);
+    TipsBase* tip = TipsBase::create();
+    tip->addShowObject(first, "first");
+    tip->addShowObject(second, "second");
+    const float h1 = first->getContentSize().height, h2 = second->getContentSize().height;
+    ASSERT_GT(h1, 0);
+    EXPECT_FLOAT_EQ(second->position().y, first->position().y - h1);
+    EXPECT_FLOAT_EQ(tip->myRect().size.height, h1 + h2);
+    EXPECT_FLOAT_EQ(tip->myRect().size.width, std::max(first->getContentSize().width, second->getContentSize().width));
+}
+
+// The defaults of plain runs can be set after creation; a label with a text lays it out again.
+TEST_F(HTMLLabelTTFTest, FontSettersChangeThePlainRuns) {
+    HTMLLabelTTF* l = HTMLLabelTTF::create();
+    EXPECT_EQ(l->getFontName(), "Helvetica");
+    l->setFontName("Serif");
+    l->setFontSize(30);
+    l->setFontColor(Rgb(10, 20, 30));
+    EXPECT_EQ(l->getFontName(), "Serif");
+    EXPECT_EQ(l->getFontSize(), 30);
+    EXPECT_TRUE(sameRgb(l->getFontColor(), Rgb(10, 20, 30)));
+    l->setString("a<x size='9' color='ff0000'>b</>c");
+    ASSERT_EQ(l->runTexts().size(), 3u);
+    EXPECT_EQ(l->runFonts()[0], "Serif");
+    EXPECT_EQ(l->runSizes()[0], 30);
+    EXPECT_TRUE(sameRgb(l->runColors()[0], Rgb(10, 20, 30)));
+
+    const float tall = l->getContentSize().height;
+    l->setFontSize(12);
+    EXPECT_EQ(l->runSizes()[0], 12);
+    EXPECT_EQ(l->runSizes()[1], 9) << "a run's own size stays";
+    EXPECT_LT(l->getContentSize().height, tall) << "laid out again";
+    EXPECT_EQ(l->contentSize(), l->getContentSize());
+    l->setFontColor(Rgb(1, 2, 3));
+    auto* plain = dynamic_cast<TextLabel*>(kids(l)[0]);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(sameRgb(plain->color(), Rgb(1, 2, 3)));
+    EXPECT_TRUE(sameRgb(kids(l)[1]->color(), kRed));
+    l->setFontName("Helvetica");
+    EXPECT_EQ(l->runFonts()[2], "Helvetica");
+    EXPECT_EQ(static_cast<TextLabel*>(kids(l)[2])->fontName(), "Helvetica");
 }
 
 TEST_F(HTMLLabelTTFTest, BoundingBoxHangsDownFromThePosition) {
@@ -372,8 +470,12 @@ TEST_F(HTMLLabelTTFTest, BoundingBoxHangsDownFromThePosition) {
     EXPECT_FLOAT_EQ(b.size.width, s.width);
     EXPECT_FLOAT_EQ(b.size.height, s.height);
 
+    l->setAnchorPoint(Point(0.5f, 0.5f));
+    const Point drawnAt = blockTopLeft(l);
     l->setContentSize(Size(7, 9));  // stored only
     EXPECT_FLOAT_EQ(l->getContentSize().width, 7);
+    EXPECT_FLOAT_EQ(blockTopLeft(l).x, drawnAt.x) << "the block stays where it was drawn";
+    EXPECT_FLOAT_EQ(blockTopLeft(l).y, drawnAt.y);
     EXPECT_EQ(kids(l).size(), 1u);
     l->setHorizontalAlignment(2);
     EXPECT_EQ(l->getHorizontalAlignment(), 2);

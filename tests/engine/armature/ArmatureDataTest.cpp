@@ -2,6 +2,10 @@
 // refused with a reason (and a log line through the manager), never a crash.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -245,6 +249,18 @@ TEST(ArmatureDataFile, BrokenFilesAreRefusedWithAReason) {
          "outside 0..3"},
         {"event without name", withMovement(R"({"name":"m","duration":4,"events":[{"frame":1}]})"), "name is missing"},
         {"events not array", withMovement(R"({"name":"m","duration":4,"events":{}})"), "events must be an array"},
+        // The writer gives back UTF-8 only: other bytes in a text could never be read again.
+        {"armature name not UTF-8", withArmature("{\"name\":\"a\xff\",\"frameRate\":30,\"bones\":[],\"movements\":[]}"),
+         "armatures[0].name is not UTF-8 text"},
+        {"overlong slash", withArmature("{\"name\":\"\xc0\xaf\",\"frameRate\":30,\"bones\":[],\"movements\":[]}"),
+         "is not UTF-8 text"},
+        {"sheet not UTF-8", "{\"format\":\"lune-armature\",\"version\":1,\"sheets\":[\"s\xed\xa0\x80\"],\"armatures\":[]}",
+         "sheets[0] is not UTF-8 text"},
+        {"event name cut short", withMovement("{\"name\":\"m\",\"duration\":4,\"events\":[{\"frame\":1,\"name\":\"hit\xe2\x82\"}]}"),
+         "name is not UTF-8 text"},
+        {"display frame not UTF-8",
+         withArmature("{\"name\":\"a\",\"frameRate\":30,\"bones\":[{\"name\":\"b\",\"displays\":[{\"frame\":\"\xb2.png\"}]}],\"movements\":[]}"),
+         "frame is not UTF-8 text"},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -253,6 +269,33 @@ TEST(ArmatureDataFile, BrokenFilesAreRefusedWithAReason) {
         EXPECT_FALSE(parseArmatureJson(c.text, f, &error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << "error: " << error;
     }
+}
+
+// Every file the fuzzing seeds hold (among them inputs it once found) is refused with a reason, or
+// writes back to a text that reads again to the same text.
+TEST(ArmatureDataFile, WhatIsAcceptedReadsBackAfterWriting) {
+    const std::filesystem::path dir = std::filesystem::path(TAMBERLUNE_SOURCE_DIR) / "fuzz/corpus/armature_fuzz";
+    int accepted = 0, refused = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ArmatureFile file;
+        std::string error;
+        if (!parseArmatureJson(text, file, &error)) {
+            EXPECT_FALSE(error.empty());
+            ++refused;
+            continue;
+        }
+        ++accepted;
+        const std::string written = writeArmatureJson(file);
+        ArmatureFile again;
+        std::string againError;
+        ASSERT_TRUE(parseArmatureJson(written, again, &againError)) << againError;
+        EXPECT_EQ(writeArmatureJson(again), written);
+    }
+    EXPECT_GT(accepted, 0);  // the seeds hold real files too
+    EXPECT_GT(refused, 0);
 }
 
 TEST(ArmatureDataFile, ValidationOfBuiltDataMatchesReading) {

@@ -42,6 +42,14 @@ TEST_F(HeadlessViewTest, RunsFramesAndTakesScreenshotsAtChosenFrames) {
     EXPECT_EQ(late.colorAt(15, 18), Rgba(255, 0, 0, 255));
     EXPECT_TRUE(late == *view.framebuffer());
     EXPECT_TRUE(log.contains("Screenshot: wrote"));
+    EXPECT_TRUE(view.failedScreenshots().empty());
+
+    // Requested screenshots that cannot be written are remembered, in order, for the caller to report.
+    view.requestScreenshot(dir.path() + "/missing/a.png", 4);
+    view.requestScreenshot(dir.path() + "/fine.png", 4);
+    view.requestScreenshot(dir.path() + "/missing/b.png", 50);
+    EXPECT_EQ(view.run(1), 1);
+    EXPECT_EQ(view.failedScreenshots(), (std::vector<std::string>{dir.path() + "/missing/a.png", dir.path() + "/missing/b.png"}));
 
     // On demand from code, through the open view.
     ASSERT_TRUE(PlatformView::current()->saveScreenshot(dir.path() + "/now.png"));

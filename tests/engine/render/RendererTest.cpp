@@ -100,6 +100,40 @@ TEST_F(RendererTest, SamplingStaysInsideTheSourceRectangle) {
     EXPECT_GT(green, 150);
 }
 
+// A source rectangle of 6.5e26 texels (a downloaded sheet can say so) centred on the target maps its
+// pixels to texture coordinates no fixed-point step holds: they take the last texels of the
+// source, as any coordinate past the source does.
+TEST_F(RendererTest, CoordinatesFarPastTheSourceTakeItsLastTexels) {
+    const Image tex = quadrantImage(2, 2);  // red, green / blue, yellow
+    {
+        Renderer r(8, 8);
+        r.drawTexture(tex, Rect(0, 0, 6.5e26f, 2), Affine::translation(-3.25e26f, 0), Rgba(), BlendFunc::replace());
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(r.target().colorAt(x, 0), Rgba(0, 255, 0, 255)) << x;
+            EXPECT_EQ(r.target().colorAt(x, 1), Rgba(255, 255, 0, 255)) << x;
+            EXPECT_EQ(r.target().at(x, 2), 0u) << x;
+        }
+    }
+    {
+        Renderer r(8, 8);
+        r.drawTexture(tex, Rect(0, 0, 2, 6.5e26f), Affine::translation(0, -3.25e26f), Rgba(), BlendFunc::replace());
+        for (int y = 0; y < 8; ++y) {
+            EXPECT_EQ(r.target().colorAt(0, y), Rgba(0, 0, 255, 255)) << y;
+            EXPECT_EQ(r.target().colorAt(1, y), Rgba(255, 255, 0, 255)) << y;
+            EXPECT_EQ(r.target().at(2, y), 0u) << y;
+        }
+    }
+    {
+        // A shape wholly beyond 1e30 to the right covers nothing here.
+        Renderer r(8, 8);
+        Affine far;
+        far.a = 1e30f;
+        far.tx = 2e30f;
+        r.drawTexture(tex, Rect(0, 0, 2, 2), far, Rgba(), BlendFunc::replace());
+        EXPECT_EQ(countPixels(r.target(), 0u), 64);
+    }
+}
+
 struct BlendCase {
     const char* name;
     BlendFunc blend;

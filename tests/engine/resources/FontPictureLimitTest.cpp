@@ -75,5 +75,27 @@ TEST(FontPictureLimit, ATextTallerThanTheCapKeepsItsFirstLinesAndCentresInTheCli
     }
 }
 
+// A size from a text's tags (a rich-text run asking for 3030 pixels) is held to the largest face
+// size, so one glyph cannot take megabytes; sizes up to it are kept.
+TEST(FontPictureLimit, FaceSizesPastTheLargestAreHeldToIt) {
+    LogCapture log;
+    FontFace* largest = FontFace::open("DejaVuSans", kMaxFontPixelSize);
+    ASSERT_NE(largest, nullptr);
+    EXPECT_FALSE(log.contains("is held to"));
+    for (float size : {kMaxFontPixelSize + 1, 3030.0f, 1e30f}) {
+        FontFace* face = FontFace::open("DejaVuSans", size);
+        ASSERT_NE(face, nullptr) << size;
+        EXPECT_EQ(face, largest) << size;
+        EXPECT_EQ(face->pixelSize(), kMaxFontPixelSize);
+        EXPECT_LE(face->lineHeight(), int(kMaxFontPixelSize * 1.5f)) << size;
+    }
+    EXPECT_TRUE(log.contains("FontFace: size 3030 is held to 512"));
+    const FontFace::Glyph& g = largest->glyph(U'W');
+    EXPECT_LE(g.width, int(kMaxFontPixelSize * 1.5f));
+    EXPECT_LE(g.height, int(kMaxFontPixelSize * 1.5f));
+    FontFace* small = FontFace::open("DejaVuSans", 30);
+    EXPECT_NE(small, largest);
+}
+
 }  // namespace
 }  // namespace lune::test

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/resources/AnimationCache.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/Plist.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
+#include "engine/scene/Sprite.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/engine/render/RenderTestUtil.h"
@@ -155,6 +158,30 @@ TEST_F(SheetCacheTest, ExtraReferencesSurvivePurges) {
     EXPECT_TRUE(frames.hasSpriteFrame("mine.png"));
 }
 
+// A sheet loaded again keeps the frames already cached, so references taken on them stay on the
+// frames the cache hands out; putting one frame under a name replaces what was there.
+TEST_F(SheetCacheTest, LoadingASheetAgainKeepsTheCachedFrames) {
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("heroes.plist"));
+    AutoreleasePool::current().drain();
+    SpriteFrame* hero0 = frames.spriteFrameByName("hero_0.png");
+    hero0->retain();  // a holder of the sheet
+    frames.removeSpriteFrameByName("hero_1.png");
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("heroes.plist", "heroes.png"));
+    AutoreleasePool::current().drain();
+    EXPECT_EQ(frames.spriteFrameByName("hero_0.png"), hero0);
+    EXPECT_EQ(hero0->refCount(), 2u) << "the cache's one reference and the holder's";
+    EXPECT_TRUE(frames.hasSpriteFrame("hero_1.png")) << "a name gone from the cache comes back";
+    EXPECT_EQ(frames.removeUnusedSpriteFrames(), 1u);
+    EXPECT_EQ(frames.spriteFrameByName("hero_0.png"), hero0) << "the held frame survives the purge";
+
+    SpriteFrame* mine = SpriteFrame::create(TextureCache::instance().addImage("other.png"), Rect(0, 0, 2, 2));
+    frames.addSpriteFrame(mine, "hero_0.png");
+    EXPECT_EQ(frames.spriteFrameByName("hero_0.png"), mine);
+    EXPECT_EQ(hero0->refCount(), 1u);
+    hero0->release();
+}
+
 TEST_F(SheetCacheTest, TextureCacheSharesAndReportsMissingFiles) {
     TextureCache& textures = TextureCache::instance();
     Texture* a = textures.addImage("heroes.png");
@@ -224,6 +251,48 @@ TEST_F(SheetCacheTest, AnimationsFromAListFileAndByHand) {
     EXPECT_FALSE(hand->addSpriteFrameWithFile("missing.png"));
     EXPECT_EQ(hand->frames().size(), 2u);
     EXPECT_FLOAT_EQ(hand->duration(), 1.0f);
+}
+
+// Numbers past the int range read as its ends (NaN as 0), as the sheet's "format" and frame fields
+// are read as ints.
+TEST(PlistTest, IntsHoldTheirRange) {
+    PlistValue v;
+    ASSERT_TRUE(plist::parse("<plist><dict><key>big</key><integer>77777777777777777777</integer>"
+                             "<key>low</key><real>-1e30</real><key>nan</key><string>nan</string>"
+                             "<key>cut</key><real>-7.9</real></dict></plist>",
+                             v));
+    EXPECT_EQ(v["big"].asInt(), std::numeric_limits<int>::max());
+    EXPECT_EQ(v["low"].asInt(), std::numeric_limits<int>::min());
+    EXPECT_EQ(v["nan"].asInt(), 0);
+    EXPECT_EQ(v["cut"].asInt(), -7);
+}
+
+// A downloaded sheet may put a frame anywhere: numbers beyond what a float holds make the frame
+// malformed; a frame far off its texture draws what lies on the texture, here nothing, and never
+// reads outside it.
+TEST_F(SheetCacheTest, FramesFarOffTheirTextureDrawNothing) {
+    std::ofstream(dir.path() + "/far.plist") << R"(<plist version="1.0"><dict><key>frames</key><dict>
+<key>inf.png</key><dict><key>textureRect</key><string>{{4,2},{1e39,12}}</string><key>textureRotated</key><false/></dict>
+<key>far.png</key><dict><key>textureRect</key><string>{{3e38,-3e38},{8,8}}</string><key>textureRotated</key><true/></dict>
+<key>edge.png</key><dict><key>textureRect</key><string>{{-4,-4},{8,8}}</string><key>textureRotated</key><false/></dict>
+</dict><key>metadata</key><dict><key>format</key><integer>3</integer></dict></dict></plist>)";
+    SpriteFrameCache& cache = SpriteFrameCache::instance();
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("far.plist", "other.png"));
+    EXPECT_FALSE(cache.hasSpriteFrame("inf.png"));
+    EXPECT_TRUE(log.contains("skipped 1 malformed frames"));
+    Renderer renderer(64, 64);
+    for (const char* name : {"far.png", "edge.png"}) {
+        SpriteFrame* frame = cache.spriteFrameByName(name);
+        ASSERT_NE(frame, nullptr) << name;
+        Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+        sprite->setPosition(Point(32, 32));
+        sprite->visit(&renderer, Affine::identity());
+        sprite->setPosition(Point(3e38f, -1e38f));  // and the sprite far off the target
+        sprite->visit(&renderer, Affine::identity());
+        sprite->setPosition(Point(32, 32));
+    }
+    // Only the corner of the texture under the edge frame reached the target.
+    EXPECT_NE(renderer.target().at(32, 32), 0u);
 }
 
 TEST(PlistTest, ValuesGeometryAndErrors) {

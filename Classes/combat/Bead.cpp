@@ -1,0 +1,987 @@
+#include "Classes/combat/Bead.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Classes/app/GameConfig.h"
+#include "Classes/app/LayerManage.h"
+#include "Classes/battle/BattleBoard.h"
+#include "Classes/battle/FightManage.h"
+#include "Classes/battle/FightPlayerData.h"
+#include "Classes/combat/BuffControl.h"
+#include "Classes/combat/Fight_skill.h"
+#include "Classes/combat/SkillData.h"
+#include "Classes/effects/EffBase.h"
+#include "Classes/effects/EffShake.h"
+#include "Classes/effects/GravityEase.h"
+#include "Classes/loader/GameVersion.h"
+#include "Classes/models/BeadModel.h"
+#include "Classes/models/ModelControl.h"
+#include "Classes/script/EventData.h"
+#include "Classes/script/LuaArray.h"
+#include "Classes/script/LuaDictionary.h"
+#include "Classes/script/LuaManage.h"
+#include "Classes/widgets/TipsBase.h"
+#include "engine/core/Log.h"
+#include "engine/loop/Actions.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "engine/scene/BitmapLabel.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Stage.h"
+#include "engine/scene/TextLabel.h"
+
+int moveBeadConst = -1;
+int deletNum = 0;
+int enemyDiedNum = 0;
+int beadBehitByBuffConst = 0;
+int _test_beadNum = 0;
+
+namespace {
+
+constexpr int kInfoLabelTag = 1;
+constexpr int kMonsterLabelTag = 3;
+constexpr int kRoundBadgeTag = 4;
+constexpr int kChainIconTag = 100;
+constexpr int kChainLengthTag = 101;
+constexpr int kChainRateTag = 102;
+constexpr int kChainTextTag = 103;
+
+float winWidth() { return lune::Stage::instance().viewport().designSize().width; }
+
+// A picture by name: a name with a folder is a file (through the resource map), any other a sprite
+// frame. Missing art gives an empty sprite that keeps the name, so the bead stays whole.
+// A file picture's frame is kept in the sprite-frame cache under the file's name, so that the next
+// bead finds it without a file lookup.
+lune::Sprite* picture(const std::string& name) {
+    lune::Sprite* s = lune::Sprite::createWithSpriteFrameName(name);
+    if (!s && name.find('/') != std::string::npos) {
+        s = lune::Sprite::create(GameVersion::getResNameByName(name));
+        if (s && s->spriteFrame()) lune::SpriteFrameCache::instance().addSpriteFrame(s->spriteFrame(), name);
+        if (s) s->setPictureName(name);
+    }
+    if (!s) {
+        s = lune::Sprite::create();
+        s->setPictureName(name);
+    }
+    return s;
+}
+
+// A number label in a bitmap font; without the font, a text label in the normal font.
+lune::Node* numberLabel(const std::string& text, const std::string& font) {
+    if (lune::BitmapLabel* l = lune::BitmapLabel::create(text, font)) return l;
+    return lune::TextLabel::create(text, normalFontName, 20);
+}
+
+void setLabel(lune::Node* label, const std::string& text) {
+    if (auto* b = dynamic_cast<lune::BitmapLabel*>(label)) {
+        b->setString(text);
+    } else if (auto* t = dynamic_cast<lune::TextLabel*>(label)) {
+        t->setString(text);
+    }
+}
+
+std::string rateText(float rate) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "x%*.*lf", 1, 1, static_cast<double>(rate));
+    return buf;
+}
+
+float linkRate(int n) {
+    FightManage* manage = FightManage::current();
+    return manage ? manage->getAttackLinkRate(n) : 0.0f;
+}
+
+// Moves a progress timer's percentage to a value over a time.
+class ProgressTo : public lune::IntervalAction {
+public:
+    ProgressTo(float duration, float to) : lune::IntervalAction(duration), to_(to) {}
+    void startWithTarget(lune::ActionTarget* target) override {
+        lune::IntervalAction::startWithTarget(target);
+        if (auto* p = dynamic_cast<lune::ProgressTimer*>(target)) from_ = p->percentage();
+    }
+    void update(float t) override {
+        if (auto* p = dynamic_cast<lune::ProgressTimer*>(target())) p->setPercentage(from_ + (to_ - from_) * t);
+    }
+    ProgressTo* clone() const override { return lune::autoreleased(new ProgressTo(duration(), to_)); }
+    ProgressTo* reverse() const override { return nullptr; }
+
+private:
+    float to_;
+    float from_ = 0;
+};
+
+void playSound(const char* path) {
+    if (LuaManage* host = LuaManage::sharedHD(false)) host->cppCallLuaFun("AudioEngine_playEffect", "%s", path);
+}
+
+}  // namespace
+
+// ---- creation ------------------------------------------------------------------------------------
+
+Bead::Bead() {
+    ++_test_beadNum;
+    lune::log("bead nums ++++++++++++++++++++++++ %d", _test_beadNum);
+    EventData::addEventListener(this, &Bead::onHideBead, "hideBead");
+    EventData::addEventListener(this, &Bead::onShowBead, "showBead");
+}
+
+Bead::~Bead() {
+    EventData::removeAllEventListener(this);
+    --_test_beadNum;
+    lune::log("bead nums ------------------------ %d,%d", _test_beadNum, isMainBead ? 1 : 0);
+    if (model) {
+        if (isMainBead && model->getOwnerBead() == this) model->setOwnerBead(nullptr, nullptr);
+        Fight_skill::forgetOwnerBead(model, this);
+        model->release();
+    }
+    if (chainNode) {
+        chainNode->removeFromParent();
+        chainNode->release();
+    }
+    if (shadow) {
+        shadow->removeFromParent();
+        shadow->release();
+    }
+    if (infoNode) {
+        infoNode->removeFromParent();
+        infoNode->release();
+    }
+    if (numTips) {
+        numTips->removeFromParent();
+        numTips->release();
+    }
+    if (targets) targets->release();
+    if (subBeads) subBeads->release();
+}
+
+Bead* Bead::creatMe(int camp) {
+    BattleBoard* board = BattleBoard::current();
+    FightPlayerData* side = board ? board->getFightPlayerData(camp) : nullptr;
+    if (!side) {
+        lune::log("creat bead failed: camp %d has no side", camp);
+        return nullptr;
+    }
+    const FightPlayerData::BeadInfo info = side->getNowCreatBeadInfo();
+    LuaDictionary* cache = side->getBeadModelDic();
+    auto* model = dynamic_cast<BeadModel*>(cache->objectForKey(info.roleIndex));
+    if (!model) {
+        RoleModel* role = side->getRoleAt(info.roleIndex);
+        if (!role) {
+            lune::log("creat bead failed: camp %d has no free role (role index %d)", camp, info.roleIndex);
+            return nullptr;
+        }
+        model = BeadModel::creatBeadModelByRoleMode(role);
+        if (!model) return nullptr;
+        model->setIntValueDic("roleIndex", role->getIntValueDic("roleIndex"), true);
+        cache->setObject(model, info.roleIndex);
+    }
+    model->setIntValueDic("linkIndex", 0, true);
+    model->setIntValueDic("firstCreat", 1, true);
+    if (info.colour == 0) {
+        model->setBeadType(kHealing);
+        model->setBeadColor(5);
+    } else {
+        model->setBeadType(kHero);
+        model->setBeadColor(info.colour);
+    }
+    model->setIntValueDic("camp", camp, true);
+    Bead* bead = creatMe(model, true);
+    model->setIntValueDic("heroIndex", info.roleIndex + 1, true);
+    // The role's own skills start ready on every new bead of it; buffs it kept show again.
+    for (const char* key : {RoleModel::kSpSkillKey, RoleModel::kFrontSkillKey}) {
+        if (auto* skill = dynamic_cast<SkillData*>(model->getObjValueDic(key))) {
+            skill->setMyOwner(bead);
+            skill->setCurrentCD(skill->getSkillCD(), true);
+            skill->setCDIng(false);
+        }
+    }
+    BuffControl::initAllBuffEff(model);
+    return bead;
+}
+
+Bead* Bead::creatMe(const std::string& monsterId) {
+    lune::Object* made = nullptr;
+    if (LuaManage* host = LuaManage::sharedHD(false))
+        host->cppCallLuaFun("MonsterModel_creatBeadModelByID", "%s%:%o", monsterId.c_str(), &made);
+    auto* model = dynamic_cast<BeadModel*>(made);
+    if (!model) {
+        lune::log("creat bead failed: no monster of id %s", monsterId.c_str());
+        return nullptr;
+    }
+    model->setMonsterLevel(1);
+    model->setIntValueDic("camp", 2, true);
+    return creatMe(model, true);
+}
+
+Bead* Bead::creatMe(BeadModel* model, bool isMain) {
+    auto* bead = lune::autoreleased(new Bead());
+    bead->isMainBead = isMain;
+    bead->setBeadModel(model);
+    if (!isMain) {
+        if (bead->roleSprite) bead->roleSprite->setVisible(false);
+        if (bead->shadow) bead->shadow->setVisible(false);
+    }
+    return bead;
+}
+
+// ---- model and look ------------------------------------------------------------------------------
+
+bool Bead::isMonster() const { return model && model->getBeadType() == kMonster; }
+int Bead::getCamp() const { return model ? model->getIntValueDic("camp") : 1; }
+int Bead::getBeadType() const { return model ? model->getBeadType() : kOffGrid; }
+int Bead::getBeadColor() const { return model ? model->getBeadColor() : 0; }
+
+lune::Node* Bead::layerOf(int which) const {
+    BattleBoard* board = BattleBoard::current();
+    return board ? board->getSubLayer(static_cast<BattleBoard::SubLayer>(which)) : nullptr;
+}
+
+void Bead::setBeadModel(BeadModel* newModel) {
+    if (model) {
+        if (isMainBead && model->getOwnerBead() == this) model->setOwnerBead(nullptr, nullptr);
+        model->release();
+        model = nullptr;
+    }
+    // The info is made anew for the new model.
+    if (infoNode) {
+        infoNode->removeFromParent();
+        infoNode->release();
+        infoNode = nullptr;
+    }
+    removeAllChildren();
+    roleSprite = nullptr;
+    bloodBar = nullptr;
+    if (shadow) {
+        shadow->removeFromParent();
+        shadow->release();
+        shadow = nullptr;
+    }
+    if (subBeads) subBeads->removeAllObjects();
+    if (!newModel) return;
+
+    newModel->retain();
+    model = newModel;
+    facing = model->getIntValueDic("camp") == 1 ? 1 : -1;
+    // The model runs its monster buffs in the enemy phase (until it is destroyed).
+    EventData::addEventListener(static_cast<RoleModel*>(model), &RoleModel::runBuff, "enemy_run_buff");
+    if (isMainBead) model->setOwnerBead(this, nullptr);
+
+    lune::Sprite* base = picture(kBasePicture);
+    if (base->spriteFrame()) setSpriteFrame(base->spriteFrame());
+    setPictureName(base->pictureName());
+    setAnchorPoint(lune::Point(0, 0));
+    setRoleName(model->getRoleName());
+    changeBeadColor(model->getBeadColor(), true);
+
+    placeRoleSprite();
+    if (isMainBead && isMonster()) {
+        lune::Sprite* back = picture("fight_blood_3_2.png");
+        back->setAnchorPoint(lune::Point(0, 0));
+        const lune::Size size = back->contentSize();
+        back->setPosition(-size.width * 0.5f, -size.height);
+        lune::Sprite* fill = picture("fight_blood_3_1.png");
+        if (lune::ProgressTimer* bar = lune::ProgressTimer::create(fill)) {
+            bar->setType(lune::ProgressTimer::Type::Bar);
+            bar->setMidpoint(lune::Point(0, 0));
+            bar->setBarChangeRate(lune::Point(1, 0));
+            bar->setPercentage(100);
+            bar->setPosition(size.width * 0.5f, size.height * 0.5f);
+            back->addChild(bar, 0, kBloodBarTag);
+        }
+        addChild(back);
+        bloodBar = back;
+    }
+    if (isMainBead) {
+        if (LuaArray* skills = model->get_enemySkillArr()) {
+            for (int i = 0; i < skills->count(); ++i) {
+                if (auto* skill = dynamic_cast<SkillData*>(skills->getObjectAtIndex(i))) skill->setMyOwner(this);
+            }
+        }
+    }
+    updataInfoShow();
+}
+
+void Bead::placeRoleSprite() {
+    if (!model || !roleSprite) return;
+    if (isMonster()) {
+        effOffset = lune::Point(0, showSize.height * 0.5f);
+        return;
+    }
+    effOffset = lune::Point(0, 0);
+    const float shadowHeight = shadow ? shadow->contentSize().height * shadow->scaleY() : 0;
+    roleSprite->setPosition(effOffset.x,
+                            effOffset.y - static_cast<float>(model->getBeadSize() * gridHeight / 2) + shadowHeight * 0.5f);
+}
+
+void Bead::setRoleName(const std::string& name) {
+    if (!model) return;
+    roleName = name;
+    if (roleSprite) roleSprite->removeFromParent();
+    roleSprite = SpriteBase::create();
+    addChild(roleSprite);
+    if (model->getIntValueDic("scaleValue") == 0) model->setIntValueDic("scaleValue", 100, true);
+    const float s = static_cast<float>(model->getIntValueDic("scaleValue")) / 100.0f;
+    const bool animated = name.find('.') == std::string::npos;
+    lune::Rect rect;
+    if (animated) {
+        roleSprite->setRoleName(name, model->getStringInfoDic("colorMatrixName"));
+        roleSprite->gotoAndStop("standby", 1, true);
+        if (isMonster()) roleSprite->setScale(s);
+        // The role's action ends and frame events go to the attack sequence.
+        if (roleSprite->getAnimaType() == 2 && !isMonster()) roleSprite->setScale(0.5f);
+        rect = roleSprite->getContentRect();
+    } else {
+        if (!roleSprite->setSpriteFrame(name)) roleSprite->setPictureName(name);
+        roleSprite->setAnchorPoint(lune::Point(0.5f, 0));
+        roleSprite->setPosition(0, 0);
+        if (isMonster()) roleSprite->setScale(s);
+        rect = lune::Rect(lune::Point(0, 0), roleSprite->contentSize());
+        roleSprite->setContentRect(rect);
+    }
+    const int resWidth = std::atoi(EffBase::getEffNameByRole(name, "res_width").c_str());
+    const int resHeight = std::atoi(EffBase::getEffNameByRole(name, "res_height").c_str());
+    showSize = lune::Size(resWidth != 0 ? static_cast<float>(resWidth) : rect.size.width,
+                          resHeight != 0 ? static_cast<float>(resHeight) : rect.size.height);
+    if (animated) showSize = lune::Size(showSize.width * s, showSize.height * s);
+    roleSprite->setScaleX(std::fabs(roleSprite->scaleX()) * static_cast<float>(facing));
+    if (isMainBead && !animated) {
+        const float sx = roleSprite->scaleX();
+        roleSprite->runAction(lune::act::forever(lune::act::sequence(
+            {lune::act::scaleTo(0.3f, sx, s + 0.02f), lune::act::scaleTo(0.3f, sx, s)})));
+    }
+}
+
+void Bead::changeBeadColor(int colour, bool immediate) {
+    if (!model) return;
+    if (isMonster() && !immediate) return;
+    int type = model->getBeadType();
+    if (!immediate && ((type == kHealing && colour == 5) || model->getBeadColor() == colour)) return;
+    if (colour == 5 && type == kHero) type = kHealing;
+    else if (colour != 5 && type == kHealing) type = kHero;
+    model->setBeadType(type);
+    model->setBeadColor(colour);
+    if (type == kHealing) {
+        shadowName = "di_xue.png";
+    } else if (type == kHero && colour >= 1 && colour <= 4) {
+        static const char* const kByColour[] = {"di_hong.png", "di_lan.png", "di_lv.png", "di_huang.png"};
+        shadowName = kByColour[colour - 1];
+    } else {
+        shadowName = kFileShadow;
+    }
+    if (immediate) {
+        changeShadow();
+        return;
+    }
+    lune::Node* layer = layerOf(BattleBoard::kShadow);
+    float delay = 0;
+    if (layer && shadow) {
+        if (EffBase* eff = EffBase::creatEffView("swf_eff_zhuanzhu", layer, shadow->position())) {
+            eff->setZOrder(1);
+            delay = eff->getMyLastTime() / 3.0f;
+        }
+    }
+    runAction(lune::act::sequence({lune::act::wait(delay), lune::act::call([this] { changeShadow(); })}));
+}
+
+void Bead::changeShadow() {
+    if (shadow) {
+        shadow->removeFromParent();
+        shadow->release();
+        shadow = nullptr;
+    }
+    const bool file = shadowName == kFileShadow;
+    shadow = picture(shadowName);
+    shadow->retain();
+    const int size = model ? model->getBeadSize() : 1;
+    if (file) {
+        const float w = shadow->contentSize().width;
+        if (w > 0) shadow->setScale(showSize.width * 0.7f / w);
+    } else {
+        shadow->setScale(static_cast<float>(size) * 0.8f);
+    }
+    if (!isMainBead) shadow->setVisible(false);
+    if (lune::Node* layer = layerOf(BattleBoard::kShadow)) layer->addChild(shadow);
+    placeRoleSprite();
+}
+
+lune::Point Bead::getEffPos_parent() const { return position() + effOffset; }
+
+// ---- grid geometry -------------------------------------------------------------------------------
+
+lune::Point Bead::getPosByNode(int row, int col, int side) {
+    const int cellW = gridWidth + bead_xSpace;
+    const int cellH = gridHeight + bead_ySpace;
+    const double winW = winWidth();
+    BattleBoard* board = BattleBoard::current();
+    const double k = board ? board->getLayerScaleY() : 1.0;
+    double x = 0;
+    if (beadPosType == 1) {
+        x = std::trunc((col - GRID_WIDTH * 0.5 + 0.5) * cellW + winW * 0.5);
+    } else if (beadPosType == 2) {
+        x = std::trunc(col * cellW + bead_offerX + cellW * 0.5);
+    }
+    x += bead_offerX;
+    double y = std::trunc(cellH * (GRID_HEIGHT - row) - cellH / 2 + beadOffY / k) + bead_offerY;
+    if (side == 2) x = std::trunc(winW / k) - x;
+    return lune::Point(static_cast<float>(x), static_cast<float>(y));
+}
+
+lune::Point Bead::getNodeByPos(lune::Point p) {
+    const int cellW = gridWidth + bead_xSpace;
+    const int cellH = gridHeight + bead_ySpace;
+    const double winW = winWidth();
+    double column;
+    if (beadPosType == 1) {
+        column = std::trunc((p.x - bead_offerX - (winW - GRID_WIDTH * cellW) * 0.5) / cellW);
+    } else {
+        column = (p.x - bead_offerX) / cellW;
+    }
+    const double dy = p.y - beadOffY - bead_offerY;
+    int rowOut;
+    if (dy < 0) {
+        rowOut = GRID_HEIGHT;
+    } else {
+        const int q = static_cast<int>(dy) / cellH;
+        rowOut = GRID_HEIGHT - q - 1;
+    }
+    return lune::Point(static_cast<float>(rowOut), static_cast<float>(column));
+}
+
+// ---- moves ---------------------------------------------------------------------------------------
+
+void Bead::setNodeInfo(int newRow, int newCol, int moveMode) {
+    const int oldRow = row, oldCol = col;
+    row = newRow;
+    col = newCol;
+    nodePos = lune::Point(static_cast<float>(row), static_cast<float>(col));
+    toPos(moveMode, oldRow, oldCol);
+    if (isMainBead && subBeads) {
+        for (int i = subBeads->count() - 1; i >= 0; --i) {
+            auto* sub = static_cast<Bead*>(subBeads->getObjectAtIndex(i));
+            sub->setNodeInfo(row + static_cast<int>(sub->subOffset.x), col + static_cast<int>(sub->subOffset.y), 0);
+        }
+    }
+}
+
+void Bead::toPos(int moveMode, int oldRow, int oldCol) {
+    stopActionByTag(kMoveTag);
+    const int camp = model ? getCamp() : 1;
+    if (moveMode == 0) {
+        setPosition(getPosByNode(row, col, camp));
+        return;
+    }
+    lune::Point target = getPosByNode(row, col, moveMode == 3 ? 1 : camp);
+    std::vector<lune::Point> path = movePath;
+    if (path.size() < 2) path = {position(), target};
+    lune::Action* move = nullptr;
+    if (moveMode == 1 || moveMode == 2) {
+        float duration = static_cast<float>(std::abs(col - oldCol)) * fallSpeed;
+        if (duration < 0.01f) duration = static_cast<float>(std::abs(row - oldRow)) * fallSpeed / 2.4f;
+        move = lune::act::sequence({lune::act::splineTo(duration, path, 0), lune::act::call([this] { moveOver(); }),
+                                    lune::act::wait(0.2f), lune::act::call([this] { endMove(); })});
+    } else {
+        float duration = static_cast<float>(std::abs(row - oldRow)) * fallSpeed;
+        if (duration < 0.01f) duration = static_cast<float>(std::abs(col - oldCol)) * fallSpeed / 2.4f;
+        if (camp == 2) target.x += 300;
+        path.back() = target;
+        move = lune::act::sequence(
+            {GravityEase::create(lune::act::splineTo(duration, path, 0)),
+             lune::act::moveTo(0.1f, target + lune::Point(0, 20)), lune::act::sineIn(lune::act::moveTo(0.1f, target)),
+             lune::act::moveTo(0.08f, target + lune::Point(0, 10)), lune::act::sineIn(lune::act::moveTo(0.08f, target)),
+             lune::act::call([this] { moveOver(); })});
+    }
+    move->setTag(kMoveTag);
+    runAction(move);
+    playRole("run");
+}
+
+void Bead::moveOver() {
+    movePath.clear();
+    movePath.reserve(static_cast<std::size_t>(GRID_HEIGHT));
+    playRole("standby");
+}
+
+void Bead::enterRun() { playRole("run"); }
+
+void Bead::playRole(const char* label) {
+    // A still picture has no actions to look for.
+    if (roleSprite && roleName.find('.') == std::string::npos && roleSprite->checkHaveActionByLabel(label))
+        roleSprite->gotoAndStop(label, 1, true);
+}
+
+void Bead::endMove() {
+    // -1 means the opening is not being counted.
+    if (beginBeadNum > 0) {
+        if (--beginBeadNum == 0) EventData::dispatchevent("fight_play");
+        return;
+    }
+    if (beginBeadNum == 0 && moveBeadConst != -1) {
+        const int was = moveBeadConst--;
+        if (was <= 1) {
+            moveBeadConst = 0;
+            BattleBoard* board = BattleBoard::current();
+            lune::Node* host = board ? board->getSubLayer(BattleBoard::kBeads) : nullptr;
+            if (enemyDiedNum == 0 && host) {
+                host->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] {
+                                                         if (BattleBoard* b = BattleBoard::current()) b->enemyAction();
+                                                     })}));
+            }
+        }
+    }
+}
+
+void Bead::markMove(int toRow, int toCol) {
+    moveMarked = true;
+    markedRow = toRow;
+    markedCol = toCol;
+}
+
+// ---- touch and link ------------------------------------------------------------------------------
+
+bool Bead::checkTouch(lune::Point p) const {
+    const lune::Point at = position();
+    if (isMonster()) {
+        return lune::Rect(at.x - showSize.width * 0.5f, at.y, showSize.width, showSize.height).contains(p);
+    }
+    const float w = static_cast<float>(gridWidth), h = static_cast<float>(gridHeight);
+    const float minX = at.x - static_cast<float>(gridWidth / 2), minY = at.y - static_cast<float>(gridHeight / 2);
+    return lune::Rect(minX, minY + h / 4, w, h / 2).contains(p) ||
+           lune::Rect(minX + w / 4, minY, w / 2, h).contains(p);
+}
+
+Bead::LinkFacts Bead::linkFacts() const {
+    LinkFacts f{row, col, 0, 0, false, false, false};
+    if (!model) return f;
+    f.type = model->getBeadType();
+    f.colour = model->getBeadColor();
+    f.monster = f.type == kMonster;
+    // Without any round state both values read 0.
+    const bool noStates = model->buffHuiheMap().empty();
+    f.linkable = noStates || model->getBuffHuiheNumValue(kStunValue) < 1;
+    // A stunned bead cannot start a chain either: it could not attack at its end.
+    f.mayStart = f.linkable && (noStates || model->getBuffHuiheNumValue(kNoLinkValue) < 1);
+    return f;
+}
+
+bool Bead::canLink(const LinkFacts& b, const LinkFacts& a) {
+    return a.linkable && std::abs(a.row - b.row) <= 1 && std::abs(a.col - b.col) <= 1 && b.mayStart && !a.monster &&
+           !b.monster && a.type == b.type && a.colour == b.colour;
+}
+
+bool Bead::checkCanLink(const Bead* other) const {
+    const LinkFacts mine = linkFacts();
+    if (!other) return canStart(mine);
+    return canLink(mine, other->linkFacts());
+}
+
+bool Bead::beSkill(SkillData* skill) { return Fight_skill::beSkill(this, skill); }
+
+bool Bead::beSKillByTiaojian(SkillData* skill) { return Fight_skill::beSKillByTiaojian(this, skill); }
+
+bool Bead::checkCanAttack() const { return !model || model->getBuffHuiheNumValue(kStunValue) <= 0; }
+
+// ---- info, health bar, chain marker, number pop-up -----------------------------------------------
+
+void Bead::updataInfoShow() {
+    if (!isMainBead || !model) return;
+    if (!infoNode) {
+        infoNode = lune::Node::create();
+        infoNode->retain();
+        if (isMonster()) {
+            addChild(infoNode);
+            lune::Sprite* badge = picture("battle_turn_back_1.png");
+            const lune::Size barSize = bloodBar ? bloodBar->contentSize() : lune::Size();
+            const float barY = bloodBar ? bloodBar->positionY() : 0;
+            badge->setPosition(barSize.width * 0.5f, barY + barSize.height * 0.5f);
+            infoNode->addChild(badge, 0, kRoundBadgeTag);
+            lune::Node* label = numberLabel("", "font/font_uiNums.fnt");
+            label->setScale(0.6f);
+            label->setPosition(badge->contentSize().width * 0.5f + 3, badge->contentSize().height * 0.5f);
+            badge->addChild(label, 0, kMonsterLabelTag);
+        } else {
+            if (lune::Node* layer = layerOf(BattleBoard::kInfo)) layer->addChild(infoNode);
+            infoNode->setPosition(position());
+            lune::Sprite* icon = picture(ModelControl::getZhiyeIconByType(model->getZhiye()));
+            icon->setAnchorPoint(lune::Point(0, 0));
+            icon->setPosition(static_cast<float>(-gridWidth / 2 + 10),
+                              effOffset.y - static_cast<float>(model->getBeadSize() * gridHeight / 2) + 5);
+            infoNode->addChild(icon);
+            lune::Node* label = numberLabel("", "font/font_fight_2.fnt");
+            label->setScale(0.6f);
+            label->setAnchorPoint(lune::Point(0, 0));
+            label->setPosition(icon->positionX() + icon->contentSize().width + 5, icon->positionY());
+            infoNode->addChild(label, 0, kInfoLabelTag);
+            const char* badgeName = nullptr;
+            if (model->getIntValueDic("roleIndex") >= 13) badgeName = "text_goodfriend.png";
+            else if (model->getIntValueDic("isRobot") == 1) badgeName = "bing.png";
+            if (badgeName) {
+                lune::Sprite* badge = picture(badgeName);
+                badge->setAnchorPoint(lune::Point(0, 1));
+                badge->setPosition(static_cast<float>(-gridWidth / 2 + 10), static_cast<float>(gridHeight / 2));
+                infoNode->addChild(badge);
+            }
+        }
+    }
+    if (isMonster()) {
+        // The round badge shows the monster skill's countdown, set by the skills code.
+        return;
+    }
+    const int shown = model->getBeadType() == kHealing ? model->getRecover() : model->getAttack();
+    setLabel(infoNode->getChildByTag(kInfoLabelTag), std::to_string(shown));
+}
+
+void Bead::updateBlood(bool immediate) {
+    if (!bloodBar || !model) return;
+    bloodBar->setVisible(true);
+    const int maximum = model->getMaxHealth();
+    float ratio = maximum > 0 ? static_cast<float>(model->getHealth()) / static_cast<float>(maximum) : 0.0f;
+    if (ratio <= 0) ratio = 0;
+    else if (ratio < 0.05f) ratio = 0.05f;
+    auto* bar = static_cast<lune::ProgressTimer*>(bloodBar->getChildByTag(kBloodBarTag));
+    if (!bar) return;
+    bar->stopAllActions();
+    if (immediate) {
+        bar->setPercentage(ratio * 100);
+    } else {
+        bar->runAction(lune::autoreleased(new ProgressTo(0.4f, ratio * 100)));
+    }
+}
+
+void Bead::hideBlood() {
+    if (!bloodBar) return;
+    bloodBar->runAction(lune::act::fadeTo(0.3f, 0));
+    if (lune::Node* bar = bloodBar->getChildByTag(kBloodBarTag)) bar->runAction(lune::act::fadeTo(0.3f, 0));
+}
+
+void Bead::showChain(int length) {
+    if (length <= chainShown) return;
+    chainShown = length;
+    const std::string rate = rateText(linkRate(length));
+    const int stage = length <= 3 ? 1 : length <= 6 ? 2 : length <= 9 ? 3 : 4;
+    const std::string icon = "ui/common/icon_chain_" + std::to_string(stage) + ".png";
+    if (!chainNode) {
+        chainNode = lune::Node::create();
+        chainNode->retain();
+        chainNode->addChild(picture(icon), 0, kChainIconTag);
+        chainNode->getChildByTag(kChainIconTag)->setPosition(100, 45);
+        lune::Node* count = lune::CharMapLabel::create("", "font/font_chain_number.png", 60, 80, '.');
+        if (!count) count = numberLabel("", "");
+        count->setAnchorPoint(lune::Point(1, 0));
+        count->setPosition(55, 0);
+        chainNode->addChild(count, 0, kChainLengthTag);
+        lune::Node* rateLabel = numberLabel("", "font/font_uiNums.fnt");
+        rateLabel->setScale(0.7f);
+        rateLabel->setPosition(100, 45);
+        chainNode->addChild(rateLabel, 0, kChainRateTag);
+        lune::Sprite* text = picture("text_chain.png");
+        text->setAnchorPoint(lune::Point(0, 0));
+        text->setPosition(30, 0);
+        chainNode->addChild(text, 0, kChainTextTag);
+    }
+    chainNode->setPosition(position() + lune::Point(-50, -100));
+    if (!chainNode->parent()) {
+        LayerManage* layers = LayerManage::getInstance(false);
+        if (layers && layers->fightUIEffLayer) layers->fightUIEffLayer->addChild(chainNode);
+    }
+    lune::Node* count = chainNode->getChildByTag(kChainLengthTag);
+    if (auto* map = dynamic_cast<lune::CharMapLabel*>(count)) map->setString(std::to_string(length));
+    else setLabel(count, std::to_string(length));
+    setLabel(chainNode->getChildByTag(kChainRateTag), rate);
+    auto* iconSprite = static_cast<lune::Sprite*>(chainNode->getChildByTag(kChainIconTag));
+    lune::Sprite* fresh = picture(icon);
+    if (fresh->spriteFrame()) iconSprite->setSpriteFrame(fresh->spriteFrame());
+    iconSprite->setPictureName(icon);
+}
+
+void Bead::hideChain() {
+    chainShown = 0;
+    if (chainNode) chainNode->removeFromParent();
+}
+
+int Bead::showNumTips(int chainIndex) {
+    if (!model) return 0;
+    const float r = linkRate(chainIndex + 1);
+    int value;
+    if (model->getBeadType() == kHero) value = static_cast<int>(static_cast<float>(model->getAttack()) * r);
+    else if (model->getBeadType() == kHealing) value = static_cast<int>(static_cast<float>(model->getRecover()) * r);
+    else return 0;
+    const char* font = chainIndex + 1 <= 3   ? "font/font_fight_2_0.fnt"
+                       : chainIndex + 1 <= 7 ? "font/font_fight_2_1.fnt"
+                       : chainIndex + 1 <= 10 ? "font/font_fight_2_2.fnt"
+                                              : "font/font_fight_2_3.fnt";
+    if (!numTips) {
+        numTips = TipsBase::create();
+        numTips->retain();
+        numTips->addShowObject(numberLabel("", font), "rate");
+        numTips->addShowObject(numberLabel("", "font/font_fight_2_6.fnt"), "nums");
+        if (lune::Node* top = layerOf(BattleBoard::kTop)) top->addChild(numTips);
+    }
+    if (numTips->opacity() < 255 || !numTips->isVisible()) {
+        numTips->setVisible(true);
+        numTips->beginShow();
+    }
+    lune::Node* rateLabel = numTips->getObjByTagName("rate");
+    lune::Node* numsLabel = numTips->getObjByTagName("nums");
+    setLabel(rateLabel, rateText(r));
+    setLabel(numsLabel, std::to_string(value));
+    if (rateLabel && numsLabel) {
+        numsLabel->setPosition(rateLabel->positionX(), rateLabel->positionY() - rateLabel->contentSize().height);
+        rateLabel->stopAllActions();
+        numsLabel->stopAllActions();
+        rateLabel->runAction(lune::act::jumpBy(0.3f, lune::Point(0, 0), 40, 1));
+        numsLabel->setOpacity(0);
+        // The number jumps in, then pulses for as long as it is shown.
+        numsLabel->runAction(
+            lune::act::spawn({lune::act::fadeIn(0.3f), lune::act::jumpBy(0.3f, lune::Point(0, 0), 40, 1)}));
+        numsLabel->runAction(lune::act::sequence(
+            {lune::act::wait(0.3f), lune::act::call([numsLabel] {
+                 numsLabel->runAction(lune::act::forever(lune::act::sequence(
+                     {lune::act::scaleTo(0.05f, 1, 1.06f), lune::act::scaleTo(0.05f, 1, 1),
+                      lune::act::scaleTo(0.05f, 1, 0.97f), lune::act::scaleTo(0.05f, 1, 1), lune::act::wait(0.1f)})));
+             })}));
+    }
+    numTips->setPosition(getEffPos_parent() - lune::Point(0, 40));
+    numTipsValue = value;
+    return value;
+}
+
+int Bead::hideNumTips() {
+    if (numTips) numTips->setVisible(false);
+    const int value = numTipsValue;
+    numTipsValue = 0;
+    return value;
+}
+
+// ---- selection look ------------------------------------------------------------------------------
+
+void Bead::unSelectMe(bool dim) {
+    const lune::Rgb tint = dim ? lune::Rgb(80, 80, 80) : lune::Rgb(255, 255, 255);
+    if (roleSprite) roleSprite->setColor(tint);
+    if (shadow) shadow->setColor(tint);
+    if (infoNode) infoNode->setVisible(!dim);
+}
+
+void Bead::lockShadow(bool dim) {
+    if (shadow) shadow->setColor(dim ? lune::Rgb(80, 80, 80) : lune::Rgb(255, 255, 255));
+    if (infoNode) infoNode->setVisible(!dim);
+}
+
+void Bead::showMe(bool visible) {
+    setVisible(visible);
+    if (shadow) shadow->setVisible(visible && isMainBead);
+    if (infoNode) infoNode->setVisible(visible);
+}
+
+void Bead::onHideBead(lune::Object*) {
+    if (!isMonster()) showMe(false);
+}
+
+void Bead::onShowBead(lune::Object*) {
+    if (!isMonster()) showMe(true);
+}
+
+// ---- multi-cell monsters -------------------------------------------------------------------------
+
+void Bead::setMyMainBead(Bead* main, lune::Point offset) {
+    myMainBead = main;
+    subOffset = offset;
+    if (!main) return;
+    if (!main->subBeads) {
+        main->subBeads = LuaArray::create();
+        main->subBeads->retain();
+    }
+    if (!main->subBeads->containsObject(this)) main->subBeads->addObject(this);
+}
+
+// ---- every frame ---------------------------------------------------------------------------------
+
+void Bead::onEnter() {
+    SpriteBase::onEnter();
+    scheduleUpdate();
+}
+
+void Bead::onExit() {
+    unscheduleUpdate();
+    SpriteBase::onExit();
+}
+
+void Bead::update(float dt) {
+    if (hitHold && roleSprite && roleSprite->getCurrentLabel() == "hit") {
+        hitTimer -= dt;
+        if (hitTimer <= 0) {
+            hitHold = false;
+            hitTimer = 0;
+            playRole("standby");
+        }
+    }
+    if (!isMainBead) return;
+    const lune::Point at = position();
+    if (shadow) {
+        if (isMonster()) {
+            shadow->setPosition(at);
+        } else {
+            const int size = model ? model->getBeadSize() : 1;
+            const float h = shadow->contentSize().height * shadow->scaleY();
+            shadow->setPosition(at.x + effOffset.x,
+                                at.y + effOffset.y - static_cast<float>(gridHeight * size / 2) + h * 0.5f);
+        }
+    }
+    if (infoNode && !isMonster()) infoNode->setPosition(at);
+}
+
+// ---- removal and loot ----------------------------------------------------------------------------
+
+void Bead::deleteMeByAction() {
+    BattleBoard* board = BattleBoard::current();
+    if (!isDeleting) {
+        if (isMonster() && behitConst > 0) return;
+        isDeleting = true;
+        if (shadow) {
+            shadow->removeFromParent();
+            shadow->release();
+            shadow = nullptr;
+        }
+        if (infoNode) infoNode->setVisible(false);
+        float wait = 0;
+        const int type = getBeadType();
+        if (type == kHealing || type == kHero) {
+            if (type == kHero) playRole("run");
+            if (roleSprite) roleSprite->setScaleX(-std::fabs(roleSprite->scaleX()) * static_cast<float>(facing));
+            const lune::Point out = getPosByNode(row, -1, getCamp());
+            const lune::Point d = out - position();
+            wait = std::sqrt(d.x * d.x + d.y * d.y) * 0.5f / winWidth();
+            runAction(lune::act::moveTo(wait, out));
+        } else {
+            hideChain();
+            wait = dropGoods() + 0.3f;
+            if (isMainBead) {
+                if (lune::Node* effects = layerOf(BattleBoard::kEffect))
+                    EffBase::creatEffView("swf_eff_siwang_1", effects, getEffPos_parent());
+            }
+            hideBlood();
+            if (roleSprite) {
+                roleSprite->runAction(lune::act::sequence({lune::act::fadeOut(0.3f), lune::act::hide()}));
+            }
+            FightManage* manage = FightManage::current();
+            if (manage && manage->getEnterType() == FightManage::kEnterFriendBoss &&
+                manage->getIntValueDic("isSmallBoss") == 1) {
+                EventData::dispatchevent("win");
+                float length = 0;
+                if (lune::Node* effects = layerOf(BattleBoard::kEffect)) {
+                    if (EffBase* eff = EffBase::creatEffView("swf_eff_moshenbianshen", effects, getEffPos_parent()))
+                        length = eff->getMyLastTime();
+                }
+                runAction(lune::act::sequence({lune::act::wait(length * 0.5f), lune::act::call([] {
+                                                   if (BattleBoard* b = BattleBoard::current())
+                                                       b->friendBossChangeBodyFun();
+                                               })}));
+                wait = length + 0.15f;
+            }
+        }
+        BuffControl::cleanBuffByDied(model);
+        runAction(lune::act::sequence({lune::act::wait(wait), lune::act::call([this] { deleteMeByAction(); })}));
+        return;
+    }
+    if (getBeadType() == kHero && attackConst != 0) return;
+    if (targets) targets->removeAllObjects();
+    if (isMonster()) {
+        --enemyDiedNum;
+        if (board) board->enemyRemoved(this);
+        if (deletNum < 1) {
+            deletNum = 0;
+            if (moveBeadConst == 0 && enemyDiedNum == 0 && board) board->enemyAction();
+        }
+    } else {
+        --deletNum;
+        if (deletNum < 1) {
+            deletNum = 0;
+            if (board) {
+                if (LuaArray* all = board->getAllBeadArr()) {
+                    for (lune::Object* o : *all->array()) {
+                        auto* other = dynamic_cast<Bead*>(o);
+                        if (other && !other->isMonster()) other->unSelectMe(false);
+                    }
+                }
+                board->changeGrid(getCamp());
+            }
+            EventData::dispatchevent("updataHits");
+        }
+    }
+    if (roleSprite) {
+        roleSprite->setMyCompleteEventCallFunc(nullptr, nullptr);
+        roleSprite->setMyFrameEventCallFunc(nullptr, nullptr);
+    }
+    retain();
+    removeFromParent();
+    if (shadow) {
+        shadow->removeFromParent();
+        shadow->release();
+        shadow = nullptr;
+    }
+    autorelease();
+}
+
+float Bead::dropGoods() {
+    if (!isMainBead || !model) return 0;
+    FightManage* manage = FightManage::current();
+    const int boxes = model->getDropNums();
+    if (boxes > 0 && manage) manage->setIntValueDic("nowDropNum", boxes, false);
+    const int money = model->getDropMoneyNum();
+    if (money > 0 && manage) manage->setDropMoneyNum(money, false);
+    LayerManage* layers = LayerManage::getInstance(false);
+    lune::Node* flyLayer = layers ? layers->fightUIEffLayer : nullptr;
+    BattleBoard* board = BattleBoard::current();
+    const lune::Point from = getEffPos_parent();
+    if (boxes > 0) {
+        playSound("sound/effect/S_drop_case.mp3");
+        const lune::Point counter = board ? board->getHudPoint(BattleBoard::kHudBoxCounter) : lune::Point();
+        for (int i = 0; i < boxes && flyLayer; ++i) {
+            lune::Sprite* box = picture("icon_baoxiang_1.png");
+            const float side = (lrand48() % 2 == 0) ? -1.0f : 1.0f;
+            const float fraction = static_cast<float>(lrand48()) * (1.0f / 2147483648.0f);
+            box->setPosition(from + lune::Point(side * 40 * fraction, -showSize.height * 0.5f));
+            box->setAnchorPoint(lune::Point(0.5f, 0));
+            box->setScale(0.1f);
+            flyLayer->addChild(box);
+            box->runAction(lune::act::sequence(
+                {lune::act::backInOut(lune::act::scaleTo(0.1f, 0.4f)), EffShake::create(0.5f, 3),
+                 lune::act::spawn({lune::act::moveTo(0.3f, counter), lune::act::scaleTo(0.2f, 0.2f)}),
+                 lune::act::removeSelf()}));
+        }
+    }
+    if (money > 0) {
+        const int sounds = 4 + static_cast<int>(lrand48() % 6);
+        lune::Node* host = flyLayer ? flyLayer : layerOf(BattleBoard::kEffect);
+        if (host) {
+            std::vector<lune::FiniteTimeAction*> steps;
+            for (int i = 0; i < sounds; ++i) {
+                steps.push_back(lune::act::call([] { playSound("sound/effect/S_drop_money.mp3"); }));
+                steps.push_back(lune::act::wait(0.05f));
+            }
+            host->runAction(lune::act::sequence(steps));
+        }
+        const lune::Point counter = board ? board->getHudPoint(BattleBoard::kHudMoneyCounter) : lune::Point();
+        for (int i = 0; i < 20 && flyLayer; ++i) {
+            lune::Sprite* coin = picture("icon_goldMoney.png");
+            coin->setScale(0.8f);
+            coin->setPosition(from);
+            flyLayer->addChild(coin, static_cast<int>(lrand48() % 50));
+            const int d = coin->zOrder();
+            const int k = static_cast<int>(lrand48() % 3) - 1;
+            const int g = static_cast<int>(lrand48() % gridWidth);
+            const float t = 0.6f + static_cast<float>(lrand48() % 20) / 100.0f;
+            const float dx = static_cast<float>(k * static_cast<int>(g * 0.7));
+            const float h = static_cast<float>(gridHeight) * 3;
+            coin->runAction(lune::act::sequence(
+                {lune::act::jumpBy(t, lune::Point(dx, static_cast<float>(d)), t * t * h, 1),
+                 lune::act::spawn(
+                     {lune::act::sequence({lune::act::jumpBy(t / 2, lune::Point(dx / 2, 0), (t / 2) * (t / 2) * h, 1),
+                                           lune::act::jumpBy(t / 4, lune::Point(dx / 4, 0), (t / 4) * (t / 4) * h, 1)}),
+                      lune::act::sequence({lune::act::wait(t / 2 + t / 4 - 0.05f), lune::act::moveTo(0.3f, counter),
+                                           lune::act::removeSelf()})})}));
+        }
+    }
+    if (board) board->refreshDrops();
+    return 0.02f;
+}

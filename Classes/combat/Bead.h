@@ -1,0 +1,211 @@
+// A combatant on the battle grid: the invisible piece standing in one cell of a side's grid that
+// shows a hero, a healing bead or a monster. It knows where cells are on screen, how a touch and a
+// link are tested, how it moves between cells, how it changes colour and shows its shadow, info,
+// health bar, chain marker and number pop-up, and how it leaves the grid and drops loot.
+//
+// Its parts live on the battle's sub-layers (BattleBoard): the shadow on the shadow layer, the info
+// of heroes on the info layer, the pop-up on the top layer, the chain marker on "FightUIEff_layer".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Classes/effects/SpriteBase.h"
+#include "engine/core/Geometry.h"
+
+class BeadModel;
+class SkillData;
+class LuaArray;
+class TipsBase;
+namespace lune {
+class ProgressTimer;
+}
+
+// Counters shared with the grid and the battle layer, changed in the action callbacks that end
+// each wait: beads still moving after a refill (-1 when not counting), heroes still to be removed
+// after an attack, monsters dying, hits started by buffs, and live beads (logged only).
+extern int moveBeadConst;
+extern int deletNum;
+extern int enemyDiedNum;
+extern int beadBehitByBuffConst;
+extern int _test_beadNum;
+
+class Bead : public SpriteBase {
+public:
+    // Bead types ("beadType").
+    enum Type : int { kOffGrid = 0, kHero = 1, kHealing = 3, kMonster = 4 };
+    // Tag of the running move.
+    static constexpr int kMoveTag = 100;
+    // Tag of the progress bar inside the health bar.
+    static constexpr int kBloodBarTag = 1001;
+    // Buff round values that forbid being linked to / attacking (stunned) and starting a chain.
+    static constexpr int kStunValue = 17;
+    static constexpr int kNoLinkValue = 19;
+    static constexpr const char* kBasePicture = "ui/common/alphaBlack.png";
+    static constexpr const char* kFileShadow = "ui/common/yingzi.png";
+
+    // The next bead of the side of camp (from its queue); none (logged) when no role is free.
+    static Bead* creatMe(int camp);
+    // A monster bead; none (logged) when the scripts know no monster of that id.
+    static Bead* creatMe(const std::string& monsterId);
+    // A bead showing the model; a bead that is not main shows neither role nor shadow.
+    static Bead* creatMe(BeadModel* model, bool isMain);
+
+    ~Bead() override;
+
+    // ---- model and look -------------------------------------------------------------------
+    void setBeadModel(BeadModel* model);
+    BeadModel* getBeadModel() const { return model; }
+    // The role's animation or still picture ("." in the name); nothing without a model.
+    void setRoleName(const std::string& name);
+    const std::string& getRoleName() const { return roleName; }
+    SpriteBase* getRoleSprite() const { return roleSprite; }
+    void changeBeadColor(int colour, bool immediate);
+    void changeShadow();
+    const std::string& getShadowName() const { return shadowName; }
+    lune::Sprite* getShadow() const { return shadow; }
+    // The role's displayed size and the offset of its effect point from its position.
+    lune::Size getShowSize() const { return showSize; }
+    lune::Point getEffOffset() const { return effOffset; }
+    // The bead's position plus the effect offset, in its parent's space.
+    lune::Point getEffPos_parent() const;
+
+    // ---- grid geometry --------------------------------------------------------------------
+    static lune::Point getPosByNode(int row, int col, int side);
+    // The cell under a point of the player's side: x the row, y the column.
+    static lune::Point getNodeByPos(lune::Point p);
+    int getRow() const { return row; }
+    int getCol() const { return col; }
+    int getCamp() const;
+    int getBeadType() const;
+    int getBeadColor() const;
+
+    // ---- moves ----------------------------------------------------------------------------
+    // moveMode 0 at once, 1 and 2 sliding along movePath, 3 dropping in from above.
+    void setNodeInfo(int row, int col, int moveMode);
+    void toPos(int moveMode, int oldRow, int oldCol);
+    void moveOver();
+    void endMove();
+    void enterRun();
+    std::vector<lune::Point>& getMovePath() { return movePath; }
+    // A refill marks the beads it moves with the cell each is bound for.
+    void markMove(int toRow, int toCol);
+    bool isMarkedMoving() const { return moveMarked; }
+    void clearMoveMark() { moveMarked = false; }
+    int getMarkedRow() const { return markedRow; }
+    int getMarkedCol() const { return markedCol; }
+
+    // ---- touch and link -------------------------------------------------------------------
+    bool checkTouch(lune::Point p) const;
+    // Without another bead: whether this bead may start a chain.
+    bool checkCanLink(const Bead* other) const;
+    bool checkCanAttack() const;
+    // A skill reaching this bead (Fight_skill::beSkill); the second only when the skill's
+    // conditions hold.
+    bool beSkill(SkillData* skill);
+    bool beSKillByTiaojian(SkillData* skill);
+    // The values the link test reads, read once (each a decoded model value).
+    struct LinkFacts {
+        int row, col, type, colour;
+        bool mayStart;   // may start a chain
+        bool linkable;   // may be linked to and link on
+        bool monster;
+    };
+    LinkFacts linkFacts() const;
+    static bool canStart(const LinkFacts& a) { return a.mayStart; }
+    // Whether b may follow a (neighbours, same type and colour, neither stunned nor a monster).
+    static bool canLink(const LinkFacts& b, const LinkFacts& a);
+
+    // ---- info, health bar, chain marker, number pop-up ------------------------------------
+    void updataInfoShow();
+    lune::Node* getInfoNode() const { return infoNode; }
+    void updateBlood(bool immediate);
+    void hideBlood();
+    lune::Node* getBloodBar() const { return bloodBar; }
+    void showChain(int length);
+    void hideChain();
+    lune::Node* getChainNode() const { return chainNode; }
+    int getChainShown() const { return chainShown; }
+    int showNumTips(int chainIndex);
+    int hideNumTips();
+    TipsBase* getNumTips() const { return numTips; }
+
+    // ---- selection look -------------------------------------------------------------------
+    void unSelectMe(bool dim);
+    void lockShadow(bool dim);
+    void showMe(bool visible);
+
+    // ---- multi-cell monsters --------------------------------------------------------------
+    bool getIsMainBead() const { return isMainBead; }
+    Bead* getMyMainBead() const { return myMainBead; }
+    void setMyMainBead(Bead* main, lune::Point offset);
+    LuaArray* getSubBeads() const { return subBeads; }
+
+    // ---- removal and loot -----------------------------------------------------------------
+    void deleteMeByAction();
+    float dropGoods();
+    bool getIsDeleting() const { return isDeleting; }
+
+    // ---- what the attack sequence and the hits keep on the bead ---------------------------
+    int getBehitConst() const { return behitConst; }
+    void setBehitConst(int n, bool absolute) { behitConst = absolute ? n : behitConst + n; }
+    int getAttackConst() const { return attackConst; }
+    void setAttackConst(int n) { attackConst = n; }
+    LuaArray* getTargets() const { return targets; }
+    bool getIsDied() const { return isDied; }
+    void setIsDied(bool died) { isDied = died; }
+    void setHitHold(float seconds) {
+        hitHold = seconds > 0;
+        hitTimer = seconds;
+    }
+
+    void update(float dt) override;
+    void onEnter() override;
+    void onExit() override;
+
+private:
+    Bead();
+    void onHideBead(lune::Object*);
+    void onShowBead(lune::Object*);
+    // Places the role sprite relative to the effect offset (heroes and healing beads).
+    void placeRoleSprite();
+    // Plays a label of an animated role when it has one.
+    void playRole(const char* label);
+    lune::Node* layerOf(int which) const;
+    bool isMonster() const;
+
+    int facing = 1;
+    int row = 0, col = 0;
+    std::string shadowName;
+    lune::Sprite* shadow = nullptr;  // retained; on the shadow layer
+    SpriteBase* roleSprite = nullptr;
+    float deleteDelay = 0;
+    std::string roleName;
+    lune::Node* infoNode = nullptr;  // retained
+    lune::Node* bloodBar = nullptr;
+    int numTipsValue = 0;
+    TipsBase* numTips = nullptr;  // retained
+    lune::Node* chainNode = nullptr;  // retained
+    int chainShown = 0;
+    lune::Point effOffset;
+    lune::Size showSize;
+    BeadModel* model = nullptr;  // retained
+    lune::Point nodePos;
+    std::vector<lune::Point> movePath;
+    bool moveMarked = false;
+    int markedRow = 0, markedCol = 0;
+
+    // Kept for the attack sequence and the hits.
+    LuaArray* targets = nullptr;  // retained
+    bool isDied = false;
+    bool isDeleting = false;
+    int behitConst = 0;
+    int attackConst = 0;
+    bool hitHold = false;
+    float hitTimer = 0;
+
+    bool isMainBead = true;
+    Bead* myMainBead = nullptr;
+    LuaArray* subBeads = nullptr;  // retained
+    lune::Point subOffset;
+};

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "proj.linux/DesktopOptions.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Parsed {
+    bool ok;
+    DesktopOptions options;
+    std::string error;
+};
+
+Parsed parse(std::initializer_list<std::string> args) {
+    std::vector<std::string> owned{"tamberlune"};
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : owned) argv.push_back(a.data());
+    Parsed p;
+    p.ok = parseDesktopOptions(static_cast<int>(argv.size()), argv.data(), p.options, p.error);
+    return p;
+}
+
+TEST(DesktopOptionsTest, ValuesComeAfterTheOptionOrAfterAnEqualsSign) {
+    lune::test::TempDir dir;
+    for (const Parsed& p : {parse({"--frames", "12", "--seed", "-4", "--size", "320x480", "--resources", dir.path(),
+                                   "--screenshot", "a.png", "--screenshot-frame", "12", "--script", "s.lua"}),
+                            parse({"--frames=12", "--seed=-4", "--size=320x480", "--resources=" + dir.path(),
+                                   "--screenshot=a.png", "--screenshot-frame=12", "--script=s.lua"})}) {
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.options.frames, 12);
+        EXPECT_TRUE(p.options.framesGiven);
+        EXPECT_EQ(p.options.seed, -4);
+        EXPECT_EQ(p.options.frameSize, lune::Size(320, 480));
+        EXPECT_EQ(p.options.resources, dir.path());
+        EXPECT_EQ(p.options.screenshot, "a.png");
+        EXPECT_EQ(p.options.screenshotFrame, 12);
+        EXPECT_EQ(p.options.script, "s.lua");
+    }
+    // An equals sign after the first belongs to the value.
+    const Parsed eq = parse({"--script=a=b.lua"});
+    ASSERT_TRUE(eq.ok);
+    EXPECT_EQ(eq.options.script, "a=b.lua");
+}
+
+TEST(DesktopOptionsTest, DefaultsAndFlags) {
+    const Parsed none = parse({});
+    ASSERT_TRUE(none.ok);
+    EXPECT_EQ(none.options.frames, 300);
+    EXPECT_FALSE(none.options.framesGiven);
+    EXPECT_EQ(none.options.view, lune::ViewKind::Auto);
+    EXPECT_FALSE(none.options.help);
+    const Parsed flags = parse({"--headless", "--dev-log", "-h"});
+    ASSERT_TRUE(flags.ok);
+    EXPECT_EQ(flags.options.view, lune::ViewKind::Headless);
+    EXPECT_TRUE(flags.options.devLog);
+    EXPECT_TRUE(flags.options.help);
+    EXPECT_EQ(parse({"--window"}).options.view, lune::ViewKind::Window);
+    // Without --frames the screenshot frame is not bounded here: a window runs until it is closed.
+    EXPECT_TRUE(parse({"--screenshot", "a.png", "--screenshot-frame", "900"}).ok);
+    EXPECT_TRUE(parse({"--frames", "10", "--screenshot", "a.png", "--screenshot-frame", "10"}).ok);
+}
+
+TEST(DesktopOptionsTest, RefusalsGiveOneLineReasons) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--frames", "lots"}, "--frames takes a whole number of frames, not 'lots'"},
+        {{"--frames=-1"}, "--frames takes a whole number of frames, not '-1'"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames="}, "--frames takes a whole number of frames, not ''"},
+        {{"--seed", "1.5"}, "--seed takes an integer, not '1.5'"},
+        {{"--size", "640"}, "--size takes WIDTHxHEIGHT in pixels, such as 720x1280, not '640'"},
+        {{"--resources", "/nonexistent/tamberlune-res"}, "--resources: no directory '/nonexistent/tamberlune-res'"},
+        {{"--resources=/nonexistent/tamberlune-res"}, "--resources: no directory '/nonexistent/tamberlune-res'"},
+        {{"--window", "--headless"}, "--window and --headless cannot be used together"},
+        {{"--headless", "--frames", "3", "--window"}, "--window and --headless cannot be used together"},
+        {{"--frames", "10", "--screenshot", "a.png", "--screenshot-frame", "11"},
+         "--screenshot-frame 11 is beyond --frames 10"},
+        {{"--screenshot-frame", "5", "--screenshot", "a.png", "--frames=4"}, "--screenshot-frame 5 is beyond --frames 4"},
+        {{"--screenshot-frame", "0", "--screenshot", "a.png"}, "--screenshot-frame takes a frame number from 1, not '0'"},
+        {{"--screenshot-frame", "5"}, "--screenshot-frame needs --screenshot"},
+        {{"--screenshot="}, "--screenshot needs a file name"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--fast"}, "unknown option --fast"},
+        {{"--fast=1"}, "unknown option --fast=1"},
+        {{"frames"}, "unknown option frames"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> owned{"tamberlune"};
+        owned.insert(owned.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& a : owned) argv.push_back(a.data());
+        DesktopOptions o;
+        std::string error;
+        EXPECT_FALSE(parseDesktopOptions(static_cast<int>(argv.size()), argv.data(), o, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(DesktopOptionsTest, HelpListsEveryOptionAndTellsHowFramesRunInAWindow) {
+    const std::string usage = desktopUsage();
+    for (const char* name : {"--frames N", "--seed N", "--script FILE", "--writable DIR", "--resources DIR", "--size WxH",
+                             "--window", "--headless", "--screenshot FILE", "--screenshot-frame N", "--dev-log",
+                             "--help, -h", "--option=VALUE"}) {
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
+    }
+    EXPECT_NE(usage.find("a window runs until it is closed unless N is given"), std::string::npos);
+    EXPECT_EQ(usage.find("frames to run headless"), std::string::npos);
+}
+
+}  // namespace
