@@ -47,6 +47,8 @@ struct OptionSpec {
     const char* value;
     const char* help;
     bool (*apply)(DesktopOptions& o, const std::string& v, std::string& error);
+    // Takes two values (given as "first\nsecond" to apply).
+    bool twoValues = false;
 };
 
 bool number(const std::string& name, const std::string& v, long lo, long hi, const char* what, long& n,
@@ -140,6 +142,54 @@ const OptionSpec kOptions[] = {
          o.screenshotFrame = static_cast<int>(n);
          return true;
      }},
+    {"--battle", nullptr, "LEVEL",
+     "play one battle of that level through the battle layer and print\n"
+     "one summary line; exit 0 when it ended, 1 on an error, 2 when\n"
+     "it made no progress for 600 s of game time",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (v.empty()) {
+             e = "--battle needs a level id";
+             return false;
+         }
+         o.battle = v;
+         return true;
+     }},
+    {"--auto", nullptr, nullptr, "the battle's player side links by itself",
+     [](DesktopOptions& o, const std::string&, std::string&) {
+         o.autoPlay = true;
+         return true;
+     }},
+    {"--speed", nullptr, "X", "game speed of the battle, a whole number from 1 to 16",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         long n = 0;
+         if (!number("--speed", v, 1, 16, "a whole number from 1 to 16", n, e)) return false;
+         o.speed = static_cast<int>(n);
+         return true;
+     }},
+    {"--log", nullptr, "FILE", "write the battle's events as JSON lines",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (v.empty()) {
+             e = "--log needs a file name";
+             return false;
+         }
+         o.battleLog = v;
+         return true;
+     }},
+    {"--screenshot-every", nullptr, "N DIR", "write a PNG of the battle every N frames into DIR",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         const std::size_t cut = v.find('\n');
+         long n = 0;
+         if (!number("--screenshot-every", v.substr(0, cut), 1, 100000000L, "a whole number of frames", n, e)) return false;
+         const std::string dir = cut == std::string::npos ? std::string() : v.substr(cut + 1);
+         std::error_code ec;
+         if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
+             e = "--screenshot-every: no directory '" + dir + "'";
+             return false;
+         }
+         o.screenshotEvery = static_cast<int>(n);
+         o.screenshotDir = dir;
+         return true;
+     }, true},
     {"--dev-log", nullptr, nullptr, "show the developer log overlay",
      [](DesktopOptions& o, const std::string&, std::string&) {
          o.devLog = true;
@@ -168,6 +218,12 @@ bool checkTogether(const DesktopOptions& o, const std::set<std::string>& seen, s
     if (seen.count("--screenshot-frame") && o.screenshot.empty()) {
         error = "--screenshot-frame needs --screenshot";
         return false;
+    }
+    for (const char* battleOnly : {"--auto", "--speed", "--log", "--screenshot-every"}) {
+        if (seen.count(battleOnly) && o.battle.empty()) {
+            error = std::string(battleOnly) + " needs --battle";
+            return false;
+        }
     }
     if (o.framesGiven && o.screenshotFrame > o.frames) {
         error = "--screenshot-frame " + std::to_string(o.screenshotFrame) + " is beyond --frames " +
@@ -228,6 +284,14 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
                 return false;
             }
             value = argv[++i];
+        }
+        if (spec->twoValues) {
+            if (i + 1 >= argc) {
+                error = std::string(spec->name) + " needs " + spec->value;
+                return false;
+            }
+            value += '\n';
+            value += argv[++i];
         }
         if (!spec->apply(out, value, error)) return false;
         seen.insert(spec->name);

@@ -20,6 +20,13 @@ struct DesktopOptions {
     std::string screenshot;               // PNG written after screenshotFrame (0: the last frame)
     int screenshotFrame = 0;
     bool devLog = false;                  // the developer log overlay (Debug_Test)
+    // One battle played through the battle layer (--battle) and how.
+    std::string battle;                   // level id; empty: no battle
+    bool autoPlay = false;                // the player's side links by itself
+    int speed = 0;                        // game speed; 0 keeps the scripts' speed
+    std::string battleLog;                // the battle's events as JSON lines
+    int screenshotEvery = 0;              // a PNG every N frames of the battle ...
+    std::string screenshotDir;            // ... into this directory
     bool help = false;
 };
 

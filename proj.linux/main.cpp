@@ -12,6 +12,7 @@
 #include "proj.linux/DesktopOptions.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
+#include "Classes/battle/FightRunner.h"
 #include "engine/audio/MixerAudio.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
@@ -81,6 +82,76 @@ int runGame(const DesktopOptions& opt) {
     return status;
 }
 
+// One battle through the battle layer: headless without drawing unless a window or screenshots
+// are asked for; one summary line; 0 when the battle ended, 1 on an error, 2 when it stalled.
+int runBattle(const DesktopOptions& opt) {
+    lune::Loop& loop = lune::Loop::instance();
+    std::unique_ptr<lune::PlatformView> view;
+    if (opt.view == lune::ViewKind::Window || opt.screenshotEvery > 0) {
+        view = lune::openView(opt.view == lune::ViewKind::Window ? lune::ViewKind::Window : lune::ViewKind::Headless,
+                              opt.frameSize, "Tamberlune");
+        if (!view) {
+            std::fprintf(stderr, "tamberlune: cannot open a window (is a display available?)\n");
+            return 1;
+        }
+    } else {
+        lune::Stage::instance().viewport().setFrameSize(opt.frameSize);
+    }
+    loop.setClock(view && view->isWindow() ? lune::ClockKind::Real : lune::ClockKind::Manual);
+    std::unique_ptr<lune::MixerAudio> sound;
+    if (view && view->isWindow()) {
+        sound.reset(lune::MixerAudio::open(
+            [](const std::string& name) { return lune::FileUtils::instance().fullPathForFilename(name); }));
+        lune::Audio::instance().setBackend(sound.get());
+    }
+    Debug_Test = opt.devLog;
+    AppDelegate app(opt.seed);
+    if (!app.onLaunchFinished()) {
+        std::fprintf(stderr, "tamberlune: launch failed\n");
+        return 1;
+    }
+    const std::string scripts =
+        opt.script.empty() ? std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/lua/battle_fixture.lua" : opt.script;
+    int status = 0;
+    std::string reason;
+    FightRunner::Summary summary;
+    if (!LuaManage::runMainScript(scripts)) {
+        reason = "the battle scripts '" + scripts + "' did not load";
+        status = 1;
+    } else {
+        FightRunner::Options run;
+        run.level = opt.battle;
+        run.autoPlay = opt.autoPlay;
+        run.speed = opt.speed;
+        run.logPath = opt.battleLog;
+        run.frameSeconds = loop.frameInterval();
+        long long frame = 0;
+        if (view) {
+            run.stepFrame = [&](float) {
+                view->run(1);
+                ++frame;
+                if (opt.screenshotEvery > 0 && frame % opt.screenshotEvery == 0) {
+                    char name[64];
+                    std::snprintf(name, sizeof name, "/battle_%06lld.png", frame);
+                    if (!view->saveScreenshot(opt.screenshotDir + name) && reason.empty())
+                        reason = "cannot write the screenshot \"" + opt.screenshotDir + name + "\"";
+                }
+            };
+        }
+        status = FightRunner::run(run, summary, reason);
+        if (status == FightRunner::kEnded && !reason.empty()) status = 1;
+    }
+    Tamberlune_releaseGame();
+    lune::Audio::instance().setBackend(nullptr);
+    sound.reset();
+    lune::Stage::instance().reset();
+    lune::AutoreleasePool::current().drain();
+    if (view) view->close();
+    if (status != 0) std::fprintf(stderr, "tamberlune: %s\n", reason.c_str());
+    std::printf("tamberlune: %s\n", FightRunner::summaryLine(opt.battle, summary).c_str());
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,5 +171,5 @@ int main(int argc, char** argv) {
     // The writable directory comes first (downloads replace packaged files), then the packaged
     // resources, then the generated art and the packed tables.
     files.setSearchPaths({opt.resources, opt.art, TAMBERLUNE_CONTENT_DIR});
-    return runGame(opt);
+    return opt.battle.empty() ? runGame(opt) : runBattle(opt);
 }

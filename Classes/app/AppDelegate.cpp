@@ -6,6 +6,7 @@
 #include "Classes/app/GameConfig.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
+#include "Classes/battle/FightLayer.h"
 #include "engine/audio/Audio.h"
 #include "engine/loop/Loop.h"
 #include "engine/scene/Stage.h"
@@ -34,6 +35,7 @@ bool AppDelegate::onLaunchFinished() {
     stage.viewport().setDesignResolution(choice.size, choice.policy);
     lune::Loop::instance().setFrameInterval(1.0f / static_cast<float>(gameFrameRate));
     stage.runScene(Manage::scene());
+    FightLayer::installAsBattleBuilder();
     return true;
 }
 

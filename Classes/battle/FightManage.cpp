@@ -142,8 +142,12 @@ float FightManage::chance(float v, int job, int property) const {
 }
 
 namespace {
-// A / (A + B) of two property numbers, in single precision (0 / 0 gives no chance at all).
-float share(int a, int b) { return static_cast<float>(a) / (static_cast<float>(a) + static_cast<float>(b)); }
+// A / (A + B) of two property numbers, in single precision. Two ratings of 0 share nothing (0, not
+// 0 / 0, which would slip past both bounds).
+float share(int a, int b) {
+    const float sum = static_cast<float>(a) + static_cast<float>(b);
+    return sum == 0.0f ? 0.0f : static_cast<float>(a) / sum;
+}
 }  // namespace
 
 int FightManage::getIsShanbi(const ModelBase* attacker, const ModelBase* defender) const {

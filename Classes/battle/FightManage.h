@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <json/value.h>
 
@@ -76,6 +77,12 @@ public:
     int getFriendBossHealth() const;
     void setFriendBossHealth(int health);
 
+    // Two lists of texts and a map kept for the scripts' bookkeeping; the native code only clears
+    // them (the battle layer empties the second list when it is built).
+    std::vector<std::string>& textList() { return textList_; }
+    std::vector<std::string>& secondTextList() { return secondTextList_; }
+    ModelProBase::TextMap& thirdMap() { return thirdMap_; }
+
     // ---- combat formulas -----------------------------------------------------------------------
     int getIsShanbi(const ModelBase* attacker, const ModelBase* defender) const;
     int getIsBlock(const ModelBase* attacker, const ModelBase* defender) const;
@@ -120,8 +127,11 @@ private:
     std::string totalScore_;
     std::string totalHurt_;
     std::string dropMoneyNum_;
+    std::vector<std::string> textList_;
+    std::vector<std::string> secondTextList_;
     ModelProBase::TextMap valueMap_;
     ModelProBase::TextMap textValueMap_;
+    ModelProBase::TextMap thirdMap_;
     std::string operateType_;
     std::string enterType_;
     std::map<int, LevelData*> fightLevelDataMap_;

@@ -51,6 +51,8 @@ int TransformType::FloatToInt(float value) {
     return static_cast<int>(value);
 }
 
+int TransformType::DoubleToInt(double value) { return clampToInt(value); }
+
 std::string TransformType::IntToString(int value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", value);

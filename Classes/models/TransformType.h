@@ -20,6 +20,8 @@ public:
     static int AddSaturated(int a, int b) { return SaturateToInt(static_cast<long long>(a) + b); }
     // Truncated toward zero, held inside the int range, NaN as 0.
     static int FloatToInt(float value);
+    // The same for a wide product (damage steps multiply near the int limits).
+    static int DoubleToInt(double value);
 
     // Integers as "%d", strings as they are, reals as "%f"; null, booleans, arrays and objects give "".
     static std::string JsonToStr(const Json::Value& value);

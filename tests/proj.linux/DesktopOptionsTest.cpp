@@ -15,7 +15,7 @@ struct Parsed {
     std::string error;
 };
 
-Parsed parse(std::initializer_list<std::string> args) {
+Parsed parseList(const std::vector<std::string>& args) {
     std::vector<std::string> owned{"tamberlune"};
     owned.insert(owned.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -24,6 +24,8 @@ Parsed parse(std::initializer_list<std::string> args) {
     p.ok = parseDesktopOptions(static_cast<int>(argv.size()), argv.data(), p.options, p.error);
     return p;
 }
+
+Parsed parse(std::initializer_list<std::string> args) { return parseList(std::vector<std::string>(args)); }
 
 TEST(DesktopOptionsTest, ValuesComeAfterTheOptionOrAfterAnEqualsSign) {
     lune::test::TempDir dir;
@@ -117,3 +119,36 @@ TEST(DesktopOptionsTest, HelpListsEveryOptionAndTellsHowFramesRunInAWindow) {
 }
 
 }  // namespace
+
+TEST(DesktopOptionsTest, BattleOptionsAndTheirRefusals) {
+    lune::test::TempDir dir;
+    const Parsed p = parse({"--battle", "1001", "--auto", "--seed", "5", "--speed", "3", "--log", "b.jsonl",
+                            "--screenshot-every", "30", dir.path()});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.battle, "1001");
+    EXPECT_TRUE(p.options.autoPlay);
+    EXPECT_EQ(p.options.speed, 3);
+    EXPECT_EQ(p.options.battleLog, "b.jsonl");
+    EXPECT_EQ(p.options.screenshotEvery, 30);
+    EXPECT_EQ(p.options.screenshotDir, dir.path());
+
+    struct Refused {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Refused> refused = {
+        {{"--battle", "1", "--speed", "0"}, "--speed takes a whole number from 1 to 16, not '0'"},
+        {{"--battle", "1", "--speed", "fast"}, "--speed takes a whole number from 1 to 16, not 'fast'"},
+        {{"--battle", "1", "--screenshot-every", "10"}, "--screenshot-every needs N DIR"},
+        {{"--battle", "1", "--screenshot-every", "0", "."}, "--screenshot-every takes a whole number of frames, not '0'"},
+        {{"--battle", "1", "--screenshot-every", "5", "/nonexistent/shots"}, "--screenshot-every: no directory '/nonexistent/shots'"},
+        {{"--auto"}, "--auto needs --battle"},
+        {{"--log", "x.jsonl"}, "--log needs --battle"},
+        {{"--battle="}, "--battle needs a level id"},
+    };
+    for (const Refused& r : refused) {
+        const Parsed p = parseList(r.args);
+        EXPECT_FALSE(p.ok) << r.error;
+        EXPECT_EQ(p.error, r.error);
+    }
+}

@@ -2,9 +2,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace lune::test {
+
+std::string readFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tamberlune-XXXXXX").string();

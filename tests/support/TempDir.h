@@ -17,4 +17,7 @@ private:
     std::string path_;
 };
 
+// The whole file as bytes; empty when it cannot be read.
+std::string readFileText(const std::string& path);
+
 }  // namespace lune::test

@@ -176,6 +176,19 @@ TEST_F(FightManageTest, DodgeChanceIsClampedBetweenTheJobsBounds) {
     }
 }
 
+TEST_F(FightManageTest, RatingsOfZeroStillMeetTheBounds) {
+    // Both ratings 0 share nothing: v is the base rate alone, and the bounds hold.
+    setProps(0, 0, ModelBase::kProHitRate, ModelBase::kProUnhitRate);
+    setProps(0, 0, ModelBase::kProCritical, ModelBase::kProUncritical);
+    fight->setIntValueDic("baseHitRate", 0, true);
+    fight->setTeshuPro("min", 1, 5, 60);
+    fight->setTeshuPro("max", 1, 5, 90);
+    EXPECT_NEAR(share([&] { return fight->getIsShanbi(attacker, defender); }, FightManage::kHitDodged), 0.4, 0.01);
+    fight->setTeshuPro("min", 1, 9, 20);
+    fight->setTeshuPro("max", 1, 9, 50);
+    EXPECT_NEAR(share([&] { return fight->getIsBaoji(attacker, defender); }, FightManage::kHitCritical), 0.2, 0.01);
+}
+
 TEST_F(FightManageTest, FormulasCompareTheirChanceWithOneDraw) {
     // v = 0.25 / (0.25 + 0.75) = 0.25 for each, bounds wide open: the outcome is decided by the
     // one number drawn, against p = 0.25 (block adds and critical subtracts a base of 0).

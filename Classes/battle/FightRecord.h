@@ -1,0 +1,69 @@
+// What happened in the battle in progress, for people and for tests: every hit, heal, skill, buff,
+// death and drop as one JSON object per line (keys sorted, no spaces, so the same battle gives the
+// same bytes), and the totals a summary needs. The battle layer opens it when a battle is built and
+// finishes it when the battle is over; the combatants record into it. Without an open record the
+// calls do nothing.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class FightRecord {
+public:
+    struct Event {
+        std::string kind;    // "hit", "heal", "reflect", "absorb", "steal", "skill", "buff", "death", "drop",
+                             // "round", "wave", "turn", "end", "error"
+        std::string actor;   // who acts ("" for none)
+        std::string target;  // who is acted on ("" for none)
+        int hit = -1;        // hit kind 0..3, -1 when not a hit
+        int damage = 0;      // health change (negative: a loss)
+        std::string skill;   // skill id
+        std::string buff;    // buff id
+        int drop = 0;        // boxes dropped
+        int money = 0;       // coins dropped
+        std::string text;    // anything else (the end's result, an error's message)
+    };
+
+    // The record of the battle in progress, or null.
+    static FightRecord* current();
+    // Starts a record; with a path the events are also written there (false when it cannot be
+    // opened: the record still counts, nothing is written).
+    static bool begin(const std::string& path);
+    // Closes the file and drops the record.
+    static void finish();
+    // Where the next battle's record is written ("" for nowhere); the runner sets it before the
+    // battle starts, the battle layer begins the record with it.
+    static void setNextPath(const std::string& path);
+    static const std::string& nextPath();
+
+    // Adds the event under the current round and wave.
+    static void add(const Event& e);
+    static void setRound(int round);
+    static void setWave(int wave);
+
+    int round() const { return round_; }
+    int wave() const { return wave_; }
+    // Damage dealt to the other side's monsters or heroes and taken by the player's side.
+    long long damageDealt() const { return dealt_; }
+    long long damageTaken() const { return taken_; }
+    int events() const { return events_; }
+    // Game seconds since the last event that moves the battle on (a hit, a death, a round, a wave).
+    double idleSeconds(double now) const { return now - lastProgress_; }
+    void markProgress(double now) { lastProgress_ = now; }
+
+    // The short name a bead goes by in the record: camp, kind and a number in the order of creation.
+    static std::string nameFor(int camp, int beadType, const std::string& id, int serial);
+
+private:
+    FightRecord() = default;
+    ~FightRecord();
+    void write(const Event& e);
+
+    std::FILE* file_ = nullptr;
+    int round_ = 1;
+    int wave_ = 1;
+    long long dealt_ = 0;
+    long long taken_ = 0;
+    int events_ = 0;
+    double lastProgress_ = 0;
+};

@@ -1,0 +1,123 @@
+// What a bead does in a fight: how it picks its targets, runs to them or shoots at them, finds the
+// moment of the hit in its role's animation, sends its hits and hands over to the next bead of the
+// chain; and what a hit does to the bead it reaches (the defences, the health change, the pop-up,
+// the sounds and shakes, the wait before the next step). One of these rides on every bead of a
+// battle (as the bead's user object) and keeps the bead's attack and hit state.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Object.h"
+
+class Bead;
+class BeadModel;
+class LuaArray;
+class RoleModel;
+class SkillData;
+
+class BeadAttack : public lune::Object {
+public:
+    // Attack types: how the attacker reaches its target.
+    enum AttackType : int { kMelee = 1, kStraightShot = 2, kArcShot = 3, kMeleeLarge = 4 };
+
+    // The state of the bead, made on first use; it lives as long as the bead.
+    static BeadAttack* of(Bead* bead);
+    // Drops every link between beads' states (the battle is going; nothing more will land).
+    static void dropAllLinks();
+
+    // ---- the attack sequence -------------------------------------------------------------
+    static void getAttackTarget(Bead* bead);
+    static void enterAttack(Bead* bead);
+    static void attackAction(Bead* bead);
+    static void attackHit(Bead* bead);
+    // Sends the hits of a normal attack (no skill) or of a skill (its damage sub-skill for a monster).
+    static void enterAttackWithSkill(Bead* bead, SkillData* skill);
+    static void nextAttackBegin(Bead* bead);
+    static void attackEnd(Bead* bead);
+    // On the target, when one hit is over.
+    static void behitDelay(Bead* target, Bead* attacker);
+    // The role sprite's events while the bead attacks or is hit.
+    void actionEvent(const std::string& label, int frame, int frameCount);
+    void actionComplete(const std::string& label, int frame, int frameCount);
+    // The lock-on sign over a monster (the player's focus) or a monster's target; its duration.
+    static float showTargetSign(Bead* bead);
+    // The attack type of the role for a normal attack, or for an attack with a skill.
+    static int attackTypeOf(Bead* bead, bool withSkill = false);
+
+    // ---- monsters ------------------------------------------------------------------------
+    static void enemyAttackAction(Bead* bead);
+    static void enemyAttackFun(Bead* bead);
+    static void enemyAttackFunEvent(Bead* bead);
+    // The skill the monster announces for its next attack (none clears it).
+    static void setNowEnemyUseSKill(Bead* bead, SkillData* skill);
+    // The next skill of a monster's ordered list (defence skills skipped), or none.
+    static SkillData* checkSkillUse(BeadModel* model);
+    // The monster's shield, weak point, reflect and absorb skills, each when that defence is absent.
+    static void useShieldOrWeakPointSkill(Bead* bead);
+    // A new wave's monster: its first skill, ready after its initial cooldown, and its defences.
+    static void initEnemySkill(Bead* bead);
+    // A hero of a chain takes its ready special skill; the twelfth of a full grid the special attack.
+    static void takeReadySpSkill(Bead* bead);
+    static void takeSpecialAttack(Bead* bead);
+    static void bishaEff(Bead* bead);
+
+    // ---- hits ----------------------------------------------------------------------------
+    // A hit from a bead with or without a skill; the change applied.
+    static int behit(Bead* target, Bead* attacker, SkillData* skill = nullptr);
+    static int changeHealthBySkill(Bead* target, Bead* attacker, SkillData* skill);
+    // A buff's health tick (negative: a loss); the change applied.
+    static int behitByBuff(Bead* target, int amount);
+    // A damage skill used without an attack animation.
+    static void behitByAttackSkill(Bead* target, SkillData* skill);
+    static void reHealthEnemy(Bead* target, int amount);
+    // The defences, the health change and the attacker's life steal; the change applied.
+    // skillId names the skill in the battle's record ("" for a normal hit).
+    static int changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId = "");
+    static void behitEff(Bead* target, Bead* attacker, int kind, bool withSkill = false);
+    static void behitOnlyEff(Bead* target, Bead* attacker, int change, int kind, bool withSkill = false);
+    // The first hit of a hero's attack on a shielded monster.
+    static void checkShield(Bead* target, Bead* attacker);
+    // The game's speed back to the battle's after a slow-down.
+    static void resumeFrameRate();
+
+    // ---- the state -----------------------------------------------------------------------
+    Bead* getNextAttacker() const { return nextAttacker; }
+    SkillData* getNowSkill() const { return nowSkill; }
+    void setNowSkill(SkillData* skill);
+    LuaArray* getTargets() const { return targets; }
+    void setNextAttacker(Bead* next);
+    int targetCount() const;
+    Bead* targetAt(int i) const;
+
+    float attackRate = 1;   // link rate of the bead's place in the chain
+    float scoreRate = 1;    // the timing grade's multiplier
+    int attackSlot = 0;     // rotates as melee attackers run to this bead
+    int hitKind = 0;
+    int lastHurt = 0;
+    int lastGain = 0;
+    int totalGain = 0;
+    int enemyAttackCount = 0;
+    int weakPointState = 1;  // 1 hidden, 2 shown
+    bool isBisha = false;
+    float deleteDelay = 0;
+    // The bead's name in the battle's record.
+    const std::string& name() const { return name_; }
+    void ensureName(Bead* bead);
+
+    ~BeadAttack() override;
+
+private:
+    explicit BeadAttack(Bead* bead);
+    void clearTargets();
+    // Makes the role sprite report to this state.
+    void listenToRole();
+
+    Bead* bead_;                       // the bead carrying this state (not retained: it owns us)
+    Bead* nextAttacker = nullptr;      // retained
+    LuaArray* targets = nullptr;       // retained
+    Bead* lastAttacker = nullptr;      // retained until the hit is over
+    SkillData* nowSkill = nullptr;     // retained
+    bool attacking_ = false;
+    std::string name_;
+};

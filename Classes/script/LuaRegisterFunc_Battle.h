@@ -1,0 +1,15 @@
+// The native functions for scripts that belong to the battle layer: its in-skill-time flag and the
+// friend's-boss retry.
+#pragma once
+
+#include <lua.hpp>
+
+class LuaRegisterFunc_Battle {
+public:
+    static void registerFuncHandle(lua_State* L);
+
+    // (optional boolean, false when absent): the battle layer's in-skill-time flag.
+    static int FightLayer_setInSkillTime(lua_State* L);
+    // (): FightLayer::friendBossRefight on the current battle layer.
+    static int FightLayer_friendBossRefight(lua_State* L);
+};

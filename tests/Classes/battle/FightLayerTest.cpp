@@ -1,0 +1,356 @@
+// Whole battles through the real battle layer, the real beads and the battle fixture's scripts, on
+// the manual clock: a seeded three-wave battle whose event log is a golden file, a chain drawn with
+// real touches, a player-versus-player battle that ends, and a level naming an unknown monster.
+#include "tests/support/AppFixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Classes/app/GameConfig.h"
+#include "Classes/app/LayerManage.h"
+#include "Classes/battle/FightLayer.h"
+#include "Classes/battle/FightManage.h"
+#include "Classes/battle/FightPlayerData.h"
+#include "Classes/battle/FightRecord.h"
+#include "Classes/battle/FightRunner.h"
+#include "Classes/combat/Bead.h"
+#include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/SkillData.h"
+#include "Classes/models/PlayerControl.h"
+#include "Classes/script/LuaArray.h"
+#include "Classes/script/EventData.h"
+#include "Classes/script/LuaManage.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/script/ScriptEngine.h"
+#include "engine/loop/Loop.h"
+
+namespace lune::test {
+namespace {
+
+class FightLayerTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        buildRootScene();
+        ASSERT_TRUE(LuaManage::runMainScript(std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/lua/battle_fixture.lua"));
+    }
+    void TearDown() override {
+        FightRecord::finish();
+        FightRecord::setNextPath("");
+        AppFixture::TearDown();
+    }
+
+    FightRunner::Status play(const std::string& level, bool autoPlay, FightRunner::Summary& s, const std::string& logPath = "") {
+        FightRunner::Options o;
+        o.level = level;
+        o.autoPlay = autoPlay;
+        o.logPath = logPath;
+        std::string reason;
+        const FightRunner::Status status = FightRunner::run(o, s, reason);
+        lastReason = reason;
+        return status;
+    }
+    // The scripts start a battle played by hand (the runner would play it to its end).
+    bool startByHand(const char* level) {
+        FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
+        PlayerControl::getInstance()->setPlayerInfo();
+        bool started = false;
+        return LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", level, &started) && started;
+    }
+    // Steps until the battle is in play and the player's side may draw a chain.
+    FightLayer* untilPlayersTurn(int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            FightLayer* l = FightLayer::getInstance(false);
+            if (l && FightManage::getInstance()->getFightState() == FightManage::kStateInPlay && l->getActSide() == 1 &&
+                l->getLinkState() == 0)
+                return l;
+            stepFrames(1);
+        }
+        return nullptr;
+    }
+    std::string lastReason;
+};
+
+TEST_F(FightLayerTest, SeededThreeWaveBattleEndsAndItsLogIsTheGoldenOne) {
+    const std::string path = dir.path() + "/battle.jsonl";
+    FightRunner::Summary s;
+    ASSERT_EQ(play("1001", true, s, path), FightRunner::kEnded) << lastReason;
+    EXPECT_EQ(s.result, "won");
+    EXPECT_EQ(s.waves, 3);
+    EXPECT_GT(s.rounds, 1);
+    EXPECT_GT(s.dealt, 0);
+    EXPECT_EQ(FightManage::getInstance()->getTotalHurt(), s.dealt);
+    EXPECT_EQ(FightLayer::getInstance(false), nullptr) << "the battle layer leaves with outFight";
+    EXPECT_EQ(log.countContaining("fight_over"), 0u);
+
+    const std::string golden = std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/golden/battle_1001_auto.jsonl";
+    const std::string text = readFileText(path);
+    ASSERT_FALSE(text.empty());
+    if (std::getenv("TAMBERLUNE_UPDATE_GOLDEN")) {
+        std::ofstream(golden, std::ios::binary) << text;
+        GTEST_SKIP() << "wrote " << golden;
+    }
+    EXPECT_EQ(text, readFileText(golden)) << "the battle's events differ from " << golden;
+}
+
+TEST_F(FightLayerTest, AChainDrawnWithRealTouchesAttacks) {
+    // Started by hand: the runner returns only at the end, so start through the scripts here.
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    FightPlayerData* side = layer->getFightPlayerData(1);
+    ASSERT_NE(side, nullptr);
+    // A chain the rules allow, drawn through the cells' centres.
+    const FightPlayerData::BeadChain chain = side->autoLinkLine();
+    ASSERT_FALSE(chain.empty());
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    auto at = [layer](Bead* b) { return layer->convertToWorldSpace(b->position()); };
+    touches.touchBegan(at(chain[0]));
+    EXPECT_EQ(layer->getLinkState(), 1);
+    for (std::size_t i = 1; i < chain.size(); ++i) touches.touchMoved(at(chain[i]));
+    EXPECT_EQ(layer->getLinkArr()->count(), static_cast<int>(chain.size()));
+    if (chain.size() >= 2) {
+        // Back onto the second-to-last bead takes the last one off; forward again puts it back.
+        touches.touchMoved(at(chain[chain.size() - 2]));
+        EXPECT_EQ(layer->getLinkArr()->count(), static_cast<int>(chain.size()) - 1);
+        touches.touchMoved(at(chain.back()));
+        EXPECT_EQ(layer->getLinkArr()->count(), static_cast<int>(chain.size()));
+    }
+    EXPECT_GT(layer->getAttackNum(), 0);
+    const int hurtBefore = FightManage::getInstance()->getTotalHurt();
+    touches.touchEnded(at(chain.back()));
+    EXPECT_EQ(layer->getLinkArr()->count(), 0) << "the chain is handed to the attack";
+    EXPECT_EQ(layer->getChainLength(), static_cast<int>(chain.size()));
+    // The heroes leave the grid, hit, and the other side answers; the next turn is the player's.
+    ASSERT_NE(untilPlayersTurn(), nullptr);
+    EXPECT_EQ(layer->getRound(), 2);
+    EXPECT_GE(FightManage::getInstance()->getTotalHurt(), hurtBefore);
+    EXPECT_EQ(layer->getFightPlayerData(1)->getFightBeadDic()->count(), GRID_HEIGHT * GRID_WIDTH) << "refilled";
+}
+
+TEST_F(FightLayerTest, AMonsterTouchedFirstIsTheChainsTarget) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* first = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    auto* second = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(2));
+    ASSERT_TRUE(first && second);
+    const FightPlayerData::BeadChain chain = layer->getFightPlayerData(1)->autoLinkLine();
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    // Down on the second monster (inside its picture's box: its position is its foot), then over the heroes.
+    touches.touchBegan(layer->convertToWorldSpace(second->position() + Point(0, 1)));
+    EXPECT_EQ(layer->getTargetBead(), second);
+    EXPECT_EQ(layer->getLinkArr()->count(), 0) << "monsters never join a chain";
+    for (Bead* b : chain) touches.touchMoved(layer->convertToWorldSpace(b->position()));
+    ASSERT_EQ(layer->getLinkArr()->count(), static_cast<int>(chain.size()));
+    touches.touchEnded(layer->convertToWorldSpace(chain.back()->position()));
+    // Every hero of the chain aims at the touched monster.
+    EXPECT_EQ(second->getBehitConst(), static_cast<int>(chain.size()));
+    EXPECT_EQ(first->getBehitConst(), 0);
+}
+
+TEST_F(FightLayerTest, TheWholeGridLinkedGivesTheLastHeroTheSpecialAttack) {
+    const std::string path = dir.path() + "/whole.jsonl";
+    FightRecord::setNextPath(path);
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    FightPlayerData* side = layer->getFightPlayerData(1);
+    // Every bead red, then a snake through all twelve cells.
+    std::vector<Bead*> snake;
+    for (int r = 0; r < GRID_HEIGHT; ++r) {
+        for (int k = 0; k < GRID_WIDTH; ++k) {
+            const int c = r % 2 == 0 ? k : GRID_WIDTH - 1 - k;
+            Bead* b = side->getBeadAt(r, c);
+            ASSERT_NE(b, nullptr);
+            b->changeBeadColor(1, true);
+            snake.push_back(b);
+        }
+    }
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    touches.touchBegan(layer->convertToWorldSpace(snake[0]->position()));
+    for (std::size_t i = 1; i < snake.size(); ++i) touches.touchMoved(layer->convertToWorldSpace(snake[i]->position()));
+    ASSERT_EQ(layer->getLinkArr()->count(), GRID_HEIGHT * GRID_WIDTH);
+    Ref<Bead> last(snake.back());
+    touches.touchEnded(layer->convertToWorldSpace(snake.back()->position()));
+    EXPECT_TRUE(BeadAttack::of(last.get())->isBisha);
+    ASSERT_NE(BeadAttack::of(last.get())->getNowSkill(), nullptr);
+    EXPECT_EQ(BeadAttack::of(last.get())->getNowSkill()->getSkillID(), "600001");
+    // The special attack lands and the battle goes on to the next turn.
+    for (int i = 0; i < 1800 && layer->getRound() < 2 && FightManage::getInstance()->getFightState() == FightManage::kStateInPlay; ++i)
+        stepFrames(1);
+    const std::string text = readFileText(path);
+    EXPECT_NE(text.find("\"skill\":\"600001\""), std::string::npos) << "a hit of the special attack";
+    EXPECT_TRUE(layer->getRound() >= 2 || FightManage::getInstance()->getFightState() == FightManage::kStateWon);
+}
+
+TEST_F(FightLayerTest, AReleaseOverTheEnemiesCancelsTheChain) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    const FightPlayerData::BeadChain chain = layer->getFightPlayerData(1)->autoLinkLine();
+    ASSERT_FALSE(chain.empty());
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    touches.touchBegan(layer->convertToWorldSpace(chain[0]->position()));
+    touches.touchEnded(layer->convertToWorldSpace(Point(600, 300)));
+    EXPECT_EQ(layer->getLinkArr()->count(), 0);
+    EXPECT_EQ(layer->getLinkState(), 0);
+    EXPECT_EQ(layer->getChainLength(), 0) << "nothing attacked";
+    EXPECT_EQ(layer->getRound(), 1);
+}
+
+// A timed level (type 3) played by hand: the clock, the grade of a released chain, a missed turn.
+class TimedLevelTest : public FightLayerTest {
+protected:
+    FightLayer* start() {
+        if (!startByHand("1003")) return nullptr;
+        FightLayer* l = untilPlayersTurn();
+        if (!l || !l->isTimedMode() || !l->isTimerRunning()) return nullptr;
+        return l;
+    }
+    // Draws the automatic chain by touch and releases it; the chain's first bead, kept.
+    Ref<Bead> drawAndRelease(FightLayer* l) {
+        const FightPlayerData::BeadChain chain = l->getFightPlayerData(1)->autoLinkLine();
+        TouchDispatcher& touches = TouchDispatcher::instance();
+        touches.touchBegan(l->convertToWorldSpace(chain[0]->position()));
+        for (std::size_t i = 1; i < chain.size(); ++i) touches.touchMoved(l->convertToWorldSpace(chain[i]->position()));
+        Ref<Bead> first(chain[0]);
+        touches.touchEnded(l->convertToWorldSpace(chain.back()->position()));
+        return first;
+    }
+};
+
+TEST_F(TimedLevelTest, TheGradeOfTheReleaseSetsTheMultiplier) {
+    struct Case {
+        int ms;       // milliseconds on the clock at the release
+        int timeAdd;  // the grade's damage percent
+    };
+    // perfect up to 3000 ms, great up to 5000, good up to 8000 (the fixture's thresholds)
+    for (const Case& c : {Case{3000, 150}, Case{3001, 120}, Case{5000, 120}, Case{5001, 100}}) {
+        SCOPED_TRACE(c.ms);
+        TearDown();
+        SetUp();
+        FightLayer* l = start();
+        ASSERT_NE(l, nullptr);
+        // Up to the millisecond: a long frame, then frames of one millisecond.
+        step(static_cast<float>(c.ms - l->getScoreTime() - 40) / 1000.0f);
+        while (l->getScoreTime() < c.ms) step(0.001f);
+        ASSERT_EQ(l->getScoreTime(), c.ms);
+        Ref<Bead> first = drawAndRelease(l);
+        EXPECT_FALSE(l->isTimerRunning()) << "the release stops the clock";
+        EXPECT_EQ(l->getTimeAdd(), c.timeAdd);
+        // The grade is shown, then the chain attacks at that multiplier.
+        stepFrames(30);
+        EXPECT_FLOAT_EQ(BeadAttack::of(first.get())->scoreRate, c.timeAdd / 100.0f);
+        EXPECT_EQ(l->getTimeAdd(), 100) << "back to 100 once the chain has its multiplier";
+    }
+}
+
+TEST_F(TimedLevelTest, TheClockRunsOutAndTheEnemiesAct) {
+    FightLayer* l = start();
+    ASSERT_NE(l, nullptr);
+    // A skill tip stops the clock.
+    const int before = l->getScoreTime();
+    l->setTipOpen(true);
+    stepFrames(300);
+    EXPECT_EQ(l->getScoreTime(), before);
+    l->setTipOpen(false);
+    // Past "goodTime" (8000 ms): the turn is missed, the other side acts, the next turn comes.
+    stepFrames(245);
+    EXPECT_FALSE(l->isTimerRunning());
+    EXPECT_EQ(l->getRound(), 1);
+    for (int i = 0; i < 900 && l->getRound() < 2; ++i) stepFrames(1);
+    EXPECT_EQ(l->getRound(), 2);
+    ASSERT_NE(untilPlayersTurn(), nullptr);
+    EXPECT_TRUE(l->isTimerRunning()) << "the clock runs again for the new turn";
+    EXPECT_LT(l->getScoreTime(), 1000);
+}
+
+TEST_F(TimedLevelTest, ScriptsStopTheClockForASkill) {
+    FightLayer* l = start();
+    ASSERT_NE(l, nullptr);
+    ScriptEngine* scripts = ScriptEngine::instance();
+    ASSERT_TRUE(scripts->runString("FightLayer_setInSkillTime(true)", "skill"));
+    const int before = l->getScoreTime();
+    stepFrames(60);
+    EXPECT_EQ(l->getScoreTime(), before);
+    ASSERT_TRUE(scripts->runString("FightLayer_setInSkillTime()", "skill"));  // absent: false
+    stepFrames(30);
+    EXPECT_GT(l->getScoreTime(), before);
+}
+
+TEST_F(FightLayerTest, PlayerVersusPlayerBattleEnds) {
+    for (const char* which : {"pvp", "pvp5"}) {
+        SCOPED_TRACE(which);
+        FightRunner::Summary s;
+        ASSERT_EQ(play(which, false, s), FightRunner::kEnded) << lastReason;
+        EXPECT_TRUE(s.result == "won" || s.result == "lost") << s.result;
+        EXPECT_GT(s.rounds, 1);
+    }
+}
+
+// Counts the events of one name.
+class EventCount : public Object {
+public:
+    int n = 0;
+    void on(Object*) { ++n; }
+};
+
+TEST_F(FightLayerTest, ALostBattleIsAnnouncedOnceAndEnds) {
+    Ref<EventCount> lost(autoreleased(new EventCount()));
+    Ref<EventCount> over(autoreleased(new EventCount()));
+    Ref<EventCount> back(autoreleased(new EventCount()));
+    EventData::addEventListener(lost.get(), &EventCount::on, "lost");
+    EventData::addEventListener(over.get(), &EventCount::on, "fight_over");
+    EventData::addEventListener(back.get(), &EventCount::on, "back_main");
+    FightRunner::Summary s;
+    ASSERT_EQ(play("1004", true, s), FightRunner::kEnded) << lastReason;
+    EXPECT_EQ(s.result, "lost");
+    EXPECT_GT(s.taken, 0);
+    // The giant's swarm lands many hits after the side's health is gone: the loss is told once.
+    EXPECT_EQ(lost->n, 1);
+    EXPECT_EQ(over->n, 1);
+    EXPECT_EQ(back->n, 1);
+    EXPECT_FLOAT_EQ(Loop::instance().timeScale(), 1.0f) << "the end restores the speed";
+    EventData::removeAllEventListener(lost.get());
+    EventData::removeAllEventListener(over.get());
+    EventData::removeAllEventListener(back.get());
+}
+
+TEST_F(FightLayerTest, AnUnknownMonsterIsLoggedOnceAndTheBattleStillEnds) {
+    FightRunner::Summary s;
+    ASSERT_EQ(play("1002", true, s), FightRunner::kEnded) << lastReason;
+    EXPECT_EQ(s.result, "won");
+    EXPECT_EQ(log.countContaining("mon_missing"), 1u);
+}
+
+TEST_F(FightLayerTest, AMonsterWithEveryDefenceIsFoughtToTheEnd) {
+    // Shields 50 % (blue then red), reflect on red heroes, absorb on green ones, a hidden weak point
+    // for blades; its picture has no width, and the shield's spread must not divide by it.
+    const std::string path = dir.path() + "/guard.jsonl";
+    FightRunner::Summary s;
+    ASSERT_EQ(play("1005", true, s, path), FightRunner::kEnded) << lastReason;
+    EXPECT_EQ(s.result, "won");
+    const std::string text = readFileText(path);
+    EXPECT_NE(text.find("\"event\":\"reflect\""), std::string::npos);
+    EXPECT_NE(text.find("\"event\":\"absorb\""), std::string::npos);
+    EXPECT_GT(s.taken, 0) << "reflected damage and the warden's bites";
+}
+
+TEST_F(FightLayerTest, ALevelTheScriptsDoNotKnowIsAnError) {
+    FightRunner::Summary s;
+    EXPECT_EQ(play("9999", true, s), FightRunner::kError);
+    EXPECT_EQ(lastReason, "the scripts cannot start battle 9999");
+}
+
+TEST_F(FightLayerTest, ABattleNobodyPlaysIsStoppedAfterSixHundredSeconds) {
+    FightRunner::Summary s;
+    EXPECT_EQ(play("1001", false, s), FightRunner::kStalled);
+    EXPECT_EQ(lastReason, "battle 1001 made no progress for 600 s of game time");
+    EXPECT_EQ(s.result, "unfinished");
+}
+
+}  // namespace
+}  // namespace lune::test
