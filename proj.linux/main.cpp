@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Classes/app/AppDelegate.h"
+#include "Classes/app/DirectStart.h"
+#include "Classes/loader/DataPack.h"
 #include "Classes/app/GameConfig.h"
 #include "proj.linux/DesktopOptions.h"
 #include "Classes/script/LuaManage.h"
@@ -14,7 +16,9 @@
 #include "engine/audio/MixerAudio.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
+#include "engine/core/Log.h"
 #include "engine/platform/View.h"
+#include "engine/platform/WindowView.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/scene/Stage.h"
 
@@ -37,6 +41,17 @@ int runGame(const DesktopOptions& opt) {
     }
 
     Debug_Test = opt.devLog;
+    // The game opens its title unless a script of the developer's runs instead.
+    if (opt.script.empty()) DirectStart::install();
+    if (auto* window = dynamic_cast<lune::WindowView*>(view.get())) {
+        // F5: the game again from the title, with the tables packed afresh from their sources.
+        window->setFunctionKeyHandler([](int n) {
+            if (n != 5) return;
+            for (const std::string& e : DataPack::packDirectory(TAMBERLUNE_TABLE_SOURCES, TAMBERLUNE_CONTENT_DIR).errors)
+                lune::log("datapack: %s", e.c_str());
+            DirectStart::restart();
+        });
+    }
     AppDelegate app(opt.seed);
     if (!app.onLaunchFinished()) {
         std::fprintf(stderr, "tamberlune: launch failed\n");
@@ -154,7 +169,7 @@ int main(int argc, char** argv) {
     if (!opt.writable.empty()) files.setWritablePath(opt.writable);
     else files.setWritablePath(files.writablePath());
     // The writable directory comes first (downloads replace packaged files), then the packaged
-    // resources, then the generated art.
-    files.setSearchPaths({opt.resources, opt.art});
+    // resources, then the generated art and the packed tables.
+    files.setSearchPaths({opt.resources, opt.art, TAMBERLUNE_CONTENT_DIR});
     return opt.battle.empty() ? runGame(opt) : runBattle(opt);
 }

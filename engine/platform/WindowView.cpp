@@ -97,6 +97,8 @@ void WindowView::handleEvent(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) KeyDispatcher::instance().backPressed();
+            if (functionKey_ && !e.key.repeat && e.key.keysym.sym >= SDLK_F1 && e.key.keysym.sym <= SDLK_F12)
+                functionKey_(static_cast<int>(e.key.keysym.sym - SDLK_F1) + 1);
             break;
         default:
             break;

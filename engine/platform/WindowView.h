@@ -4,6 +4,8 @@
 // window resizes the frame (the viewport keeps its design-resolution policy).
 #pragma once
 
+#include <functional>
+
 #include "engine/platform/View.h"
 
 struct SDL_Window;
@@ -35,11 +37,14 @@ public:
     // Where the window's content is on the screen.
     bool contentPosition(int& x, int& y) const;
     bool isTouching() const { return touching_; }
+    // Called with n for a press of the function key Fn (1 to 12), between frames.
+    void setFunctionKeyHandler(std::function<void(int n)> handler) { functionKey_ = std::move(handler); }
 
 private:
     SDL_Window* window_ = nullptr;
     bool touching_ = false;
     bool closing_ = false;
+    std::function<void(int)> functionKey_;
 };
 
 }  // namespace lune

@@ -1,0 +1,67 @@
+#include "Classes/app/DirectStart.h"
+
+#include <json/value.h>
+
+#include "Classes/app/Manage.h"
+#include "Classes/loader/LanManager.h"
+#include "Classes/loader/LoaderManager.h"
+#include "Classes/models/TransformType.h"
+#include "engine/core/Log.h"
+#include "Classes/script/JsonUtil.h"
+#include "Classes/script/LuaManage.h"
+#include "engine/scene/Stage.h"
+
+const char* const DirectStart::kTableNames[] = {"GuideDataModel", "SkillDataModel", "MonsterModel",
+                                                "HeChnegDataModel", "LevelDataModel", "FightConfigModel",
+                                                "HeroDataModel", "PropDataModel"};
+const int DirectStart::kTableCount = sizeof(kTableNames) / sizeof(kTableNames[0]);
+
+void DirectStart::install() { Manage::setLoaderEntry(&DirectStart::start); }
+
+void DirectStart::preload() {
+    const Json::Value list = JsonUtil::ParseDataFromFile("config/resouse.mData");
+    if (!list.isArray()) {
+        lune::log("DirectStart: the preload table config/resouse.mData is not a list; nothing preloaded");
+        return;
+    }
+    auto text = [](const Json::Value& v, const char* key) {
+        const Json::Value& m = v[key];
+        return m.isString() ? m.asString() : std::string();
+    };
+    for (const Json::Value& entry : list) {
+        if (!entry.isObject()) continue;
+        const std::string file = text(entry, "fileName");
+        if (file.empty()) continue;
+        const Json::Value& mark = entry["preLoad"];
+        const bool onDemand = mark.isInt() && mark.asInt() == 1;
+        for (const std::string& effect : TransformType::StringSplit(text(entry, "effName"), ",")) {
+            if (!effect.empty()) LoaderManager::effResDic[effect] = file;
+        }
+        if (onDemand) continue;
+        if (file.find(".ExportJson") != std::string::npos) LoaderManager::getUIWidgetByName(file);
+        else LoaderManager::initSpriteFrames(file);
+    }
+}
+
+void DirectStart::start() {
+    preload();
+    LuaManage* host = LuaManage::sharedHD(true);
+    host->registerLuaFile("luaScript/controller.lua");
+    LanManager::getInstance()->getAllPickData();
+    host->cppCallLuaFun("InitializeXmlList", "%x", "parsing");
+
+    Json::Value title(Json::objectValue);
+    title["uiType"] = "ui_layer";
+    title["uiName"] = "UI_Tamberlune";
+    host->cppCallLuaFun("openUI", "%j", JsonUtil::JsonToJsonStr(title).c_str());
+    host->cppCallLuaFun("setFightGridInfo", "%d", -1);
+
+    Manage::parseData();
+    for (int i = 0; i < kTableCount; ++i) host->cppCallLuaFun("initExcelDataByName", "%s", kTableNames[i]);
+    Manage::beginGame();
+}
+
+void DirectStart::restart() {
+    if (Manage::getInstance()) Manage::deleteGame();
+    lune::Stage::instance().runScene(Manage::scene());
+}

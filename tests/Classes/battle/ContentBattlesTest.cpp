@@ -1,0 +1,61 @@
+// Every level of the shipped content played to its end by the battle runner, with two seeds:
+// automatic play with the starting squad, through the real battle layer, beads, skills and the
+// game's own scripts and packed tables (tests/lua/content_runner.lua).
+#include "tests/support/AppFixture.h"
+
+#include <cstdlib>
+#include <string>
+#include <tuple>
+
+#include "Classes/battle/FightRecord.h"
+#include "Classes/battle/FightRunner.h"
+#include "Classes/script/LuaManage.h"
+#include "engine/resources/FileUtils.h"
+
+namespace lune::test {
+namespace {
+
+class ContentBattlesTest : public AppFixture, public ::testing::WithParamInterface<std::tuple<const char*, long>> {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        FileUtils::instance().setSearchPaths(
+            {std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources", TAMBERLUNE_GENERATED_DIR, TAMBERLUNE_CONTENT_DIR});
+        buildRootScene();
+        ASSERT_TRUE(LuaManage::runMainScript(std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/lua/content_runner.lua"));
+    }
+    void TearDown() override {
+        FightRecord::finish();
+        AppFixture::TearDown();
+    }
+};
+
+TEST_P(ContentBattlesTest, TheLevelIsPlayedToItsEnd) {
+    const auto [level, seed] = GetParam();
+    srand48(seed);
+    FightRunner::Options o;
+    o.level = level;
+    o.autoPlay = true;
+    FightRunner::Summary s;
+    std::string reason;
+    EXPECT_EQ(FightRunner::run(o, s, reason), FightRunner::kEnded) << reason;
+    EXPECT_TRUE(s.result == "won" || s.result == "lost") << s.result;
+    EXPECT_GE(s.rounds, 1);
+    if (std::string(level) == "101010103") {
+        // The timed level is played by hand until it is cleared: automatic play never draws a
+        // chain, every turn runs out, and the squad falls.
+        EXPECT_EQ(s.result, "lost");
+        EXPECT_EQ(s.dealt, 0);
+    } else {
+        EXPECT_GT(s.dealt, 0);
+    }
+    EXPECT_FALSE(log.contains("LUA ERROR: "));  // no script error on the way
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ContentBattlesTest,
+                         ::testing::Combine(::testing::Values("101010101", "101010102", "101010103", "101010104",
+                                                              "101010105", "101010106", "101010107"),
+                                            ::testing::Values(1L, 2L)));
+
+}  // namespace
+}  // namespace lune::test

@@ -1,0 +1,27 @@
+-- The shipped content for the battle runner (tamberlune --battle LEVEL --script this file): the
+-- game's own scripts and tables, the saved-or-starting squad, and the level started as the map's
+-- "Fight!" button starts it. The result screen is skipped: the battle is left at once.
+initRequire("controller")
+LanManager_changeLanguage(LanManger_getConfigTextByName("app_language"))
+for _, name in ipairs({ "ColorConfigModel", "RoleResouseModel", "GuideDataModel", "SkillDataModel", "MonsterModel",
+                        "HeChnegDataModel", "LevelDataModel", "FightConfigModel", "HeroDataModel", "PropDataModel" }) do
+    initExcelDataByName(name)
+end
+-- The login without a signed-in player: the runner makes the player before the battle.
+local tables = require("luaScript/data/tables")
+require("luaScript/data/profile").load(tables.get("HeroDataModel").startSquad)
+
+local events = require("luaScript/core/events")
+local fight = require("luaScript/data/fight")
+local profile = require("luaScript/data/profile")
+events.on("fight:result", function() dispatch("outFight") end)
+
+function Runner_startBattle(id)
+    -- The runner makes the player just before the battle: the squad goes in now.
+    local ok, started = xpcall(function()
+        profile.applySquad()
+        return fight.start(id)
+    end, debug.traceback)
+    if not ok then print("[LUA ERROR] " .. tostring(started)) end
+    return ok and started == true
+end
