@@ -15,6 +15,14 @@ local events = require("luaScript/core/events")
 local fight = require("luaScript/data/fight")
 local profile = require("luaScript/data/profile")
 events.on("fight:result", function() dispatch("outFight") end)
+-- The runner plays any level automatically when asked, as a player who has opened automatic play
+-- and the faster speeds; everything else stays as the tables say.
+local tableIsOpen = fight.isOpen
+local runnerOpens = { autofight = true, speed2 = true, speed3 = true }
+function fight.isOpen(name)
+    if runnerOpens[tostring(name)] then return true end
+    return tableIsOpen(name)
+end
 
 function Runner_startBattle(id)
     -- The runner makes the player just before the battle: the squad goes in now.

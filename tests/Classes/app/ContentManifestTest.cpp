@@ -72,11 +72,16 @@ TEST_F(ContentManifestTest, EveryRoleOfTheTablesHasItsPicturesAndAnimation) {
         SCOPED_TRACE(role);
         ASSERT_TRUE(roles.isMember(role)) << "no role resource record";
         EXPECT_TRUE(found("head/" + role + ".png"));
-        if (roles[role]["res_type"].asString() == "2") EXPECT_TRUE(found("armature/" + role + ".ExportJson"));
-        else EXPECT_TRUE(found("role/" + role + ".plist"));
+        if (roles[role]["res_type"].asString() == "2") {
+            EXPECT_TRUE(found("armature/" + role + ".ExportJson"));
+        } else {
+            EXPECT_TRUE(found("role/" + role + ".plist"));
+        }
         for (const char* bullet : {"attack_bullet", "spattack_bullet"}) {
             const std::string b = roles[role][bullet].asString();
-            if (!b.empty()) EXPECT_TRUE(found("effect/" + b + ".plist")) << b;
+            if (!b.empty()) {
+                EXPECT_TRUE(found("effect/" + b + ".plist")) << b;
+            }
         }
     }
 }
