@@ -253,6 +253,10 @@ std::string desktopUsage() {
     return text;
 }
 
+uint64_t screenshotRequestFrame(const DesktopOptions& o) {
+    return o.screenshotFrame > 0 ? uint64_t(o.screenshotFrame) : UINT64_MAX;
+}
+
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error) {
     out.resources = defaultResources();
     out.art = defaultArt();

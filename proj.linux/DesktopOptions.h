@@ -1,6 +1,8 @@
 // Command-line options of the desktop program.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "engine/core/Geometry.h"
@@ -33,5 +35,8 @@ struct DesktopOptions {
 // Fills `out` from `--name value`, `--name=value` and flags; on a bad option returns false with a
 // one-line reason (without the program's name).
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error);
+// The frame after which the view writes the screenshot: the one asked for, or, with none asked
+// for, the last frame the run draws (the view writes what is still waiting when its run ends).
+uint64_t screenshotRequestFrame(const DesktopOptions& o);
 // The help text, one line or more per option, made from the same table the parser reads.
 std::string desktopUsage();

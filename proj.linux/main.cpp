@@ -63,7 +63,7 @@ int runGame(const DesktopOptions& opt) {
         status = LuaManage::runMainScript(opt.script) ? 0 : 1;
         frames = opt.framesGiven && status == 0 ? opt.frames : 0;
     }
-    if (!opt.screenshot.empty()) view->requestScreenshot(opt.screenshot, uint64_t(opt.screenshotFrame));
+    if (!opt.screenshot.empty()) view->requestScreenshot(opt.screenshot, screenshotRequestFrame(opt));
     // A window runs until it is closed unless a frame count (or a script) says otherwise.
     const bool untilClosed = view->isWindow() && !opt.framesGiven && opt.script.empty();
     const int ran = untilClosed ? view->run(0) : (frames > 0 ? view->run(frames) : 0);

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "proj.linux/DesktopOptions.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Stage.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -152,3 +155,31 @@ TEST(DesktopOptionsTest, BattleOptionsAndTheirRefusals) {
         EXPECT_EQ(p.error, r.error);
     }
 }
+
+namespace {
+
+TEST(DesktopOptionsTest, AScreenshotWithoutAFrameIsOfTheLastFrameDrawn) {
+    lune::test::TempDir dir;
+    const Parsed last = parse({"--headless", "--frames", "3", "--screenshot", dir.path() + "/last.png"});
+    ASSERT_TRUE(last.ok) << last.error;
+    const Parsed chosen = parse({"--headless", "--frames", "3", "--screenshot", "a.png", "--screenshot-frame", "2"});
+    ASSERT_TRUE(chosen.ok) << chosen.error;
+    EXPECT_EQ(screenshotRequestFrame(chosen.options), 2u);
+
+    lune::HeadlessView view;
+    ASSERT_TRUE(view.open(lune::Size(8, 8), "test"));
+    lune::Scene* scene = lune::Scene::create();
+    std::vector<std::size_t> waiting;  // screenshots still waiting as each frame runs
+    scene->schedule([&](float) { waiting.push_back(view.pendingScreenshots()); }, "watch");
+    lune::Stage::instance().runScene(scene);
+    view.requestScreenshot(last.options.screenshot, screenshotRequestFrame(last.options));
+    EXPECT_EQ(view.run(last.options.frames), 3);
+    // Not written after the first frame (often still the black of start-up), only when the run ends.
+    EXPECT_EQ(waiting, (std::vector<std::size_t>{1, 1, 1}));
+    EXPECT_EQ(view.pendingScreenshots(), 0u);
+    EXPECT_TRUE(lune::FileUtils::instance().isFileExist(dir.path() + "/last.png"));
+    view.close();
+    lune::Stage::instance().reset();
+}
+
+}  // namespace
