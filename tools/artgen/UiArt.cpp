@@ -552,7 +552,11 @@ void makeUiArt(Output& out) {
         {"battle_5", "landscape-coast.jpg"},       {"battle_6", "landscape-castle.jpg"}};
     for (const auto& [name, file] : battles) {
         const Picture src = out.source("data/core/images/story/" + file);
-        if (src.valid()) out.writePicture("ui/background/" + name + ".png", groundShade(covering(src, 640, 960, 0.4)));
+        if (!src.valid()) continue;
+        const Picture shaded = groundShade(covering(src, 640, 960, 0.4));
+        // The map's chapter picture and the battle's scene (the battle draws "scene/" + the level's map).
+        out.writePicture("ui/background/" + name + ".png", shaded);
+        out.writePicture("scene/" + name + ".png", shaded);
     }
     auto background = [&](const std::string& name, const std::string& file) {
         const Picture src = out.source(file);

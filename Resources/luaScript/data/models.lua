@@ -392,7 +392,7 @@ base.export("LevelDataModel_getLevelData", function(id)
     -- The battle draws "scene/" + these names; a level without a "scene" picture fights on the
     -- plain background.
     l:setStringValueDic("level_mapName", def.scene or "")
-    l:setStringValueDic("level_mapBgName", def.sceneLayers or def.scene or "")
+    l:setStringValueDic("level_mapBgName", def.sceneLayers or "")
     l:setIntValueDic("level_mapType", base.int(def.scroll, 0), true)
     l:setStringValueDic("music", def.music or "sound/music/M_fight_1.mp3")
     l:setStringInfoDic("level_name", texts.get(def.name or id))

@@ -248,6 +248,26 @@ void collectRoleRecords(const Json::Value& v, const std::string& key,
     }
 }
 
+// A level's battle scene: "scene" and the comma-separated "sceneLayers" name pictures the battle
+// draws from "scene/".
+void collectScenes(const Json::Value& v, std::set<std::string>& bare, std::vector<std::pair<std::string, std::string>>& out) {
+    if (v.isObject()) {
+        for (const char* k : {"scene", "sceneLayers"}) {
+            if (!v.isMember(k) || !v[k].isString()) continue;
+            std::stringstream parts(v[k].asString());
+            std::string name;
+            while (std::getline(parts, name, ',')) {
+                if (name.empty()) continue;
+                bare.insert(name);
+                out.push_back({"file", "scene/" + name});
+            }
+        }
+        for (const std::string& m : v.getMemberNames()) collectScenes(v[m], bare, out);
+    } else if (v.isArray()) {
+        for (const Json::Value& e : v) collectScenes(e, bare, out);
+    }
+}
+
 // The (kind, name) pairs the script side uses, from every script, layout and data source.
 std::vector<std::pair<std::string, std::string>> scriptNames(const std::vector<std::string>& roots, std::size_t* filesRead) {
     std::vector<std::pair<std::string, std::string>> out;
@@ -259,15 +279,16 @@ std::vector<std::pair<std::string, std::string>> scriptNames(const std::vector<s
         if (!e.is_regular_file() || (ext != ".lua" && ext != ".json" && ext != ".ExportJson" && ext != ".xml")) continue;
         ++*filesRead;
         const std::string text = readFile(e.path());
+        Json::Value json;
+        const bool isJson = ext == ".json" && parseJsonText(text, json);
+        std::set<std::string> sceneNames;  // checked under "scene/", not as whole names
+        if (isJson) collectScenes(json, sceneNames, out);
         for (const std::string& s : quotedStrings(ext == ".lua" ? withoutLuaComments(text) : text)) {
-            if (!wholeName(s)) continue;
+            if (!wholeName(s) || sceneNames.count(s)) continue;
             if (hasResourceExtension(s)) out.push_back({"any", s});
             else if (s.rfind("swf_", 0) == 0 && s.back() != '_') out.push_back({"effect", s});
         }
-        if (ext == ".json") {
-            Json::Value v;
-            if (parseJsonText(text, v)) collectRoleRecords(v, "", out);
-        }
+        if (isJson) collectRoleRecords(json, "", out);
     }
     }
     return out;
