@@ -79,7 +79,8 @@ const OptionSpec kOptions[] = {
      }},
     {"--script", nullptr, "FILE",
      "run a Lua file after start-up; exit status 0 when it returns true\n"
-     "or nothing (frames run only with --frames)",
+     "or nothing (frames run only with --frames); with --battle, the battle's\n"
+     "scripts (default luaScript/runner.lua of the resources: the shipped game)",
      [](DesktopOptions& o, const std::string& v, std::string&) {
          o.script = v;
          return true;

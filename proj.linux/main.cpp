@@ -111,7 +111,7 @@ int runBattle(const DesktopOptions& opt) {
         return 1;
     }
     const std::string scripts =
-        opt.script.empty() ? std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/lua/battle_fixture.lua" : opt.script;
+        opt.script.empty() ? opt.resources + "/luaScript/runner.lua" : opt.script;
     int status = 0;
     std::string reason;
     FightRunner::Summary summary;

@@ -1,7 +1,7 @@
 # Plays the same seeded battle twice through PROGRAM and checks that both event logs are the same
 # bytes and not empty.
 foreach(run a b)
-  execute_process(COMMAND ${PROGRAM} --battle 1001 --auto --seed 11 --writable ${DIR}/writable
+  execute_process(COMMAND ${PROGRAM} --battle 1001 --script ${SCRIPT} --auto --seed 11 --writable ${DIR}/writable
     --log ${DIR}/battle_${run}.jsonl RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status STREQUAL "0")
     message(FATAL_ERROR "run ${run}: exit status ${status}\n${out}\n${err}")

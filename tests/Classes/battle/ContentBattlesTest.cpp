@@ -1,6 +1,6 @@
 // Every level of the shipped content played to its end by the battle runner, with two seeds:
 // automatic play with the starting squad, through the real battle layer, beads, skills and the
-// game's own scripts and packed tables (tests/lua/content_runner.lua).
+// game's own scripts and packed tables (Resources/luaScript/runner.lua).
 #include "tests/support/AppFixture.h"
 
 #include <cstdlib>
@@ -22,7 +22,7 @@ protected:
         FileUtils::instance().setSearchPaths(
             {std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources", TAMBERLUNE_GENERATED_DIR, TAMBERLUNE_CONTENT_DIR});
         buildRootScene();
-        ASSERT_TRUE(LuaManage::runMainScript(std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/lua/content_runner.lua"));
+        ASSERT_TRUE(LuaManage::runMainScript(std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources/luaScript/runner.lua"));
     }
     void TearDown() override {
         FightRecord::finish();

@@ -1,4 +1,4 @@
--- The shipped content for the battle runner (tamberlune --battle LEVEL --script this file): the
+-- The shipped content for the battle runner (tamberlune --battle LEVEL runs this file): the
 -- game's own scripts and tables, the saved-or-starting squad, and the level started as the map's
 -- "Fight!" button starts it. The result screen is skipped: the battle is left at once.
 initRequire("controller")
