@@ -848,8 +848,14 @@ void FightLayer::enemyAction() {
     hideHitHurtLabel();
     for (int i = 0; i < allBeadArr->count(); ++i) {
         Bead* b = beadAt(allBeadArr, i);
-        if (b->getBeadType() == Bead::kMonster) b->hideChain();
-        else b->updataInfoShow();
+        if (b->getBeadType() == Bead::kMonster) {
+            b->hideChain();
+        } else {
+            // A new bead's role may transform (once); its "change" action reports to the attack
+            // sequence, whose end of it shows the new role.
+            BeadAttack::of(b)->listenToRole();
+            b->changeBody();
+        }
     }
     beadBehitByBuffConst = 0;
     FightManage* fm = FightManage::getInstance();
@@ -1224,6 +1230,11 @@ void FightLayer::friendBossChangeBody(const std::string& bossID, int wave, bool 
     Fight_creatBead::initFriendBossCreatInfo(bossID, 1, 1);
     setFightWave(wave, true);
     setFightWave(0, false);
+    // The old body is dying (its removal waits for the transformation): its slot is the new one's.
+    for (int k = 1; k <= 4; ++k) {
+        auto* e = static_cast<Bead*>(enemyDic->objectForKey(k));
+        if (e && e->getIsDied()) enemyDic->removeObjectForKey(k);
+    }
     creatEnemy();
     actSide = 1;
 }

@@ -352,6 +352,32 @@ void Bead::setRoleName(const std::string& name) {
     }
 }
 
+void Bead::changeBody() {
+    if (!model || model->getIntValueDic("firstCreat") != 1) return;
+    auto* front = dynamic_cast<SkillData*>(model->getObjValueDic(RoleModel::kFrontSkillKey));
+    if (front && front->useSkill() == 1 && !model->getStringValueDic("changeRole_name").empty()) {
+        // The "change" action's end shows the new role; without it the role changes at once.
+        if (roleSprite && roleName.find('.') == std::string::npos && roleSprite->checkHaveActionByLabel("change")) {
+            roleSprite->gotoAndStop("change", 1, false);
+        } else {
+            changeRoleName();
+        }
+    }
+    model->setIntValueDic("firstCreat", 0, true);
+}
+
+void Bead::changeRoleName() {
+    if (!model) return;
+    const lune::Point at = roleSprite ? roleSprite->position() : lune::Point();
+    if (lune::Node* effects = layerOf(BattleBoard::kEffect)) {
+        EffBase::creatEffView("swf_eff_bianshen", effects, position() + at);
+    } else {
+        EffBase::creatEffView("swf_eff_bianshen", this, at);
+    }
+    setRoleName(model->getStringValueDic("changeRole_name"));
+    placeRoleSprite();
+}
+
 void Bead::changeBeadColor(int colour, bool immediate) {
     if (!model) return;
     if (isMonster() && !immediate) return;

@@ -60,6 +60,11 @@ public:
     void setRoleName(const std::string& name);
     const std::string& getRoleName() const { return roleName; }
     SpriteBase* getRoleSprite() const { return roleSprite; }
+    // The role's transformation, checked once per bead ("firstCreat"): with a front skill that is
+    // used and a "changeRole_name", the role changes (through its "change" action when it has one).
+    void changeBody();
+    // Shows the changed role ("changeRole_name") in place of the old one.
+    void changeRoleName();
     void changeBeadColor(int colour, bool immediate);
     void changeShadow();
     const std::string& getShadowName() const { return shadowName; }

@@ -28,6 +28,7 @@
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/LuaDictionary.h"
 #include "Classes/script/LuaManage.h"
+#include "Classes/widgets/HTMLLabelTTF.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Actions.h"
 #include "engine/loop/Loop.h"
@@ -402,7 +403,19 @@ void BeadAttack::actionComplete(const std::string& label, int, int) {
         }
         return;
     }
-    if (label == "hit") role->gotoAndStop("standby", 1, true);
+    if (label == "hit") {
+        bead_->setHitHold(0);
+        role->gotoAndStop("standby", 1, true);
+        return;
+    }
+    if (label == "change") {
+        bead_->changeRoleName();
+        // The new role is a new sprite: it reports here too.
+        listenToRole();
+        return;
+    }
+    // Any other action plays again from its start.
+    role->gotoAndStop(label, 1, false);
 }
 
 // ---- the hit moment ---------------------------------------------------------------------------
@@ -701,9 +714,9 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
     return result;
 }
 
-int BeadAttack::behitByBuff(Bead* target, int amount) {
+int BeadAttack::behitByBuff(Bead* target, int amount, const std::string& buffId) {
     ++beadBehitByBuffConst;
-    const int result = changeHealthByNums(target, nullptr, amount, 0);
+    const int result = changeHealthByNums(target, nullptr, amount, 0, "", buffId);
     if (isMonster(target)) {
         target->setBehitConst(1, false);
         if (FightLayer* l = layer()) {
@@ -821,7 +834,6 @@ void BeadAttack::enemyAttackFunEvent(Bead* bead) {
 void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
     BeadAttack* a = of(bead);
     a->setNowSkill(skill);
-    constexpr int kBubbleTag = 992;
     const std::string info = skill ? skill->getSkillInfo() : std::string();
     if (info.empty()) {
         bead->removeChildByTag(kBubbleTag);
@@ -834,12 +846,16 @@ void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
         bubble->setPosition(0, bead->getShowSize().height);
         bead->addChild(bubble, 5, kBubbleTag);
     }
-    bubble->removeChildByTag(101);
-    if (lune::TextLabel* label = lune::TextLabel::create(info, normalFontName, 22)) {
-        label->setColor(lune::Rgb(0, 0, 0));
+    // The skill's info is rich text (runs of fonts, colours and pictures).
+    auto* label = dynamic_cast<HTMLLabelTTF*>(bubble->getChildByTag(kBubbleLabelTag));
+    if (!label) {
+        label = HTMLLabelTTF::create("", normalFontName, 22, lune::Rgb(0, 0, 0));
+        label->setAnchorPoint({0.5f, 0.5f});
         label->setPosition(bubble->contentSize().width / 2, bubble->contentSize().height / 2 + 6);
-        bubble->addChild(label, 0, 101);
+        bubble->addChild(label, 0, kBubbleLabelTag);
     }
+    label->setString(info);
+    label->setAnchorPoint({0.5f, 0.5f});
 }
 
 namespace {
@@ -945,7 +961,8 @@ void BeadAttack::bishaEff(Bead* bead) {
                                       lune::act::call([keep] { keep->deleteMeByAction(); })}));
 }
 
-int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId) {
+int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId,
+                                   const std::string& buffId) {
     lune::log("hurt num is %d", change);
     BeadAttack* t = of(target);
     BeadModel* tm = target->getBeadModel();
@@ -1021,7 +1038,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
         FightRecord::add({"steal", attackerName, t->name(), -1, out.lifeSteal, "", "", 0, 0, ""});
     }
 
-    FightRecord::add({"hit", attackerName, t->name(), kind, hurt, skillId, "", 0, 0, ""});
+    FightRecord::add({"hit", attackerName, t->name(), kind, hurt, skillId, buffId, 0, 0, ""});
 
     if (isMonster(target)) {
         tm->setHealth(hurt, false);

@@ -4,6 +4,7 @@
 #include "tests/support/AppFixture.h"
 
 #include <cstdlib>
+#include <lua.hpp>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,7 +18,12 @@
 #include "Classes/battle/FightRunner.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/BuffControl.h"
+#include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
+#include "Classes/models/BeadModel.h"
+#include "Classes/models/BuffModel.h"
+#include "Classes/widgets/HTMLLabelTTF.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/EventData.h"
@@ -350,6 +356,118 @@ TEST_F(FightLayerTest, ABattleNobodyPlaysIsStoppedAfterSixHundredSeconds) {
     EXPECT_EQ(play("1001", false, s), FightRunner::kStalled);
     EXPECT_EQ(lastReason, "battle 1001 made no progress for 600 s of game time");
     EXPECT_EQ(s.result, "unfinished");
+}
+
+TEST_F(FightLayerTest, AMonstersNextSkillIsAnnouncedInARichTextBubble) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    Ref<Bead> monster(static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1)));
+    ASSERT_TRUE(monster);
+    SkillData* skill = BeadAttack::of(monster.get())->getNowSkill();
+    ASSERT_NE(skill, nullptr);
+    Node* bubble = monster->getChildByTag(BeadAttack::kBubbleTag);
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_FLOAT_EQ(bubble->positionY(), monster->getShowSize().height);
+    auto* label = dynamic_cast<HTMLLabelTTF*>(bubble->getChildByTag(BeadAttack::kBubbleLabelTag));
+    ASSERT_NE(label, nullptr) << "the skill's info is rich text";
+    EXPECT_EQ(label->getString(), skill->getSkillInfo());
+    EXPECT_EQ(label->getFontSize(), 22);
+    EXPECT_EQ(label->getFontColor(), Rgb(0, 0, 0));
+    // Runs of the info keep their own colours; the same label shows the next text.
+    skill->setSkillInfo("Bites <x color='ff0000'>twice</>");
+    BeadAttack::setNowEnemyUseSKill(monster.get(), skill);
+    EXPECT_EQ(bubble->getChildByTag(BeadAttack::kBubbleLabelTag), label);
+    ASSERT_EQ(label->runTexts().size(), 2u);
+    EXPECT_EQ(label->runColors()[1], Rgb(255, 0, 0));
+    // A skill without info takes the bubble away.
+    skill->setSkillInfo("");
+    BeadAttack::setNowEnemyUseSKill(monster.get(), skill);
+    EXPECT_EQ(monster->getChildByTag(BeadAttack::kBubbleTag), nullptr);
+}
+
+TEST_F(FightLayerTest, ABuffsHealthTickIsNamedInTheRecord) {
+    const std::string path = dir.path() + "/tick.jsonl";
+    FightRecord::setNextPath(path);
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(monster, nullptr);
+    Ref<SkillData> poison(SkillData::create());
+    poison->setSkillID("sk_poison");
+    poison->setSkillType(SkillData::kGiveBuff);
+    poison->addTypeDicPushBack(14);
+    poison->setAddValue(14, -7);
+    poison->setAffectRound(2, true);
+    Ref<BuffModel> buff(Fight_skill::creatBuffModel(poison.get()));
+    BeadModel* m = monster->getBeadModel();
+    ASSERT_TRUE(BuffControl::addBuff(m, buff.get()));
+    const int before = m->getHealth();
+    BuffControl::runBuffByType(m, Bead::kMonster);
+    EXPECT_EQ(m->getHealth(), before - 7);
+    FightRecord::finish();
+    const std::string text = readFileText(path);
+    const std::string name = BeadAttack::of(monster)->name();
+    EXPECT_NE(text.find("\"buff\":\"sk_poison\",\"damage\":-7,"), std::string::npos) << text.substr(text.size() > 400 ? text.size() - 400 : 0);
+    EXPECT_NE(text.find("\"target\":\"" + name + "\""), std::string::npos);
+}
+
+// The fixture's result screen leaves the battle; a friend's boss waits for the scripts' retry.
+bool runLua(const char* code) { return luaL_dostring(LuaManage::sharedHD(true)->state(), code) == 0; }
+
+const char* kBossResultScreen = R"(
+    BattleFixture.overs = 0
+    function fightOverFun() BattleFixture.overs = BattleFixture.overs + 1 end
+)";
+
+TEST_F(FightLayerTest, AFriendsSmallBossTransformsAndTheScriptsRetry) {
+    LuaManage* host = LuaManage::sharedHD(true);
+    ASSERT_TRUE(runLua(kBossResultScreen));
+    FightManage* fm = FightManage::getInstance();
+    fm->setIntValueDic("recordOperateType", FightManage::kOperateAuto, true);
+    fm->setIntValueDic("isSmallBoss", 1, true);
+    fm->setStringValueDic("bossid", "mon_1");
+    PlayerControl::getInstance()->setPlayerInfo();
+    bool started = false;
+    ASSERT_TRUE(host->cppCallLuaFun("Runner_startBattle", "%s%:%b", "boss", &started) && started);
+    auto overs = [host] {
+        int n = 0;
+        host->cppCallLuaFun("BattleFixture_overs", "%:%d", &n);
+        return n;
+    };
+    ASSERT_TRUE(runLua("function BattleFixture_overs() return BattleFixture.overs end"));
+    FightLayer* layer = nullptr;
+    Ref<Bead> boss;
+    for (int i = 0; i < 30 * 600 && overs() == 0; ++i) {
+        stepFrames(1);
+        layer = FightLayer::getInstance(false);
+        if (layer && !boss) boss = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    }
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(boss);
+    ASSERT_EQ(overs(), 1) << "the old body's death wins the first fight";
+    EXPECT_EQ(fm->getFightState(), FightManage::kStateWon);
+    EXPECT_TRUE(boss->getIsDied());
+    // The new body stands in the boss's slot, in wave 1, with its own health (a small boss).
+    auto* body = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(body, boss.get());
+    EXPECT_EQ(body->getBeadModel()->getMyID(), "mon_1");
+    EXPECT_EQ(body->getBeadModel()->getHealth(), body->getBeadModel()->getMaxHealth());
+    EXPECT_EQ(layer->getFightWave(), 1);
+    EXPECT_TRUE(layer->getAllBeadArr()->containsObject(body));
+    EXPECT_FALSE(layer->getAllBeadArr()->containsObject(boss.get())) << "the old body has gone";
+
+    // The scripts fight again: in play, the damage counted afresh, the player's turn, played on.
+    ASSERT_TRUE(runLua("FightLayer_friendBossRefight()"));
+    EXPECT_EQ(fm->getFightState(), FightManage::kStateInPlay);
+    EXPECT_EQ(layer->getActSide(), 1);
+    const int round = layer->getRound();
+    for (int i = 0; i < 30 * 120 && fm->getTotalHurt() == 0 && overs() == 1; ++i) stepFrames(1);
+    EXPECT_GT(fm->getTotalHurt(), 0) << "the new body is hit";
+    for (int i = 0; i < 30 * 120 && layer->getRound() == round && overs() == 1; ++i) stepFrames(1);
+    EXPECT_TRUE(layer->getRound() > round || overs() == 2) << "the retried fight goes on";
 }
 
 }  // namespace
