@@ -3,6 +3,7 @@
 // real touches, a player-versus-player battle that ends, and a level naming an unknown monster.
 #include "tests/support/AppFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <lua.hpp>
 #include <fstream>
@@ -468,6 +469,51 @@ TEST_F(FightLayerTest, AFriendsSmallBossTransformsAndTheScriptsRetry) {
     EXPECT_GT(fm->getTotalHurt(), 0) << "the new body is hit";
     for (int i = 0; i < 30 * 120 && layer->getRound() == round && overs() == 1; ++i) stepFrames(1);
     EXPECT_TRUE(layer->getRound() > round || overs() == 2) << "the retried fight goes on";
+}
+
+TEST_F(FightLayerTest, ABeadWithAFrontSkillTransformsInTheOtherSidesTurn) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    FightPlayerData* side = layer->getFightPlayerData(1);
+    const FightPlayerData::BeadChain chain = side->autoLinkLine();
+    ASSERT_FALSE(chain.empty());
+    // A hero that stays on the grid this turn gets a ready front skill and a body to change into.
+    Ref<Bead> stays;
+    for (int r = 0; r < GRID_HEIGHT && !stays; ++r) {
+        for (int c = 0; c < GRID_WIDTH && !stays; ++c) {
+            Bead* b = side->getBeadAt(r, c);
+            if (b && b->getBeadType() == Bead::kHero && std::find(chain.begin(), chain.end(), b) == chain.end()) stays = b;
+        }
+    }
+    ASSERT_TRUE(stays);
+    BeadModel* m = stays->getBeadModel();
+    const std::string newBody = m->getRoleName() == "role_dara" ? "role_ash" : "role_dara";
+    Ref<SkillData> front(SkillData::create());
+    front->setSkillID("sk_change");
+    front->setIsActively(true);
+    front->setSkillRandom(100, true);
+    front->setSkillCD(2, true);
+    front->setCurrentCD(2, true);
+    front->setMyOwner(stays.get());
+    m->setObjValueDic(RoleModel::kFrontSkillKey, front.get());
+    m->setStringValueDic("changeRole_name", newBody);
+    m->setIntValueDic("firstCreat", 1, true);
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    touches.touchBegan(layer->convertToWorldSpace(chain[0]->position()));
+    for (std::size_t i = 1; i < chain.size(); ++i) touches.touchMoved(layer->convertToWorldSpace(chain[i]->position()));
+    touches.touchEnded(layer->convertToWorldSpace(chain.back()->position()));
+    ASSERT_NE(untilPlayersTurn(), nullptr);
+    // Its "change" action (when the role has one) ends in the new role.
+    for (int i = 0; i < 90 && stays->getRoleName() != newBody; ++i) stepFrames(1);
+    EXPECT_EQ(stays->getRoleName(), newBody);
+    EXPECT_EQ(m->getIntValueDic("firstCreat"), 0);
+    EXPECT_TRUE(front->getCdIng()) << "the front skill was used";
+    // Checked once: a second turn does not use the skill again.
+    front->setCurrentCD(2, true);
+    front->setCDIng(false);
+    layer->enemyAction();
+    EXPECT_FALSE(front->getCdIng());
 }
 
 }  // namespace
