@@ -725,6 +725,8 @@ void FightLayer::starAttack() {
         lune::Ref<LuaArray> chain(LuaArray::create());
         for (int i = 0; i < n; ++i) chain->addObject(linkArr->getObjectAtIndex(i));
         const float timeRate = static_cast<float>(getValue("timeAdd")) / 100.0f;
+        // From the last bead to the first, each is swept as soon as it is set up: every target's
+        // attack slot is reset before the first hero (swept last) runs to it.
         for (int i = n; i >= 1; --i) {
             Bead* b = beadAt(chain.get(), i - 1);
             BeadAttack* a = BeadAttack::of(b);
@@ -741,8 +743,8 @@ void FightLayer::starAttack() {
                     }
                 }
             }
+            sweepBead(b, i - 1);
         }
-        for (int i = 0; i < n; ++i) sweepBead(beadAt(chain.get(), i), i);
         if (n < minLinkNum) setCanAttackAble();
     } else {
         setCanAttackAble();

@@ -516,5 +516,43 @@ TEST_F(FightLayerTest, ABeadWithAFrontSkillTransformsInTheOtherSidesTurn) {
     EXPECT_FALSE(front->getCdIng());
 }
 
+TEST_F(FightLayerTest, MeleeHeroesOfOneChainStandAtThreeHeightsAroundTheirTarget) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    FightPlayerData* side = layer->getFightPlayerData(1);
+    // Four blades of one colour along the top row and down: one chain, one target.
+    std::vector<Ref<Bead>> heroes;
+    const int cells[][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 2}};
+    for (const auto& cell : cells) {
+        Bead* b = side->getBeadAt(cell[0], cell[1]);
+        ASSERT_NE(b, nullptr);
+        b->changeBeadColor(1, true);
+        b->getBeadModel()->setZhiye(1);
+        // No special skill is ready: no intro holds the first hero back.
+        if (auto* sp = dynamic_cast<SkillData*>(b->getBeadModel()->getObjValueDic(RoleModel::kSpSkillKey))) {
+            sp->setCurrentCD(0, true);
+            sp->setCDIng(true);
+        }
+        heroes.emplace_back(b);
+    }
+    layer->setTargetBead(static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1)));
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    touches.touchBegan(layer->convertToWorldSpace(heroes[0]->position()));
+    for (std::size_t i = 1; i < heroes.size(); ++i) touches.touchMoved(layer->convertToWorldSpace(heroes[i]->position()));
+    ASSERT_EQ(layer->getLinkArr()->count(), 4);
+    touches.touchEnded(layer->convertToWorldSpace(heroes.back()->position()));
+    // A melee hero's z order is GRID_HEIGHT + its slot at the target + 3 once it runs.
+    std::vector<int> slots(heroes.size(), -1);
+    for (int f = 0; f < 90; ++f) {
+        for (std::size_t i = 0; i < heroes.size(); ++i) {
+            const int z = heroes[i]->zOrder() - GRID_HEIGHT - 3;
+            if (slots[i] < 0 && z >= 0 && z <= 2) slots[i] = z;
+        }
+        stepFrames(1);
+    }
+    EXPECT_EQ(slots, (std::vector<int>{1, 2, 0, 1}));
+}
+
 }  // namespace
 }  // namespace lune::test
