@@ -1029,6 +1029,10 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
             am->setHealth(out.lifeSteal, false);
             attacker->updataInfoShow();
             attacker->updateBlood(false);
+            if (lune::Node* effects = subLayer(BattleBoard::kEffect)) {
+                EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(attacker));
+                EffBase::creatEffView("swf_eff_taoxin", effects, effPoint(attacker));
+            }
         } else if (l) {
             if (FightPlayerData* side = l->getFightPlayerData(attacker->getCamp())) {
                 side->setIntValueDic("reHealth", out.lifeSteal, false);
@@ -1206,6 +1210,12 @@ void BeadAttack::checkShield(Bead* target, Bead* attacker) {
         const int speed = FightManage::getInstance()->getIntValueDic("gameSpeed");
         lune::Loop::instance().setTimeScale(static_cast<float>(speed) * 0.2f);
         if (FightLayer* l = layer()) l->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] { resumeFrameRate(); })}));
+        // A broken shield sets the monster's skill back to the start of its cooldown.
+        if (SkillData* skill = of(target)->nowSkill) {
+            skill->setCurrentCD(0, true);
+            skill->setCDIng(true);
+            target->updataInfoShow();
+        }
     } else {
         playEffect("sound/effect/S_defense.mp3");
         if (effects) EffBase::creatEffView(std::string("swf_eff_hudun_huang_color_") + colour, effects, p);

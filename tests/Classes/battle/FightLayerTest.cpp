@@ -12,6 +12,7 @@
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
+#include "Classes/battle/BattleBoard.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
@@ -22,6 +23,7 @@
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
+#include "Classes/effects/EffBase.h"
 #include "Classes/models/BeadModel.h"
 #include "Classes/models/BuffModel.h"
 #include "Classes/widgets/HTMLLabelTTF.h"
@@ -552,6 +554,63 @@ TEST_F(FightLayerTest, MeleeHeroesOfOneChainStandAtThreeHeightsAroundTheirTarget
         stepFrames(1);
     }
     EXPECT_EQ(slots, (std::vector<int>{1, 2, 0, 1}));
+}
+
+// The names of the effects on the battle's effect layer.
+std::vector<std::string> effectsOn(FightLayer* layer) {
+    std::vector<std::string> names;
+    for (Node* n : layer->getSubLayer(BattleBoard::kEffect)->children()) {
+        if (auto* e = dynamic_cast<EffBase*>(n)) names.push_back(e->effName());
+    }
+    return names;
+}
+
+TEST_F(FightLayerTest, ABrokenShieldSetsTheMonstersSkillBackAndSlowsTheGameAMoment) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(monster, nullptr);
+    BeadModel* m = monster->getBeadModel();
+    m->setShildColorArr("50_2");  // one red shield
+    ASSERT_EQ(m->getNowShildColor(), 1);
+    SkillData* skill = BeadAttack::of(monster)->getNowSkill();
+    ASSERT_NE(skill, nullptr);
+    skill->setCurrentCD(skill->getSkillCD(), true);
+    skill->setCDIng(false);
+    Bead* hero = layer->getFightPlayerData(1)->getBeadAt(0, 0);
+    ASSERT_NE(hero, nullptr);
+    hero->changeBeadColor(2, true);
+    BeadAttack::checkShield(monster, hero);
+    EXPECT_EQ(m->getShildColorCount(), 1) << "a blue hero does not break a red shield";
+    EXPECT_FALSE(skill->getCdIng());
+    hero->changeBeadColor(1, true);
+    const float speed = static_cast<float>(FightManage::getInstance()->getIntValueDic("gameSpeed"));
+    BeadAttack::checkShield(monster, hero);
+    EXPECT_EQ(m->getShildColorCount(), 0);
+    EXPECT_EQ(skill->getCurrentCD(), 0);
+    EXPECT_TRUE(skill->getCdIng());
+    EXPECT_FLOAT_EQ(Loop::instance().timeScale(), speed * 0.2f);
+    stepFrames(60);  // 0.3 s of game time, slowed
+    EXPECT_FLOAT_EQ(Loop::instance().timeScale(), speed);
+}
+
+TEST_F(FightLayerTest, AMonsterStealingLifeHealsAndShowsIt) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    Bead* hero = layer->getFightPlayerData(1)->getBeadAt(1, 1);
+    ASSERT_TRUE(monster && hero);
+    BeadModel* m = monster->getBeadModel();
+    m->setProNumValue(23, 9, true);
+    m->setHealth(m->getMaxHealth() - 50, true);
+    const int before = m->getHealth();
+    BeadAttack::changeHealthByNums(hero, monster, -20, 0);
+    EXPECT_EQ(m->getHealth(), before + 9) << "the steal's flat part (its percent is untouched)";
+    const std::vector<std::string> shown = effectsOn(layer);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "swf_eff_jiaxue"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "swf_eff_taoxin"), shown.end());
 }
 
 }  // namespace
