@@ -373,6 +373,19 @@ void BeadAttack::actionEvent(const std::string& label, int frame, int frameCount
     if (!role) return;
     if (label == "hit") return;
     if (isBisha) return;
+    const int effFrame = role->getIntValueDic(label + "_eff_frame");
+    if (effFrame > 0 && frame == effFrame) {
+        const std::string name = roleSetting(bead_, (label + "_eff").c_str());
+        lune::Node* effects = subLayer(BattleBoard::kEffect);
+        if (!name.empty() && effects) {
+            if (EffBase* eff = EffBase::creatEffView(name, effects, bead_->position() + role->position())) {
+                eff->setScale(2 * eff->scaleX() * role->scaleX(), 2 * eff->scaleY() * role->scaleY());
+                eff->setScaleX(std::fabs(eff->scaleX()) * (bead_->getCamp() == 1 ? 1.0f : -1.0f));
+                // The hero stays until its attack's effect has played out.
+                deleteDelay = std::max(0.0f, eff->getMyLastTime() - role->getLastTime());
+            }
+        }
+    }
     if (label == "attack" || label == "spattack" || label == "spattack2") {
         int hitFrame = role->getIntValueDic(label + "_frame");
         if (hitFrame < 1) {

@@ -613,5 +613,36 @@ TEST_F(FightLayerTest, AMonsterStealingLifeHealsAndShowsIt) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), "swf_eff_taoxin"), shown.end());
 }
 
+TEST_F(FightLayerTest, AnAttacksEffectPlaysAtItsFrameAndTheHeroWaitsForIt) {
+    // The swordsman's attack shows an effect at its second frame.
+    ASSERT_TRUE(runLua(R"(BattleFixture.roleInfo.swordsman = {res_type = "1", attack_eff = "swf_eff_skill_fire"})"));
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    const FightPlayerData::BeadChain chain = layer->getFightPlayerData(1)->autoLinkLine();
+    ASSERT_FALSE(chain.empty());
+    Ref<Bead> first(chain[0]);
+    first->setRoleName("swordsman");
+    ASSERT_TRUE(first->getRoleSprite()->checkHaveActionByLabel("attack"));
+    first->getRoleSprite()->setIntValueDic("attack_eff_frame", 2, true);
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    touches.touchBegan(layer->convertToWorldSpace(chain[0]->position()));
+    for (std::size_t i = 1; i < chain.size(); ++i) touches.touchMoved(layer->convertToWorldSpace(chain[i]->position()));
+    touches.touchEnded(layer->convertToWorldSpace(chain.back()->position()));
+    EffBase* shown = nullptr;
+    for (int f = 0; f < 120 && !shown; ++f) {
+        stepFrames(1);
+        for (Node* n : layer->getSubLayer(BattleBoard::kEffect)->children()) {
+            auto* e = dynamic_cast<EffBase*>(n);
+            if (e && e->effName() == "swf_eff_skill_fire") shown = e;
+        }
+    }
+    ASSERT_NE(shown, nullptr) << "the effect of the attack's effect frame";
+    EXPECT_GT(shown->scaleX(), 0) << "facing the enemy";
+    // The effect outlasts the four frames of the swordsman's attack: the hero leaves after it.
+    ASSERT_GT(shown->getMyLastTime(), first->getRoleSprite()->getLastTime());
+    EXPECT_GT(BeadAttack::of(first.get())->deleteDelay, 0.0f);
+}
+
 }  // namespace
 }  // namespace lune::test
