@@ -1057,8 +1057,8 @@ bool FightLayer::creatEnemy() {
     const float x = getFightWave() >= 2 ? 840.0f : 520.0f;
     for (int i = k - 1; i >= 0; --i) {
         Bead* e = made[i];
-        e->setPosition(x, static_cast<float>(y));
-        e->setNodeInfo(i, 0, -1);
+        // The row is the monster's index; it stands where the wave's column puts it, not in a cell.
+        e->setNodeInfo(i, 0, 0);
         e->setPosition(x, static_cast<float>(y));
         y += g + static_cast<int>(e->getShowSize().height);
     }

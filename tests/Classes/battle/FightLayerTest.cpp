@@ -644,5 +644,31 @@ TEST_F(FightLayerTest, AnAttacksEffectPlaysAtItsFrameAndTheHeroWaitsForIt) {
     EXPECT_GT(BeadAttack::of(first.get())->deleteDelay, 0.0f);
 }
 
+TEST_F(FightLayerTest, AWaveStandsInOneColumnAndTheNextWalksInWithTheScroll) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* low = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(2));
+    auto* high = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_TRUE(low && high);
+    stepFrames(30);
+    for (Bead* e : {low, high}) EXPECT_FLOAT_EQ(e->positionX(), 520) << "the first wave stands at x 520";
+    // Stacked upwards from the bottom in reverse order of the list, rows by index.
+    EXPECT_LT(low->positionY(), high->positionY());
+    EXPECT_EQ(high->getRow(), 0);
+    EXPECT_EQ(low->getRow(), 1);
+    // The first wave cleared, the second starts at x 840 and walks 320 in with the scene.
+    for (int k = 1; k <= 2; ++k) static_cast<Bead*>(layer->getEnemyDic()->objectForKey(k))->getBeadModel()->setHealth(1, true);
+    FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateAuto, true);
+    layer->changeOperateType();
+    for (int i = 0; i < 30 * 120 && layer->getFightWave() < 2; ++i) stepFrames(1);
+    ASSERT_EQ(layer->getFightWave(), 2);
+    auto* next = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(next, nullptr);
+    EXPECT_FLOAT_EQ(next->positionX(), 840);
+    stepFrames(45);
+    EXPECT_FLOAT_EQ(next->positionX(), 520);
+}
+
 }  // namespace
 }  // namespace lune::test
