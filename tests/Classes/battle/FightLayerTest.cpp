@@ -79,6 +79,13 @@ protected:
         }
         return nullptr;
     }
+    // Draws the chain with touches through the beads' positions and lifts the finger on the last.
+    static void drawChain(FightLayer* layer, const std::vector<Bead*>& chain) {
+        TouchDispatcher& touches = TouchDispatcher::instance();
+        touches.touchBegan(layer->convertToWorldSpace(chain[0]->position()));
+        for (std::size_t i = 1; i < chain.size(); ++i) touches.touchMoved(layer->convertToWorldSpace(chain[i]->position()));
+        touches.touchEnded(layer->convertToWorldSpace(chain.back()->position()));
+    }
     std::string lastReason;
 };
 
@@ -501,10 +508,7 @@ TEST_F(FightLayerTest, ABeadWithAFrontSkillTransformsInTheOtherSidesTurn) {
     m->setObjValueDic(RoleModel::kFrontSkillKey, front.get());
     m->setStringValueDic("changeRole_name", newBody);
     m->setIntValueDic("firstCreat", 1, true);
-    TouchDispatcher& touches = TouchDispatcher::instance();
-    touches.touchBegan(layer->convertToWorldSpace(chain[0]->position()));
-    for (std::size_t i = 1; i < chain.size(); ++i) touches.touchMoved(layer->convertToWorldSpace(chain[i]->position()));
-    touches.touchEnded(layer->convertToWorldSpace(chain.back()->position()));
+    drawChain(layer, chain);
     ASSERT_NE(untilPlayersTurn(), nullptr);
     // Its "change" action (when the role has one) ends in the new role.
     for (int i = 0; i < 90 && stays->getRoleName() != newBody; ++i) stepFrames(1);
@@ -539,11 +543,10 @@ TEST_F(FightLayerTest, MeleeHeroesOfOneChainStandAtThreeHeightsAroundTheirTarget
         heroes.emplace_back(b);
     }
     layer->setTargetBead(static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1)));
-    TouchDispatcher& touches = TouchDispatcher::instance();
-    touches.touchBegan(layer->convertToWorldSpace(heroes[0]->position()));
-    for (std::size_t i = 1; i < heroes.size(); ++i) touches.touchMoved(layer->convertToWorldSpace(heroes[i]->position()));
-    ASSERT_EQ(layer->getLinkArr()->count(), 4);
-    touches.touchEnded(layer->convertToWorldSpace(heroes.back()->position()));
+    std::vector<Bead*> chain;
+    for (const Ref<Bead>& b : heroes) chain.push_back(b.get());
+    drawChain(layer, chain);
+    EXPECT_EQ(layer->getChainLength(), 4);
     // A melee hero's z order is GRID_HEIGHT + its slot at the target + 3 once it runs.
     std::vector<int> slots(heroes.size(), -1);
     for (int f = 0; f < 90; ++f) {
@@ -625,10 +628,7 @@ TEST_F(FightLayerTest, AnAttacksEffectPlaysAtItsFrameAndTheHeroWaitsForIt) {
     first->setRoleName("swordsman");
     ASSERT_TRUE(first->getRoleSprite()->checkHaveActionByLabel("attack"));
     first->getRoleSprite()->setIntValueDic("attack_eff_frame", 2, true);
-    TouchDispatcher& touches = TouchDispatcher::instance();
-    touches.touchBegan(layer->convertToWorldSpace(chain[0]->position()));
-    for (std::size_t i = 1; i < chain.size(); ++i) touches.touchMoved(layer->convertToWorldSpace(chain[i]->position()));
-    touches.touchEnded(layer->convertToWorldSpace(chain.back()->position()));
+    drawChain(layer, chain);
     EffBase* shown = nullptr;
     for (int f = 0; f < 120 && !shown; ++f) {
         stepFrames(1);
