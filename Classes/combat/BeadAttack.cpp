@@ -371,7 +371,13 @@ void BeadAttack::attackAction(Bead* bead) {
 void BeadAttack::actionEvent(const std::string& label, int frame, int frameCount) {
     SpriteBase* role = bead_->getRoleSprite();
     if (!role) return;
-    if (label == "hit") return;
+    if (label == "hit") {
+        if (frame == frameCount && !bead_->getHitHold() && bead_->getHitTimer() > 0) {
+            bead_->setHitHold(bead_->getHitTimer());
+            role->stopWithFrame(frame);
+        }
+        return;
+    }
     if (isBisha) return;
     const int effFrame = role->getIntValueDic(label + "_eff_frame");
     if (effFrame > 0 && frame == effFrame) {
@@ -1169,8 +1175,15 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             const std::string label = role->getCurrentLabel();
             const bool attacking = label == "attack" || label == "attack2" || label == "spattack" || label == "spattack2";
             if (!attacking && role->checkHaveActionByLabel("hit")) {
-                target->setHitHold(0.5f);
-                role->gotoAndStop("hit", 1, false);
+                // Its last frame is held 0.5 s (a hit while it is held holds it anew).
+                if (target->getHitHold() && label == "hit") {
+                    target->setHitTimer(0.5f);
+                } else {
+                    of(target)->listenToRole();
+                    target->setHitHold(0);
+                    target->setHitTimer(0.5f);
+                    role->gotoAndStop("hit", 1, false);
+                }
             }
         }
     }

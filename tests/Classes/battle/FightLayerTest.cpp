@@ -670,5 +670,31 @@ TEST_F(FightLayerTest, AWaveStandsInOneColumnAndTheNextWalksInWithTheScroll) {
     EXPECT_FLOAT_EQ(next->positionX(), 520);
 }
 
+TEST_F(FightLayerTest, AHitRoleHoldsItsLastFrameHalfASecond) {
+    ASSERT_TRUE(runLua(R"(BattleFixture.roleInfo.swordsman = {res_type = "1"})"));
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    Bead* hero = layer->getFightPlayerData(1)->getBeadAt(2, 1);
+    ASSERT_NE(hero, nullptr);
+    hero->setRoleName("swordsman");
+    SpriteBase* role = hero->getRoleSprite();
+    ASSERT_TRUE(role->checkHaveActionByLabel("hit"));
+    BeadAttack::behitOnlyEff(hero, nullptr, -5, 0);
+    ASSERT_EQ(role->getCurrentLabel(), "hit");
+    // The last frame is reached (n - 1) / n of the way through the animation.
+    const int n = role->getTotalFrame();
+    ASSERT_GT(n, 1);
+    const float lastFrameAt = role->getLastTime() * static_cast<float>(n - 1) / static_cast<float>(n);
+    const float frame = Loop::instance().timeScale() / 30.0f;  // game seconds a frame
+    float t = 0;
+    while (t < 3 && role->getCurrentLabel() == "hit") {
+        stepFrames(1);
+        t += frame;
+    }
+    EXPECT_EQ(role->getCurrentLabel(), "standby");
+    EXPECT_NEAR(t, lastFrameAt + 0.5f, 2 * frame) << "the animation, then its last frame for 0.5 s";
+}
+
 }  // namespace
 }  // namespace lune::test
