@@ -732,6 +732,8 @@ void FightLayer::starAttack() {
         lune::Ref<LuaArray> chain(LuaArray::create());
         for (int i = 0; i < n; ++i) chain->addObject(linkArr->getObjectAtIndex(i));
         const float timeRate = static_cast<float>(getValue("timeAdd")) / 100.0f;
+        // From the last bead to the first, each is swept as soon as it is set up: every target's
+        // attack slot is reset before the first hero (swept last) runs to it.
         for (int i = n; i >= 1; --i) {
             Bead* b = beadAt(chain.get(), i - 1);
             BeadAttack* a = BeadAttack::of(b);
@@ -748,8 +750,8 @@ void FightLayer::starAttack() {
                     }
                 }
             }
+            sweepBead(b, i - 1);
         }
-        for (int i = 0; i < n; ++i) sweepBead(beadAt(chain.get(), i), i);
         if (n < minLinkNum) setCanAttackAble();
     } else {
         setCanAttackAble();
@@ -855,8 +857,14 @@ void FightLayer::enemyAction() {
     hideHitHurtLabel();
     for (int i = 0; i < allBeadArr->count(); ++i) {
         Bead* b = beadAt(allBeadArr, i);
-        if (b->getBeadType() == Bead::kMonster) b->hideChain();
-        else b->updataInfoShow();
+        if (b->getBeadType() == Bead::kMonster) {
+            b->hideChain();
+        } else {
+            // A new bead's role may transform (once); its "change" action reports to the attack
+            // sequence, whose end of it shows the new role.
+            BeadAttack::of(b)->listenToRole();
+            b->changeBody();
+        }
     }
     beadBehitByBuffConst = 0;
     FightManage* fm = FightManage::getInstance();
@@ -1056,8 +1064,8 @@ bool FightLayer::creatEnemy() {
     const float x = getFightWave() >= 2 ? 840.0f : 520.0f;
     for (int i = k - 1; i >= 0; --i) {
         Bead* e = made[i];
-        e->setPosition(x, static_cast<float>(y));
-        e->setNodeInfo(i, 0, -1);
+        // The row is the monster's index; it stands where the wave's column puts it, not in a cell.
+        e->setNodeInfo(i, 0, 0);
         e->setPosition(x, static_cast<float>(y));
         y += g + static_cast<int>(e->getShowSize().height);
     }
@@ -1231,6 +1239,11 @@ void FightLayer::friendBossChangeBody(const std::string& bossID, int wave, bool 
     Fight_creatBead::initFriendBossCreatInfo(bossID, 1, 1);
     setFightWave(wave, true);
     setFightWave(0, false);
+    // The old body is dying (its removal waits for the transformation): its slot is the new one's.
+    for (int k = 1; k <= 4; ++k) {
+        auto* e = static_cast<Bead*>(enemyDic->objectForKey(k));
+        if (e && e->getIsDied()) enemyDic->removeObjectForKey(k);
+    }
     creatEnemy();
     actSide = 1;
 }

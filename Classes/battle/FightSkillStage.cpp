@@ -5,6 +5,7 @@
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/models/BuffModel.h"
 #include "Classes/combat/SkillData.h"
 #include "Classes/effects/EffBase.h"
 #include "Classes/models/BeadModel.h"
@@ -83,8 +84,8 @@ void FightSkillStage::behitByAttackSkill(lune::Object* bead, SkillData* skill) {
     if (Bead* b = asBead(bead)) BeadAttack::behitByAttackSkill(b, skill);
 }
 
-void FightSkillStage::behitByBuff(lune::Object* bead, int amount) {
-    if (Bead* b = asBead(bead)) BeadAttack::behitByBuff(b, amount);
+void FightSkillStage::behitByBuff(lune::Object* bead, BuffModel* buff, int amount) {
+    if (Bead* b = asBead(bead)) BeadAttack::behitByBuff(b, amount, buff ? buff->getSkillID() : std::string());
 }
 
 void FightSkillStage::reHealthEnemy(lune::Object* bead, int amount) {

@@ -24,7 +24,7 @@ public:
 
     void changeBeadColor(lune::Object* bead, int colour) override;
     void behitByAttackSkill(lune::Object* bead, SkillData* skill) override;
-    void behitByBuff(lune::Object* bead, int amount) override;
+    void behitByBuff(lune::Object* bead, BuffModel* buff, int amount) override;
     void reHealthEnemy(lune::Object* bead, int amount) override;
     void addPendingHealing(int camp, int amount) override;
     void addEnemyAttackCount(lune::Object* bead) override;

@@ -207,6 +207,10 @@ public:
         hitHold = seconds > 0;
         hitTimer = seconds;
     }
+    // The time the hit animation is held on its last frame once it gets there.
+    void setHitTimer(float seconds) { hitTimer = seconds; }
+    float getHitTimer() const { return hitTimer; }
+    bool getHitHold() const { return hitHold; }
 
     void update(float dt) override;
     void onEnter() override;

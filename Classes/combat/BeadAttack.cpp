@@ -28,6 +28,7 @@
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/LuaDictionary.h"
 #include "Classes/script/LuaManage.h"
+#include "Classes/widgets/HTMLLabelTTF.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Actions.h"
 #include "engine/loop/Loop.h"
@@ -371,8 +372,27 @@ void BeadAttack::attackAction(Bead* bead) {
 void BeadAttack::actionEvent(const std::string& label, int frame, int frameCount) {
     SpriteBase* role = bead_->getRoleSprite();
     if (!role) return;
-    if (label == "hit") return;
+    if (label == "hit") {
+        if (frame == frameCount && !bead_->getHitHold() && bead_->getHitTimer() > 0) {
+            bead_->setHitHold(bead_->getHitTimer());
+            role->stopWithFrame(frame);
+        }
+        return;
+    }
     if (isBisha) return;
+    const int effFrame = role->getIntValueDic(label + "_eff_frame");
+    if (effFrame > 0 && frame == effFrame) {
+        const std::string name = roleSetting(bead_, (label + "_eff").c_str());
+        lune::Node* effects = subLayer(BattleBoard::kEffect);
+        if (!name.empty() && effects) {
+            if (EffBase* eff = EffBase::creatEffView(name, effects, bead_->position() + role->position())) {
+                eff->setScale(2 * eff->scaleX() * role->scaleX(), 2 * eff->scaleY() * role->scaleY());
+                eff->setScaleX(std::fabs(eff->scaleX()) * (bead_->getCamp() == 1 ? 1.0f : -1.0f));
+                // The hero stays until its attack's effect has played out.
+                deleteDelay = std::max(0.0f, eff->getMyLastTime() - role->getLastTime());
+            }
+        }
+    }
     if (label == "attack" || label == "spattack" || label == "spattack2") {
         int hitFrame = role->getIntValueDic(label + "_frame");
         if (hitFrame < 1) {
@@ -403,7 +423,19 @@ void BeadAttack::actionComplete(const std::string& label, int, int) {
         }
         return;
     }
-    if (label == "hit") role->gotoAndStop("standby", 1, true);
+    if (label == "hit") {
+        bead_->setHitHold(0);
+        role->gotoAndStop("standby", 1, true);
+        return;
+    }
+    if (label == "change") {
+        bead_->changeRoleName();
+        // The new role is a new sprite: it reports here too.
+        listenToRole();
+        return;
+    }
+    // Any other action plays again from its start.
+    role->gotoAndStop(label, 1, false);
 }
 
 // ---- the hit moment ---------------------------------------------------------------------------
@@ -702,9 +734,9 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
     return result;
 }
 
-int BeadAttack::behitByBuff(Bead* target, int amount) {
+int BeadAttack::behitByBuff(Bead* target, int amount, const std::string& buffId) {
     ++beadBehitByBuffConst;
-    const int result = changeHealthByNums(target, nullptr, amount, 0);
+    const int result = changeHealthByNums(target, nullptr, amount, 0, "", buffId);
     if (isMonster(target)) {
         target->setBehitConst(1, false);
         if (FightLayer* l = layer()) {
@@ -822,7 +854,6 @@ void BeadAttack::enemyAttackFunEvent(Bead* bead) {
 void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
     BeadAttack* a = of(bead);
     a->setNowSkill(skill);
-    constexpr int kBubbleTag = 992;
     const std::string info = skill ? skill->getSkillInfo() : std::string();
     if (info.empty()) {
         bead->removeChildByTag(kBubbleTag);
@@ -835,12 +866,16 @@ void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
         bubble->setPosition(0, bead->getShowSize().height);
         bead->addChild(bubble, 5, kBubbleTag);
     }
-    bubble->removeChildByTag(101);
-    if (lune::TextLabel* label = lune::TextLabel::create(info, normalFontName, 22)) {
-        label->setColor(lune::Rgb(0, 0, 0));
+    // The skill's info is rich text (runs of fonts, colours and pictures).
+    auto* label = dynamic_cast<HTMLLabelTTF*>(bubble->getChildByTag(kBubbleLabelTag));
+    if (!label) {
+        label = HTMLLabelTTF::create("", normalFontName, 22, lune::Rgb(0, 0, 0));
+        label->setAnchorPoint({0.5f, 0.5f});
         label->setPosition(bubble->contentSize().width / 2, bubble->contentSize().height / 2 + 6);
-        bubble->addChild(label, 0, 101);
+        bubble->addChild(label, 0, kBubbleLabelTag);
     }
+    label->setString(info);
+    label->setAnchorPoint({0.5f, 0.5f});
 }
 
 namespace {
@@ -946,7 +981,8 @@ void BeadAttack::bishaEff(Bead* bead) {
                                       lune::act::call([keep] { keep->deleteMeByAction(); })}));
 }
 
-int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId) {
+int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId,
+                                   const std::string& buffId) {
     lune::log("hurt num is %d", change);
     BeadAttack* t = of(target);
     BeadModel* tm = target->getBeadModel();
@@ -1014,6 +1050,10 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
             am->setHealth(out.lifeSteal, false);
             attacker->updataInfoShow();
             attacker->updateBlood(false);
+            if (lune::Node* effects = subLayer(BattleBoard::kEffect)) {
+                EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(attacker));
+                EffBase::creatEffView("swf_eff_taoxin", effects, effPoint(attacker));
+            }
         } else if (l) {
             if (FightPlayerData* side = l->getFightPlayerData(attacker->getCamp())) {
                 side->setIntValueDic("reHealth", out.lifeSteal, false);
@@ -1023,7 +1063,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
         FightRecord::add({"steal", attackerName, t->name(), -1, out.lifeSteal, "", "", 0, 0, ""});
     }
 
-    FightRecord::add({"hit", attackerName, t->name(), kind, hurt, skillId, "", 0, 0, ""});
+    FightRecord::add({"hit", attackerName, t->name(), kind, hurt, skillId, buffId, 0, 0, ""});
 
     if (isMonster(target)) {
         tm->setHealth(hurt, false);
@@ -1137,8 +1177,15 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             const std::string label = role->getCurrentLabel();
             const bool attacking = label == "attack" || label == "attack2" || label == "spattack" || label == "spattack2";
             if (!attacking && role->checkHaveActionByLabel("hit")) {
-                target->setHitHold(0.5f);
-                role->gotoAndStop("hit", 1, false);
+                // Its last frame is held 0.5 s (a hit while it is held holds it anew).
+                if (target->getHitHold() && label == "hit") {
+                    target->setHitTimer(0.5f);
+                } else {
+                    of(target)->listenToRole();
+                    target->setHitHold(0);
+                    target->setHitTimer(0.5f);
+                    role->gotoAndStop("hit", 1, false);
+                }
             }
         }
     }
@@ -1191,6 +1238,12 @@ void BeadAttack::checkShield(Bead* target, Bead* attacker) {
         const int speed = FightManage::getInstance()->getIntValueDic("gameSpeed");
         lune::Loop::instance().setTimeScale(static_cast<float>(speed) * 0.2f);
         if (FightLayer* l = layer()) l->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] { resumeFrameRate(); })}));
+        // A broken shield sets the monster's skill back to the start of its cooldown.
+        if (SkillData* skill = target->getNowSkill()) {
+            skill->setCurrentCD(0, true);
+            skill->setCDIng(true);
+            target->updataInfoShow();
+        }
     } else {
         playEffect("sound/effect/S_defense.mp3");
         if (effects) EffBase::creatEffView(std::string("swf_eff_hudun_huang_color_") + colour, effects, p);

@@ -18,6 +18,9 @@ class SkillData;
 
 class BeadAttack : public lune::Object {
 public:
+    // The monster's skill bubble on the bead, and its rich-text label in it.
+    static constexpr int kBubbleTag = 992;
+    static constexpr int kBubbleLabelTag = 101;
     // Attack types: how the attacker reaches its target.
     enum AttackType : int { kMelee = 1, kStraightShot = 2, kArcShot = 3, kMeleeLarge = 4 };
 
@@ -66,14 +69,16 @@ public:
     // A hit from a bead with or without a skill; the change applied.
     static int behit(Bead* target, Bead* attacker, SkillData* skill = nullptr);
     static int changeHealthBySkill(Bead* target, Bead* attacker, SkillData* skill);
-    // A buff's health tick (negative: a loss); the change applied.
-    static int behitByBuff(Bead* target, int amount);
+    // A buff's health tick (negative: a loss); the change applied. buffId names the buff in the
+    // battle's record.
+    static int behitByBuff(Bead* target, int amount, const std::string& buffId = "");
     // A damage skill used without an attack animation.
     static void behitByAttackSkill(Bead* target, SkillData* skill);
     static void reHealthEnemy(Bead* target, int amount);
     // The defences, the health change and the attacker's life steal; the change applied.
     // skillId names the skill in the battle's record ("" for a normal hit).
-    static int changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId = "");
+    static int changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId = "",
+                                  const std::string& buffId = "");
     static void behitEff(Bead* target, Bead* attacker, int kind, bool withSkill = false);
     static void behitOnlyEff(Bead* target, Bead* attacker, int change, int kind, bool withSkill = false);
     // The first hit of a hero's attack on a shielded monster.
@@ -89,6 +94,8 @@ public:
     LuaArray* getTargets() const { return targets; }
     void setNextAttacker(Bead* next);
     int targetCount() const;
+    // Makes the bead's role sprite report its frames and action ends to this state.
+    void listenToRole();
     Bead* targetAt(int i) const;
 
     float attackRate = 1;   // link rate of the bead's place in the chain
@@ -110,8 +117,6 @@ public:
 private:
     explicit BeadAttack(Bead* bead);
     void clearTargets();
-    // Makes the role sprite report to this state.
-    void listenToRole();
 
     Bead* bead_;                       // the bead carrying this state (not retained: it owns us)
     Bead* nextAttacker = nullptr;      // retained

@@ -133,7 +133,7 @@ void BuffControl::runOneBuff(RoleModel* role, BuffModel* buff) {
         for (int p : buff->touchedPros()) {
             if (buff->getTick() && p == kHealthTick && bead && stage) {
                 const float tick = static_cast<float>(role->getMaxHealth()) * buff->getAddValuePercent(kHealthTick) / 100.0f;
-                stage->behitByBuff(bead, TransformType::FloatToInt(tick + static_cast<float>(buff->getAddValue(kHealthTick))));
+                stage->behitByBuff(bead, buff, TransformType::FloatToInt(tick + static_cast<float>(buff->getAddValue(kHealthTick))));
             }
             role->setBuffHuiheNumValue(p, -1, false);
         }

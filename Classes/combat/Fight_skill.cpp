@@ -395,6 +395,7 @@ BuffModel* Fight_skill::creatBuffModel(SkillData* skill) {
     buff->setRandomValue(skill->getBuffRandom());
     buff->setTargetMap(skill->targetMap());
     buff->setEnmeyTeyou(skill->getEnmeyTeyou());
+    buff->setSkillID(skill->getSkillID());
     ModelBase* casterModel = nullptr;
     if (currentStage && skill->getMyOwner()) casterModel = currentStage->beadModel(skill->getMyOwner());
     if (!casterModel) casterModel = skill->getMyRoleOwner();

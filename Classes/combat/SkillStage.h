@@ -11,6 +11,7 @@
 
 #include "engine/core/Object.h"
 
+class BuffModel;
 class LuaArray;
 class ModelBase;
 class RoleModel;
@@ -47,8 +48,8 @@ public:
     virtual void changeBeadColor(lune::Object* bead, int colour) = 0;
     // A damage skill without an owner bead hits the bead directly.
     virtual void behitByAttackSkill(lune::Object* bead, SkillData* skill) = 0;
-    // A health tick of a buff: negative is damage.
-    virtual void behitByBuff(lune::Object* bead, int amount) = 0;
+    // A health tick of the buff: negative is damage.
+    virtual void behitByBuff(lune::Object* bead, BuffModel* buff, int amount) = 0;
     // A monster heals itself; a side adds to its pending healing (and shows it).
     virtual void reHealthEnemy(lune::Object* bead, int amount) = 0;
     virtual void addPendingHealing(int camp, int amount) = 0;

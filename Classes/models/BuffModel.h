@@ -52,6 +52,9 @@ public:
     void setRandomValue(int value);
     std::string getEnmeyTeyou() const;
     void setEnmeyTeyou(const std::string& text);
+    // The id of the skill that gave the buff (how the battle's record names a buff's tick).
+    const std::string& getSkillID() const { return skillID_; }
+    void setSkillID(const std::string& id) { skillID_ = id; }
     // The lasting effect on the owner bead (retained); none removes the one shown.
     lune::Object* getLastingEffect() const { return lastingEffect_; }
     void setLastingEffect(lune::Object* effect);
@@ -124,6 +127,7 @@ private:
     ProAddValues adds_;
     std::string randomValue_;
     std::string enmeyTeyou_;
+    std::string skillID_;
     lune::Object* lastingEffect_ = nullptr;
     bool applied_ = false;
 };

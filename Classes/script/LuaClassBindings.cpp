@@ -1,5 +1,6 @@
 #include "Classes/script/LuaClassBindings.h"
 
+#include "Classes/script/LuaBeadAttackBindings.h"
 #include "Classes/script/LuaContentBindings.h"
 #include "Classes/script/LuaEffectBindings.h"
 #include "Classes/script/LuaFightBindings.h"
@@ -203,5 +204,6 @@ void LuaClassBindings::registerAll(lua_State* L) {
     LuaEffectBindings::registerAll(L);
     LuaFightBindings::registerAll(L);
     LuaSkillBindings::registerAll(L);
+    LuaBeadAttackBindings::registerAll(L);
     LuaContentBindings::registerAll(L);
 }

@@ -198,7 +198,8 @@ const Binding kBagModel[] = {
     LUNE_METHOD(BagModel, useTagAddItem),
 };
 
-// The skill and buff operations (5 of RoleModel's 38, 2 of BeadModel's 45) come with the skills.
+// The skill and buff operations (5 of RoleModel's 38) come with the skills, the monster-skill ones
+// (2 of BeadModel's 45) with the attack sequence.
 static_assert(sizeof(kRoleModel) / sizeof(Binding) == 38 - 5, "RoleModel's data methods");
 static_assert(sizeof(kBeadModel) / sizeof(Binding) == 45 - 2, "BeadModel's data methods");
 static_assert(sizeof(kPlayerModel) / sizeof(Binding) == 38, "PlayerModel offers 38 methods");

@@ -3,13 +3,16 @@
 // real touches, a player-versus-player battle that ends, and a level naming an unknown monster.
 #include "tests/support/AppFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <lua.hpp>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
+#include "Classes/battle/BattleBoard.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
@@ -17,7 +20,13 @@
 #include "Classes/battle/FightRunner.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/BuffControl.h"
+#include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
+#include "Classes/effects/EffBase.h"
+#include "Classes/models/BeadModel.h"
+#include "Classes/models/BuffModel.h"
+#include "Classes/widgets/HTMLLabelTTF.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/EventData.h"
@@ -69,6 +78,13 @@ protected:
             stepFrames(1);
         }
         return nullptr;
+    }
+    // Draws the chain with touches through the beads' positions and lifts the finger on the last.
+    static void drawChain(FightLayer* layer, const std::vector<Bead*>& chain) {
+        TouchDispatcher& touches = TouchDispatcher::instance();
+        touches.touchBegan(layer->convertToWorldSpace(chain[0]->position()));
+        for (std::size_t i = 1; i < chain.size(); ++i) touches.touchMoved(layer->convertToWorldSpace(chain[i]->position()));
+        touches.touchEnded(layer->convertToWorldSpace(chain.back()->position()));
     }
     std::string lastReason;
 };
@@ -365,6 +381,334 @@ TEST_F(FightLayerTest, ABattleNobodyPlaysIsStoppedAfterSixHundredSeconds) {
     EXPECT_EQ(play("1001", false, s), FightRunner::kStalled);
     EXPECT_EQ(lastReason, "battle 1001 made no progress for 600 s of game time");
     EXPECT_EQ(s.result, "unfinished");
+}
+
+TEST_F(FightLayerTest, AMonstersNextSkillIsAnnouncedInARichTextBubble) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    Ref<Bead> monster(static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1)));
+    ASSERT_TRUE(monster);
+    SkillData* skill = BeadAttack::of(monster.get())->getNowSkill();
+    ASSERT_NE(skill, nullptr);
+    Node* bubble = monster->getChildByTag(BeadAttack::kBubbleTag);
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_FLOAT_EQ(bubble->positionY(), monster->getShowSize().height);
+    auto* label = dynamic_cast<HTMLLabelTTF*>(bubble->getChildByTag(BeadAttack::kBubbleLabelTag));
+    ASSERT_NE(label, nullptr) << "the skill's info is rich text";
+    EXPECT_EQ(label->getString(), skill->getSkillInfo());
+    EXPECT_EQ(label->getFontSize(), 22);
+    EXPECT_EQ(label->getFontColor(), Rgb(0, 0, 0));
+    // Runs of the info keep their own colours; the same label shows the next text.
+    skill->setSkillInfo("Bites <x color='ff0000'>twice</>");
+    BeadAttack::setNowEnemyUseSKill(monster.get(), skill);
+    EXPECT_EQ(bubble->getChildByTag(BeadAttack::kBubbleLabelTag), label);
+    ASSERT_EQ(label->runTexts().size(), 2u);
+    EXPECT_EQ(label->runColors()[1], Rgb(255, 0, 0));
+    // A skill without info takes the bubble away.
+    skill->setSkillInfo("");
+    BeadAttack::setNowEnemyUseSKill(monster.get(), skill);
+    EXPECT_EQ(monster->getChildByTag(BeadAttack::kBubbleTag), nullptr);
+}
+
+TEST_F(FightLayerTest, ABuffsHealthTickIsNamedInTheRecord) {
+    const std::string path = dir.path() + "/tick.jsonl";
+    FightRecord::setNextPath(path);
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(monster, nullptr);
+    Ref<SkillData> poison(SkillData::create());
+    poison->setSkillID("sk_poison");
+    poison->setSkillType(SkillData::kGiveBuff);
+    poison->addTypeDicPushBack(14);
+    poison->setAddValue(14, -7);
+    poison->setAffectRound(2, true);
+    Ref<BuffModel> buff(Fight_skill::creatBuffModel(poison.get()));
+    BeadModel* m = monster->getBeadModel();
+    ASSERT_TRUE(BuffControl::addBuff(m, buff.get()));
+    const int before = m->getHealth();
+    BuffControl::runBuffByType(m, Bead::kMonster);
+    EXPECT_EQ(m->getHealth(), before - 7);
+    FightRecord::finish();
+    const std::string text = readFileText(path);
+    const std::string name = BeadAttack::of(monster)->name();
+    EXPECT_NE(text.find("\"buff\":\"sk_poison\",\"damage\":-7,"), std::string::npos) << text.substr(text.size() > 400 ? text.size() - 400 : 0);
+    EXPECT_NE(text.find("\"target\":\"" + name + "\""), std::string::npos);
+}
+
+// The fixture's result screen leaves the battle; a friend's boss waits for the scripts' retry.
+bool runLua(const char* code) { return luaL_dostring(LuaManage::sharedHD(true)->state(), code) == 0; }
+
+const char* kBossResultScreen = R"(
+    BattleFixture.overs = 0
+    function fightOverFun() BattleFixture.overs = BattleFixture.overs + 1 end
+)";
+
+TEST_F(FightLayerTest, AFriendsSmallBossTransformsAndTheScriptsRetry) {
+    LuaManage* host = LuaManage::sharedHD(true);
+    ASSERT_TRUE(runLua(kBossResultScreen));
+    FightManage* fm = FightManage::getInstance();
+    fm->setIntValueDic("recordOperateType", FightManage::kOperateAuto, true);
+    fm->setIntValueDic("isSmallBoss", 1, true);
+    fm->setStringValueDic("bossid", "mon_1");
+    PlayerControl::getInstance()->setPlayerInfo();
+    bool started = false;
+    ASSERT_TRUE(host->cppCallLuaFun("Runner_startBattle", "%s%:%b", "boss", &started) && started);
+    auto overs = [host] {
+        int n = 0;
+        host->cppCallLuaFun("BattleFixture_overs", "%:%d", &n);
+        return n;
+    };
+    ASSERT_TRUE(runLua("function BattleFixture_overs() return BattleFixture.overs end"));
+    FightLayer* layer = nullptr;
+    Ref<Bead> boss;
+    for (int i = 0; i < 30 * 600 && overs() == 0; ++i) {
+        stepFrames(1);
+        layer = FightLayer::getInstance(false);
+        if (layer && !boss) boss = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    }
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(boss);
+    ASSERT_EQ(overs(), 1) << "the old body's death wins the first fight";
+    EXPECT_EQ(fm->getFightState(), FightManage::kStateWon);
+    EXPECT_TRUE(boss->getIsDied());
+    // The new body stands in the boss's slot, in wave 1, with its own health (a small boss).
+    auto* body = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(body, boss.get());
+    EXPECT_EQ(body->getBeadModel()->getMyID(), "mon_1");
+    EXPECT_EQ(body->getBeadModel()->getHealth(), body->getBeadModel()->getMaxHealth());
+    EXPECT_EQ(layer->getFightWave(), 1);
+    EXPECT_TRUE(layer->getAllBeadArr()->containsObject(body));
+    EXPECT_FALSE(layer->getAllBeadArr()->containsObject(boss.get())) << "the old body has gone";
+
+    // The scripts fight again: in play, the damage counted afresh, the player's turn, played on.
+    ASSERT_TRUE(runLua("FightLayer_friendBossRefight()"));
+    EXPECT_EQ(fm->getFightState(), FightManage::kStateInPlay);
+    EXPECT_EQ(layer->getActSide(), 1);
+    const int round = layer->getRound();
+    for (int i = 0; i < 30 * 120 && fm->getTotalHurt() == 0 && overs() == 1; ++i) stepFrames(1);
+    EXPECT_GT(fm->getTotalHurt(), 0) << "the new body is hit";
+    for (int i = 0; i < 30 * 120 && layer->getRound() == round && overs() == 1; ++i) stepFrames(1);
+    EXPECT_TRUE(layer->getRound() > round || overs() == 2) << "the retried fight goes on";
+}
+
+TEST_F(FightLayerTest, ABeadWithAFrontSkillTransformsInTheOtherSidesTurn) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    FightPlayerData* side = layer->getFightPlayerData(1);
+    const FightPlayerData::BeadChain chain = side->autoLinkLine();
+    ASSERT_FALSE(chain.empty());
+    // A hero that stays on the grid this turn gets a ready front skill and a body to change into.
+    Ref<Bead> stays;
+    for (int r = 0; r < GRID_HEIGHT && !stays; ++r) {
+        for (int c = 0; c < GRID_WIDTH && !stays; ++c) {
+            Bead* b = side->getBeadAt(r, c);
+            if (b && b->getBeadType() == Bead::kHero && std::find(chain.begin(), chain.end(), b) == chain.end()) stays = b;
+        }
+    }
+    ASSERT_TRUE(stays);
+    BeadModel* m = stays->getBeadModel();
+    const std::string newBody = m->getRoleName() == "role_dara" ? "role_ash" : "role_dara";
+    Ref<SkillData> front(SkillData::create());
+    front->setSkillID("sk_change");
+    front->setIsActively(true);
+    front->setSkillRandom(100, true);
+    front->setSkillCD(2, true);
+    front->setCurrentCD(2, true);
+    front->setMyOwner(stays.get());
+    m->setObjValueDic(RoleModel::kFrontSkillKey, front.get());
+    m->setStringValueDic("changeRole_name", newBody);
+    m->setIntValueDic("firstCreat", 1, true);
+    drawChain(layer, chain);
+    ASSERT_NE(untilPlayersTurn(), nullptr);
+    // Its "change" action (when the role has one) ends in the new role.
+    for (int i = 0; i < 90 && stays->getRoleName() != newBody; ++i) stepFrames(1);
+    EXPECT_EQ(stays->getRoleName(), newBody);
+    EXPECT_EQ(m->getIntValueDic("firstCreat"), 0);
+    EXPECT_TRUE(front->getCdIng()) << "the front skill was used";
+    // Checked once: a second turn does not use the skill again.
+    front->setCurrentCD(2, true);
+    front->setCDIng(false);
+    layer->enemyAction();
+    EXPECT_FALSE(front->getCdIng());
+}
+
+TEST_F(FightLayerTest, MeleeHeroesOfOneChainStandAtThreeHeightsAroundTheirTarget) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    FightPlayerData* side = layer->getFightPlayerData(1);
+    // Four blades of one colour along the top row and down: one chain, one target.
+    std::vector<Ref<Bead>> heroes;
+    const int cells[][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 2}};
+    for (const auto& cell : cells) {
+        Bead* b = side->getBeadAt(cell[0], cell[1]);
+        ASSERT_NE(b, nullptr);
+        b->changeBeadColor(1, true);
+        b->getBeadModel()->setZhiye(1);
+        // No special skill is ready: no intro holds the first hero back.
+        if (auto* sp = dynamic_cast<SkillData*>(b->getBeadModel()->getObjValueDic(RoleModel::kSpSkillKey))) {
+            sp->setCurrentCD(0, true);
+            sp->setCDIng(true);
+        }
+        heroes.emplace_back(b);
+    }
+    layer->setTargetBead(static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1)));
+    std::vector<Bead*> chain;
+    for (const Ref<Bead>& b : heroes) chain.push_back(b.get());
+    drawChain(layer, chain);
+    EXPECT_EQ(layer->getChainLength(), 4);
+    // A melee hero's z order is GRID_HEIGHT + its slot at the target + 3 once it runs.
+    std::vector<int> slots(heroes.size(), -1);
+    for (int f = 0; f < 90; ++f) {
+        for (std::size_t i = 0; i < heroes.size(); ++i) {
+            const int z = heroes[i]->zOrder() - GRID_HEIGHT - 3;
+            if (slots[i] < 0 && z >= 0 && z <= 2) slots[i] = z;
+        }
+        stepFrames(1);
+    }
+    EXPECT_EQ(slots, (std::vector<int>{1, 2, 0, 1}));
+}
+
+// The names of the effects on the battle's effect layer.
+std::vector<std::string> effectsOn(FightLayer* layer) {
+    std::vector<std::string> names;
+    for (Node* n : layer->getSubLayer(BattleBoard::kEffect)->children()) {
+        if (auto* e = dynamic_cast<EffBase*>(n)) names.push_back(e->effName());
+    }
+    return names;
+}
+
+TEST_F(FightLayerTest, ABrokenShieldSetsTheMonstersSkillBackAndSlowsTheGameAMoment) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(monster, nullptr);
+    BeadModel* m = monster->getBeadModel();
+    m->setShildColorArr("50_2");  // one red shield
+    ASSERT_EQ(m->getNowShildColor(), 1);
+    SkillData* skill = BeadAttack::of(monster)->getNowSkill();
+    ASSERT_NE(skill, nullptr);
+    skill->setCurrentCD(skill->getSkillCD(), true);
+    skill->setCDIng(false);
+    Bead* hero = layer->getFightPlayerData(1)->getBeadAt(0, 0);
+    ASSERT_NE(hero, nullptr);
+    hero->changeBeadColor(2, true);
+    BeadAttack::checkShield(monster, hero);
+    EXPECT_EQ(m->getShildColorCount(), 1) << "a blue hero does not break a red shield";
+    EXPECT_FALSE(skill->getCdIng());
+    hero->changeBeadColor(1, true);
+    const float speed = static_cast<float>(FightManage::getInstance()->getIntValueDic("gameSpeed"));
+    BeadAttack::checkShield(monster, hero);
+    EXPECT_EQ(m->getShildColorCount(), 0);
+    EXPECT_EQ(skill->getCurrentCD(), 0);
+    EXPECT_TRUE(skill->getCdIng());
+    EXPECT_FLOAT_EQ(Loop::instance().timeScale(), speed * 0.2f);
+    stepFrames(60);  // 0.3 s of game time, slowed
+    EXPECT_FLOAT_EQ(Loop::instance().timeScale(), speed);
+}
+
+TEST_F(FightLayerTest, AMonsterStealingLifeHealsAndShowsIt) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    Bead* hero = layer->getFightPlayerData(1)->getBeadAt(1, 1);
+    ASSERT_TRUE(monster && hero);
+    BeadModel* m = monster->getBeadModel();
+    m->setProNumValue(23, 9, true);
+    m->setHealth(m->getMaxHealth() - 50, true);
+    const int before = m->getHealth();
+    BeadAttack::changeHealthByNums(hero, monster, -20, 0);
+    EXPECT_EQ(m->getHealth(), before + 9) << "the steal's flat part (its percent is untouched)";
+    const std::vector<std::string> shown = effectsOn(layer);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "swf_eff_jiaxue"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "swf_eff_taoxin"), shown.end());
+}
+
+TEST_F(FightLayerTest, AnAttacksEffectPlaysAtItsFrameAndTheHeroWaitsForIt) {
+    // The swordsman's attack shows an effect at its second frame.
+    ASSERT_TRUE(runLua(R"(BattleFixture.roleInfo.swordsman = {res_type = "1", attack_eff = "swf_eff_skill_fire"})"));
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    const FightPlayerData::BeadChain chain = layer->getFightPlayerData(1)->autoLinkLine();
+    ASSERT_FALSE(chain.empty());
+    Ref<Bead> first(chain[0]);
+    first->setRoleName("swordsman");
+    ASSERT_TRUE(first->getRoleSprite()->checkHaveActionByLabel("attack"));
+    first->getRoleSprite()->setIntValueDic("attack_eff_frame", 2, true);
+    drawChain(layer, chain);
+    EffBase* shown = nullptr;
+    for (int f = 0; f < 120 && !shown; ++f) {
+        stepFrames(1);
+        for (Node* n : layer->getSubLayer(BattleBoard::kEffect)->children()) {
+            auto* e = dynamic_cast<EffBase*>(n);
+            if (e && e->effName() == "swf_eff_skill_fire") shown = e;
+        }
+    }
+    ASSERT_NE(shown, nullptr) << "the effect of the attack's effect frame";
+    EXPECT_GT(shown->scaleX(), 0) << "facing the enemy";
+    // The effect outlasts the four frames of the swordsman's attack: the hero leaves after it.
+    ASSERT_GT(shown->getMyLastTime(), first->getRoleSprite()->getLastTime());
+    EXPECT_GT(BeadAttack::of(first.get())->deleteDelay, 0.0f);
+}
+
+TEST_F(FightLayerTest, AWaveStandsInOneColumnAndTheNextWalksInWithTheScroll) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* low = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(2));
+    auto* high = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_TRUE(low && high);
+    stepFrames(30);
+    for (Bead* e : {low, high}) EXPECT_FLOAT_EQ(e->positionX(), 520) << "the first wave stands at x 520";
+    // Stacked upwards from the bottom in reverse order of the list, rows by index.
+    EXPECT_LT(low->positionY(), high->positionY());
+    EXPECT_EQ(high->getRow(), 0);
+    EXPECT_EQ(low->getRow(), 1);
+    // The first wave cleared, the second starts at x 840 and walks 320 in with the scene.
+    for (int k = 1; k <= 2; ++k) static_cast<Bead*>(layer->getEnemyDic()->objectForKey(k))->getBeadModel()->setHealth(1, true);
+    FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateAuto, true);
+    layer->changeOperateType();
+    for (int i = 0; i < 30 * 120 && layer->getFightWave() < 2; ++i) stepFrames(1);
+    ASSERT_EQ(layer->getFightWave(), 2);
+    auto* next = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(next, nullptr);
+    EXPECT_FLOAT_EQ(next->positionX(), 840);
+    stepFrames(45);
+    EXPECT_FLOAT_EQ(next->positionX(), 520);
+}
+
+TEST_F(FightLayerTest, AHitRoleHoldsItsLastFrameHalfASecond) {
+    ASSERT_TRUE(runLua(R"(BattleFixture.roleInfo.swordsman = {res_type = "1"})"));
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    Bead* hero = layer->getFightPlayerData(1)->getBeadAt(2, 1);
+    ASSERT_NE(hero, nullptr);
+    hero->setRoleName("swordsman");
+    SpriteBase* role = hero->getRoleSprite();
+    ASSERT_TRUE(role->checkHaveActionByLabel("hit"));
+    BeadAttack::behitOnlyEff(hero, nullptr, -5, 0);
+    ASSERT_EQ(role->getCurrentLabel(), "hit");
+    // The last frame is reached (n - 1) / n of the way through the animation.
+    const int n = role->getTotalFrame();
+    ASSERT_GT(n, 1);
+    const float lastFrameAt = role->getLastTime() * static_cast<float>(n - 1) / static_cast<float>(n);
+    const float frame = Loop::instance().timeScale() / 30.0f;  // game seconds a frame
+    float t = 0;
+    while (t < 3 && role->getCurrentLabel() == "hit") {
+        stepFrames(1);
+        t += frame;
+    }
+    EXPECT_EQ(role->getCurrentLabel(), "standby");
+    EXPECT_NEAR(t, lastFrameAt + 0.5f, 2 * frame) << "the animation, then its last frame for 0.5 s";
 }
 
 }  // namespace

@@ -177,6 +177,7 @@ TEST_F(Buffs, MaximumHealthKeepsTheMissingHealth) {
 TEST_F(Buffs, HealthTicksOnTheBeadEverySpacing) {
     FakeBead* bead = addBead(role(1, 1, 1, 1, 200, 1000));
     lune::Ref<SkillData> s(skill(SkillData::kGiveBuff, "12"));
+    s->setSkillID("sk_poison");
     s->setMyOwner(bead);
     s->addTypeDicPushBack(14);
     s->setAddValue(14, -30);
@@ -191,9 +192,9 @@ TEST_F(Buffs, HealthTicksOnTheBeadEverySpacing) {
     ASSERT_TRUE(BuffControl::addBuff(bead->model.get(), b.get()));
     for (int i = 0; i < 4; ++i) BuffControl::runBuffByType(bead->model.get(), 1);
     // Ticks on runs 1 and 3 (the flag set on making and on every second run after): the maximum
-    // health times the percent plus the value.
-    const std::vector<std::string> expected{"tick bead0 -150", "effect bead0 eff_poison",
-                                            "tick bead0 -150", "effect bead0 eff_poison"};
+    // health times the percent plus the value; each tick names the buff by the skill that gave it.
+    const std::vector<std::string> expected{"tick bead0 -150 sk_poison", "effect bead0 eff_poison",
+                                            "tick bead0 -150 sk_poison", "effect bead0 eff_poison"};
     EXPECT_EQ(stage.calls, expected);
     EXPECT_EQ(bead->model->getBuffArr()->count(), 0);
 }

@@ -91,8 +91,8 @@ public:
         calls.push_back("colour " + nameOf(b) + " " + std::to_string(colour));
     }
     void behitByAttackSkill(lune::Object* b, SkillData*) override { calls.push_back("hit " + nameOf(b)); }
-    void behitByBuff(lune::Object* b, int amount) override {
-        calls.push_back("tick " + nameOf(b) + " " + std::to_string(amount));
+    void behitByBuff(lune::Object* b, BuffModel* buff, int amount) override {
+        calls.push_back("tick " + nameOf(b) + " " + std::to_string(amount) + (buff && !buff->getSkillID().empty() ? " " + buff->getSkillID() : ""));
     }
     void reHealthEnemy(lune::Object* b, int amount) override {
         calls.push_back("selfheal " + nameOf(b) + " " + std::to_string(amount));
