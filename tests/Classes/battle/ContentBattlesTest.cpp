@@ -7,10 +7,14 @@
 #include <string>
 #include <tuple>
 
+#include "Classes/app/Manage.h"
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/FightRunner.h"
 #include "Classes/script/LuaManage.h"
+#include "engine/loop/Loop.h"
 #include "engine/resources/FileUtils.h"
+#include "tests/Classes/effects/EffectsFixture.h"
+#include "tests/engine/render/RenderTestUtil.h"
 
 namespace lune::test {
 namespace {
@@ -50,6 +54,28 @@ TEST_P(ContentBattlesTest, TheLevelIsPlayedToItsEnd) {
         EXPECT_GT(s.dealt, 0);
     }
     EXPECT_FALSE(log.contains("LUA ERROR: "));  // no script error on the way
+}
+
+// The first level as a person sees it a few seconds in: the scene, the squad's beads, the wave's
+// monsters with their bars and the HUD, drawn from the generated art.
+class ContentBattlePictureTest : public ContentBattlesTest {};
+
+TEST_F(ContentBattlePictureTest, TheFirstLevelOnScreen) {
+    srand48(1);
+    FightRunner::Options o;
+    o.level = "101010101";
+    o.autoPlay = true;
+    long long frame = 0;
+    Image shot;
+    o.stepFrame = [&](float dt) {
+        Loop::instance().step(dt);
+        if (++frame == 150) shot = drawNode(Manage::getInstance(), 640, 960, Rgba(0, 0, 0, 255));
+    };
+    FightRunner::Summary s;
+    std::string reason;
+    ASSERT_EQ(FightRunner::run(o, s, reason), FightRunner::kEnded) << reason;
+    ASSERT_GT(frame, 150) << "the battle ended before the picture";
+    EXPECT_TRUE(matchesGolden("content_battle", shot));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, ContentBattlesTest,
