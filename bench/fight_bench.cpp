@@ -1,4 +1,5 @@
-// A whole three-wave automatic battle through the battle layer and the battle fixture's scripts.
+// A whole three-wave automatic battle of the shipped game (its scripts, packed tables and generated
+// art: the Dragon Castle, 101010106) through the battle layer.
 // Without drawing the figure is game time divided by wall time ("game_per_wall", goal at least
 // 1000 on one core); drawing every frame at 640x960 it is milliseconds per frame ("ms_per_frame",
 // goal at most 4).
@@ -25,7 +26,7 @@
 
 namespace {
 
-// The game launched as the desktop program launches it, quiet, with the battle fixture loaded.
+// The game launched as the desktop program launches it, quiet, with the shipped battle scripts.
 struct Game {
     std::unique_ptr<AppDelegate> app;
     std::unique_ptr<lune::PlatformView> view;
@@ -38,12 +39,13 @@ struct Game {
         lune::Stage::instance().reset();
         lune::FileUtils& files = lune::FileUtils::instance();
         files.setWritablePath("/tmp/tamberlune-fight-bench/");
-        files.setSearchPaths({std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources"});
+        files.setSearchPaths(
+            {std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources", TAMBERLUNE_GENERATED_DIR, TAMBERLUNE_CONTENT_DIR});
         if (draw) view = lune::openView(lune::ViewKind::Headless, {640, 960}, "bench");
         else lune::Stage::instance().viewport().setFrameSize({640, 960});
         app = std::make_unique<AppDelegate>(7);
         app->onLaunchFinished();
-        LuaManage::runMainScript(std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/lua/battle_fixture.lua");
+        LuaManage::runMainScript(std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources/luaScript/runner.lua");
     }
     ~Game() {
         Manage::deleteGame();
@@ -66,7 +68,7 @@ void playBattles(benchmark::State& state, bool draw) {
     for (auto _ : state) {
         srand48(7);
         FightRunner::Options o;
-        o.level = "1001";
+        o.level = "101010106";
         o.autoPlay = true;
         if (game.view) o.stepFrame = [&game](float) { game.view->run(1); };
         FightRunner::Summary s;

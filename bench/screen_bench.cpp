@@ -1,4 +1,4 @@
-// The battle on screen: one frame of a battle against the computer at 640x960 with the HUD, a chain
+// The battle on screen: one frame of the shipped game's first level at 640x960 with the HUD, a chain
 // of three beads held under the finger (line pieces, looping markers, the chain's total) and the
 // health bar's effects, updated and drawn. Reports ms_per_frame (goal: at most 4 ms).
 #include <benchmark/benchmark.h>
@@ -20,50 +20,12 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/loop/Loop.h"
 #include "engine/platform/View.h"
-#include "engine/render/Image.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/scene/Stage.h"
 
 namespace {
 
 using namespace lune;
-
-// Stand-in pictures for what the HUD's layout and the chain's lines name.
-void writeArt(const std::string& root) {
-    auto picture = [&](const std::string& name, int w, int h, uint32_t argb) {
-        FileUtils::instance().createDirectory((root + name).substr(0, (root + name).find_last_of('/')));
-        Image(w, h, argb).savePng(root + name);
-    };
-    picture("ui/common/fight_blood_1_1.png", 466, 18, 0xffc82828u);
-    picture("ui/common/fight_blood_1_2.png", 470, 22, 0xff3c3246u);
-    picture("ui/common/fight_blood_2_1.png", 290, 30, 0xff50c8dcu);
-    picture("ui/common/fight_power_1.png", 80, 14, 0xffe6be3cu);
-    picture("ui/common/fight_power_2.png", 80, 14, 0xff3c3246u);
-    picture("ui/common/btn_2.png", 90, 50, 0xff5a468cu);
-    picture("ui/common/btn_2_down.png", 90, 50, 0xff3c2d64u);
-    picture("ui/common/icon_baoxiang_1.png", 30, 30, 0xffa06428u);
-    picture("ui/common/icon_goldMoney.png", 30, 30, 0xffe6be3cu);
-    const char* pieces[] = {"lianjiexian_hong", "lianjiexian_lan", "lianjiexian_lv", "lianjiexian_jin", "lianjiexian_xin",
-                            "lianjiexian_hui"};
-    const char* markers[] = {"lianjiefangshi_hong", "lianjiefangshi_lan", "lianjiefangshi_lv", "lianjiefangshi_huang",
-                             "lianjiefangshi_fen", "linkPoint"};
-    for (int sheet = 0; sheet < 2; ++sheet) {
-        const int w = sheet == 0 ? 100 : 30, h = sheet == 0 ? 16 : 30;
-        std::string plist = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>\n";
-        for (int i = 0; i < 6; ++i) {
-            const std::string n = std::string(sheet == 0 ? pieces[i] : markers[i]) + (sheet == 1 && i == 5 ? ".png" : "_000.png");
-            plist += "<key>" + n + "</key><dict><key>frame</key><string>{{" + std::to_string(i * w) + ",0},{" +
-                     std::to_string(w) + "," + std::to_string(h) +
-                     "}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key>"
-                     "<string>{" + std::to_string(w) + "," + std::to_string(h) + "}</string></dict>\n";
-        }
-        const std::string base = std::string("ui/common/package/battel_line") + char('0' + sheet);
-        plist += "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
-                 "<string>battel_line" + std::string(1, char('0' + sheet)) + ".png</string></dict></dict></plist>\n";
-        picture(base + ".png", w * 6, h, 0xffd0a040u);
-        FileUtils::instance().writeFile(root + base + ".plist", plist);
-    }
-}
 
 struct World {
     std::unique_ptr<AppDelegate> app;
@@ -75,19 +37,19 @@ World& world() {
     static World w;
     if (w.app) return w;
     setLogSink([](const std::string&) {});
-    const std::string art = "/tmp/tamberlune_screen_bench/";
-    writeArt(art);
-    FileUtils::instance().setWritablePath(art + "writable/");
-    FileUtils::instance().setSearchPaths({art, std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources"});
+    // The shipped game: its scripts, packed tables and generated art.
+    FileUtils::instance().setWritablePath("/tmp/tamberlune_screen_bench/writable/");
+    FileUtils::instance().setSearchPaths(
+        {std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources", TAMBERLUNE_GENERATED_DIR, TAMBERLUNE_CONTENT_DIR});
     Loop::instance().setClock(ClockKind::Manual);
     w.view = openView(ViewKind::Headless, Size(640, 960), "bench");
     w.app = std::make_unique<AppDelegate>(20261224);
     w.app->onLaunchFinished();
-    LuaManage::runMainScript(std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/lua/battle_fixture.lua");
+    LuaManage::runMainScript(std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources/luaScript/runner.lua");
     FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
     PlayerControl::getInstance()->setPlayerInfo();
     bool started = false;
-    LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "1001", &started);
+    LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "101010101", &started);
     FightLayer* layer = nullptr;
     for (int i = 0; i < 3000 && !layer; ++i) {
         FightLayer* l = FightLayer::getInstance(false);
