@@ -53,18 +53,26 @@ struct Pose {
     double lean = 0;            // degrees
 };
 
-Picture compose(const Pose& p, int canvasW, int canvasH) {
-    Picture out(canvasW, canvasH);
+// Opaque enough to count as the figure (Wesnoth's pictures have faint halos and soft edges).
+constexpr int kFigureAlpha = 128;
+
+Picture compose(const Pose& p, int srcW, int srcH, const FigurePlacement& at) {
+    Picture out(at.width, at.height);
     cairo_t* cr = out.draw();
+    // Source canvas pixels from here on, the feet on the output's centre.
+    cairo_translate(cr, at.width / 2.0, at.height / 2.0 - at.lift);
+    cairo_scale(cr, at.scale, at.scale);
+    cairo_translate(cr, -at.feetX, -at.feetY);
     const double w = p.pic.width(), h = p.pic.height();
     // Feet stay on the ground: squash and lean about the bottom centre of the picture.
-    cairo_translate(cr, (canvasW - w) / 2 + p.dx + w / 2, (canvasH - h) / 2 + p.dy + h * 0.85);
+    cairo_translate(cr, (srcW - w) / 2 + p.dx + w / 2, (srcH - h) / 2 + p.dy + h * 0.85);
     cairo_rotate(cr, p.lean * M_PI / 180);
     cairo_scale(cr, 1, p.squashY);
     cairo_translate(cr, -w / 2, -h * 0.85);
     Picture src = p.pic;
     if (p.flash > 0) src.whiten(p.flash);
     cairo_set_source_surface(cr, src.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint_with_alpha(cr, p.alpha);
     cairo_destroy(cr);
     return out;
@@ -114,7 +122,7 @@ const std::vector<std::string> kLabels = {"standby", "run", "attack", "spattack"
 struct Loaded {
     std::map<std::string, std::vector<Pose>> labels;
     Picture base;
-    int canvasW = 0, canvasH = 0;
+    int canvasW = 0, canvasH = 0;  // the source canvas every picture is centred on
 };
 
 // Reads a role's pictures and recolours them; every label gets at least one pose.
@@ -176,13 +184,13 @@ Loaded loadRole(Output& out, const RoleSpec& r, const std::map<uint32_t, uint32_
 }
 
 // A thin rim of the bead colour around a hero, so the colour reads at a glance on any ground.
-Picture withRim(const Picture& p, Rgb c) {
+Picture withRim(const Picture& p, Rgb c, double width) {
     Picture out(p.width(), p.height());
     cairo_t* cr = out.draw();
     for (int k = 0; k < 8; ++k) {
         const double a = k * M_PI / 4;
         cairo_set_source_rgba(cr, c.r, c.g, c.b, 0.85);
-        cairo_mask_surface(cr, p.surface(), 2.5 * std::cos(a), 2.5 * std::sin(a));
+        cairo_mask_surface(cr, p.surface(), width * std::cos(a), width * std::sin(a));
     }
     cairo_set_source_surface(cr, p.surface(), 0, 0);
     cairo_paint(cr);
@@ -190,19 +198,30 @@ Picture withRim(const Picture& p, Rgb c) {
     return out;
 }
 
-Picture roleFrame(const RoleSpec& r, const Loaded& l, const Pose& p) {
-    const double k = r.size / std::max(1, std::max(l.canvasW, l.canvasH));
-    const int cw = int(std::ceil(l.canvasW * k)), ch = int(std::ceil(l.canvasH * k));
-    Picture frame = compose(p, l.canvasW, l.canvasH).scaled(cw, ch);
-    return r.hero ? withRim(frame, beadColour(colourWord(r.colour))) : frame;
+// A rim of 3.5 pixels on a figure of some 120 (twice that on the armature's doubled frames).
+Picture roleFrame(const RoleSpec& r, const Loaded& l, const Pose& p, const FigurePlacement& at, double factor) {
+    Picture frame = compose(p, l.canvasW, l.canvasH, at);
+    return r.hero ? withRim(frame, beadColour(colourWord(r.colour)), 3.5 * factor) : frame;
+}
+
+// Measured on the first standing frame, the one the battle shows a role at rest with, as it comes
+// out (a hero's rim and the smoothing included): its lowest opaque row ends on the origin.
+FigurePlacement placementOf(const RoleSpec& r, const Loaded& l, double factor = 1) {
+    const auto standby = l.labels.find("standby");
+    const Pose standing = standby != l.labels.end() && !standby->second.empty() ? standby->second.front() : Pose{l.base};
+    FigurePlacement at = placeFigure(standing.pic, l.canvasW, l.canvasH, r.size * factor);
+    const Box drawn = roleFrame(r, l, standing, at, factor).opaqueBounds(kFigureAlpha - 1);
+    if (drawn.empty()) return at;
+    return placeFigure(standing.pic, l.canvasW, l.canvasH, r.size * factor, drawn.y + drawn.h - at.height / 2.0);
 }
 
 void addRoleFrames(Sheet& sheet, const RoleSpec& r, const Loaded& l) {
+    const FigurePlacement at = placementOf(r, l);
     for (const std::string& label : kLabels) {
         const auto it = l.labels.find(label);
         if (it == l.labels.end()) continue;
         int i = 0;
-        for (const Pose& p : it->second) sheet.add(frameName(r.name, label, i++), roleFrame(r, l, p));
+        for (const Pose& p : it->second) sheet.add(frameName(r.name, label, i++), roleFrame(r, l, p, at, 1));
     }
 }
 
@@ -220,8 +239,9 @@ Picture headOf(const Picture& base) {
 void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
     const std::string sheetBase = "armature/" + r.name;
     Sheet sheet(sheetBase);
-    const double k = r.size / std::max(1, std::max(l.canvasW, l.canvasH));
-    const int cw = int(std::ceil(l.canvasW * k)), ch = int(std::ceil(l.canvasH * k));
+    // The battle shows an armature hero at half its size, so it is drawn at twice a frame role's.
+    constexpr double kFactor = 2;
+    const FigurePlacement at = placementOf(r, l, kFactor);
     std::vector<std::string> bodyFrames;
     std::map<std::string, std::vector<int>> labelDisplays;
     for (const std::string& label : kLabels) {
@@ -234,16 +254,18 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
             still.squashY = 1;
             still.alpha = 1;
             const std::string name = r.name + "_arm_" + label + "_" + std::to_string(i++) + ".png";
-            sheet.add(name, roleFrame(r, l, still), false);
+            sheet.add(name, roleFrame(r, l, still, at, kFactor));
             labelDisplays[label].push_back(int(bodyFrames.size()));
             bodyFrames.push_back(name);
         }
     }
     // Glow and shadow pictures drawn here.
     {
-        Picture glow(64, 64);
+        const int side = int(64 * kFactor);
+        const double c = side / 2.0;
+        Picture glow(side, side);
         cairo_t* cr = glow.draw();
-        cairo_pattern_t* g = cairo_pattern_create_radial(32, 32, 2, 32, 32, 30);
+        cairo_pattern_t* g = cairo_pattern_create_radial(c, c, 2 * kFactor, c, c, 30 * kFactor);
         cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.95, 0.7, 1);
         cairo_pattern_add_color_stop_rgba(g, 0.35, 1, 0.55, 0.15, 0.8);
         cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.2, 0, 0);
@@ -252,10 +274,10 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
         cairo_pattern_destroy(g);
         cairo_destroy(cr);
         sheet.add(r.name + "_arm_glow.png", glow, false);
-        Picture shadow(90, 24);
+        Picture shadow(int(90 * kFactor), int(24 * kFactor));
         cr = shadow.draw();
-        cairo_translate(cr, 45, 12);
-        cairo_scale(cr, 43, 10);
+        cairo_translate(cr, 45 * kFactor, 12 * kFactor);
+        cairo_scale(cr, 43 * kFactor, 10 * kFactor);
         cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
         cairo_fill(cr);
@@ -271,15 +293,17 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
     a.frameRate = 30;
     lune::BoneData& shadow = a.addBone("shadow");
     shadow.addDisplay(r.name + "_arm_shadow.png");
-    shadow.position = lune::Point(0, float(-ch * 0.36));
+    shadow.position = lune::Point(0, 0);  // under the feet, on the origin
     shadow.z = -1;
     lune::BoneData& body = a.addBone("body");
     for (const std::string& f : bodyFrames) body.addDisplay(f);
     body.z = 0;
     lune::BoneData& glow = a.addBone("glow", "body");
     glow.addDisplay(r.name + "_arm_glow.png");
-    // At the staff's head (y up from the picture's centre).
-    const lune::Point staff(float(cw * 0.2), float(ch * 0.2));
+    // At the staff's head, a fifth of the source canvas right of and above its centre (y up from
+    // the feet).
+    const lune::Point staff(float((l.canvasW * 0.7 - at.feetX) * at.scale),
+                            float((at.feetY - l.canvasH * 0.3) * at.scale + at.lift));
     glow.position = staff;
     glow.z = 1;
     glow.opacity = 0;
@@ -293,7 +317,7 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
                       uint8_t opacity = 255) {
         lune::BoneKeyFrame& k = m.addKey("body", frame);
         k.display = display;
-        k.position = lune::Point(x, y);
+        k.position = lune::Point(x * float(kFactor), y * float(kFactor));  // offsets in frame-role pixels
         k.rotation = rot;
         k.scaleY = sy;
         k.opacity = opacity;
@@ -375,6 +399,30 @@ void makeMageArmature(Output& out, const RoleSpec& r, const Loaded& l) {
 
 }  // namespace
 
+FigurePlacement placeFigure(const Picture& base, int srcW, int srcH, double size, double lift) {
+    FigurePlacement at;
+    at.lift = lift;
+    Box fig = base.opaqueBounds(kFigureAlpha);
+    if (fig.empty()) fig = {0, 0, std::max(1, base.width()), std::max(1, base.height())};
+    at.scale = size / std::max(fig.w, fig.h);
+    at.feetX = srcW / 2.0;
+    at.feetY = (srcH - base.height()) / 2.0 + fig.y + fig.h;
+    // Room for every picture of the canvas around the feet, and for the synthesised moves: a
+    // lunge of some 13 source pixels, a bob of 4 up, a sinking death of 10 down.
+    const double half = std::max(at.feetX, srcW - at.feetX) + 14;
+    const double up = at.feetY + 6, down = srcH - at.feetY + 12;
+    at.width = 2 * int(std::ceil(half * at.scale));
+    at.height = 2 * int(std::ceil(std::max(up, down) * at.scale + std::fabs(lift)));
+    return at;
+}
+
+Picture placedFigure(const Picture& pic, int srcW, int srcH, const FigurePlacement& at, double dx, double dy) {
+    Pose p{pic};
+    p.dx = dx;
+    p.dy = dy;
+    return compose(p, srcW, srcH, at);
+}
+
 ColourRange beadColourRange(const TeamColours& tc, const std::string& colour) {
     if (colour == "red" && tc.has("red")) return tc.range("red");
     if (colour == "blue" && tc.has("blue")) return tc.range("blue");
@@ -386,143 +434,143 @@ ColourRange beadColourRange(const TeamColours& tc, const std::string& colour) {
 
 const std::vector<RoleSpec>& roster() {
     static const std::vector<RoleSpec> heroes = {
-        {"swordsman", "red", "human-loyalists/swordsman", 130,
+        {"swordsman", "red", "human-loyalists/swordsman", 118,
          {{"standby", {"human-loyalists/swordsman-idle-#"}},
           {"attack", {"human-loyalists/swordsman-attack-#", "human-loyalists/swordsman"}},
           {"hit", {"human-loyalists/swordsman-defend"}}},
          "humans/swordsman.png"},
-        {"elvfighter", "green", "elves-wood/fighter", 130,
+        {"elvfighter", "green", "elves-wood/fighter", 118,
          {{"standby", {"elves-wood/fighter-idle-#"}},
           {"attack", {"elves-wood/fighter-melee-{1-2}", "elves-wood/fighter"}},
           {"spattack", {"elves-wood/fighter-bow-attack#"}},
           {"hit", {"elves-wood/fighter-defend"}}},
          "elves/fighter.png"},
-        {"spearman", "blue", "human-loyalists/spearman", 130,
+        {"spearman", "blue", "human-loyalists/spearman", 118,
          {{"standby", {"human-loyalists/spearman-stand-s-#"}},
           {"attack", {"human-loyalists/spearman-attack-se-#"}},
           {"spattack", {"human-loyalists/spearman-attack-ranged", "human-loyalists/spearman-attack-ranged2"}},
           {"hit", {"human-loyalists/spearman-defend", "human-loyalists/spearman-defend-2"}},
           {"die", {"human-loyalists/spearman-death#"}}},
          "humans/spearman.png"},
-        {"pikeman", "yellow", "human-loyalists/pikeman", 130,
+        {"pikeman", "yellow", "human-loyalists/pikeman", 118,
          {{"standby", {"human-loyalists/pikeman-idle-#"}},
           {"attack", {"human-loyalists/pikeman", "human-loyalists/pikeman-attack-se", "human-loyalists/pikeman-attack-se",
                       "human-loyalists/pikeman"}},
           {"hit", {"human-loyalists/pikeman-defend"}},
           {"die", {"human-loyalists/pikeman-die-#"}}},
          "humans/pikeman.png"},
-        {"dwarfighter", "yellow", "dwarves/fighter", 138,
+        {"dwarfighter", "yellow", "dwarves/fighter", 110,
          {{"standby", {"dwarves/fighter-se-bob#"}},
           {"run", {"dwarves/fighter-se-run#"}},
           {"attack", {"dwarves/fighter-se-hammer#"}},
           {"spattack", {"dwarves/fighter-se-axe#"}},
           {"hit", {"dwarves/fighter-se-hammer-defend1", "dwarves/fighter-se-hammer-defend2"}}},
          "dwarves/fighter.png"},
-        {"wose", "green", "woses/wose", 122,
+        {"wose", "green", "woses/wose", 124,
          {{"standby", {"woses/wose-idle-#"}},
           {"attack", {"woses/wose-attack-#", "woses/wose"}},
           {"hit", {"woses/wose-defend"}},
           {"die", {"woses/wose-die-fall-{1-15}"}}},
          "woses/wose.png"},
-        {"bowman", "red", "human-loyalists/bowman", 130,
+        {"bowman", "red", "human-loyalists/bowman", 118,
          {{"standby", {"human-loyalists/bowman"}},
           {"attack", {"human-loyalists/bowman-bow", "human-loyalists/bowman-bow-attack-#"}},
           {"spattack", {"human-loyalists/bowman-melee-attack-#"}},
           {"hit", {"human-loyalists/bowman-bow-defend"}}},
          "humans/bowman.png"},
-        {"elvarcher", "blue", "elves-wood/archer", 130,
+        {"elvarcher", "blue", "elves-wood/archer", 118,
          {{"standby", {"elves-wood/archer-idle-#"}},
           {"attack", {"elves-wood/archer-bow", "elves-wood/archer-bow-attack#"}},
           {"spattack", {"elves-wood/archer-sword-#"}},
           {"hit", {"elves-wood/archer-bow-defend"}},
           {"die", {"elves-wood/archer-die#"}}},
          "elves/archer.png"},
-        {"mage", "red", "human-magi/mage", 130,
+        {"mage", "red", "human-magi/mage", 118,
          {{"standby", {"human-magi/mage-idle-#"}},
           {"attack", {"human-magi/mage-attack-magic#"}},
           {"spattack", {"human-magi/mage-attack-staff#"}},
           {"hit", {"human-magi/mage-defend"}},
           {"die", {"human-magi/mage-die-#"}}},
          "humans/mage.png"},
-        {"whitemage", "heal", "human-magi/white-mage", 130,
+        {"whitemage", "heal", "human-magi/white-mage", 118,
          {{"standby", {"human-magi/white-mage-idle-#"}},
           {"attack", {"human-magi/white-mage-magic-#"}},
           {"spattack", {"human-magi/white-mage-melee-#"}},
           {"hit", {"human-magi/white-mage-defend"}},
           {"die", {"human-magi/white-mage-die-#"}}},
          "humans/mage-white.png"},
-        {"elvshaman", "heal", "elves-wood/shaman", 130,
+        {"elvshaman", "heal", "elves-wood/shaman", 118,
          {{"standby", {"elves-wood/shaman-idle-#"}},
           {"attack", {"elves-wood/shaman-heal#"}},
           {"spattack", {"elves-wood/shaman-attack", "elves-wood/shaman-attack2"}},
           {"hit", {"elves-wood/shaman-defend"}}},
          "elves/shaman.png"},
-        {"loading_yadianna", "heal", "human-magi/white-mage", 130,
+        {"loading_yadianna", "heal", "human-magi/white-mage", 118,
          {{"standby", {"human-magi/white-mage-idle-#"}}}, "", "role/loading"},
     };
     static const std::vector<RoleSpec> monsters = {
-        {"wolf", "red", "monsters/wolf", 130,
+        {"wolf", "red", "monsters/wolf", 124,
          {{"run", {"monsters/wolf-moving"}},
           {"attack", {"monsters/wolf", "monsters/wolf-attack", "monsters/wolf-attack", "monsters/wolf"}},
           {"hit", {"monsters/wolf-defend-1", "monsters/wolf-defend-2"}}},
          ""},
-        {"bat", "blue", "undead/bat-se-1", 130,
+        {"bat", "blue", "undead/bat-se-1", 112,
          {{"standby", {"undead/bat-se-#"}}, {"run", {"undead/bat-se-#"}}}, "monsters/bat.png"},
-        {"spider", "green", "monsters/spider", 122,
+        {"spider", "green", "monsters/spider", 124,
          {{"attack", {"monsters/spider-melee-#"}}, {"spattack", {"monsters/spider-ranged-#"}}},
          "monsters/giant-spider.png"},
-        {"scorpion", "yellow", "monsters/scorpion/scorpion", 130,
+        {"scorpion", "yellow", "monsters/scorpion/scorpion", 120,
          {{"attack", {"monsters/scorpion/scorpion-pincer-#"}},
           {"spattack", {"monsters/scorpion/scorpion-stinger-#"}},
           {"hit", {"monsters/scorpion/scorpion-defend#"}}},
          "monsters/scorpion.png"},
-        {"skeleton", "blue", "undead-skeletal/skeleton/skeleton", 130,
+        {"skeleton", "blue", "undead-skeletal/skeleton/skeleton", 122,
          {{"standby", {"undead-skeletal/skeleton/skeleton-idle-#"}},
           {"run", {"undead-skeletal/skeleton/skeleton-se-run#"}},
           {"attack", {"undead-skeletal/skeleton/skeleton-se-melee#"}},
           {"hit", {"undead-skeletal/skeleton/skeleton-se-defend#"}},
           {"die", {"undead-skeletal/skeleton/skeleton-dying-#"}}},
          ""},
-        {"grunt", "red", "orcs/grunt", 130,
+        {"grunt", "red", "orcs/grunt", 122,
          {{"standby", {"orcs/grunt-stand-se-#"}},
           {"attack", {"orcs/grunt-attack-#"}},
           {"hit", {"orcs/grunt-defend-#"}},
           {"die", {"orcs/grunt-die-#"}}},
          "orcs/grunt.png"},
-        {"goblin", "green", "goblins/spearman", 122,
+        {"goblin", "green", "goblins/spearman", 114,
          {{"standby", {"goblins/spearman-idle-#"}},
           {"run", {"goblins/spearman-se-run#"}},
           {"attack", {"goblins/spearman-attack-se#"}},
           {"hit", {"goblins/spearman-defend"}},
           {"die", {"goblins/spearman-die-#"}}},
          "goblins/spearman.png"},
-        {"troll", "yellow", "trolls/whelp", 130,
+        {"troll", "yellow", "trolls/whelp", 124,
          {{"standby", {"trolls/whelp-idle-#"}},
           {"attack", {"trolls/whelp-attack-#"}},
           {"hit", {"trolls/whelp-defend", "trolls/whelp-defend-2"}}},
          "trolls/whelp.png"},
-        {"ghost", "blue", "undead/ghost-s-1", 130,
+        {"ghost", "blue", "undead/ghost-s-1", 118,
          {{"standby", {"undead/ghost-s-#"}}, {"attack", {"undead/ghost-s-attack-#"}}}, ""},
-        {"skelarcher", "green", "undead-skeletal/archer/archer", 130,
+        {"skelarcher", "green", "undead-skeletal/archer/archer", 122,
          {{"standby", {"undead-skeletal/archer/archer-idle-#"}},
           {"attack", {"undead-skeletal/archer/archer-bow", "undead-skeletal/archer/archer-bow-attack-#"}},
           {"spattack", {"undead-skeletal/archer/archer-attack"}},
           {"hit", {"undead-skeletal/archer/archer-bow-defend"}},
           {"die", {"undead-skeletal/archer/archer-die-#"}}},
          ""},
-        {"ogre", "red", "ogres/ogre", 190,
+        {"ogre", "red", "ogres/ogre", 200,
          {{"standby", {"ogres/ogre-idle-#", "ogres/ogre"}},
           {"attack", {"ogres/ogre-attack#"}},
           {"hit", {"ogres/ogre-defend"}}},
          "monsters/ogre.png"},
-        {"gryphon", "yellow", "monsters/gryphon", 185,
+        {"gryphon", "yellow", "monsters/gryphon", 210,
          {{"standby", {"monsters/gryphon-flying-#"}}, {"run", {"monsters/gryphon-flying-#"}}}, "monsters/gryphon.png"},
-        {"yeti", "blue", "monsters/yeti", 250,
+        {"yeti", "blue", "monsters/yeti", 260,
          {{"attack", {"monsters/yeti-attack#"}},
           {"hit", {"monsters/yeti-defend"}},
           {"die", {"monsters/yeti-die#"}}},
          "monsters/yeti.png"},
-        {"firedragon", "red", "monsters/fire-dragon", 280, {}, "monsters/fire-dragon.png"},
+        {"firedragon", "red", "monsters/fire-dragon", 270, {}, "monsters/fire-dragon.png"},
     };
     static const std::vector<RoleSpec> all = [] {
         std::vector<RoleSpec> v = heroes;

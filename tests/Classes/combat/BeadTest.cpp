@@ -743,16 +743,18 @@ protected:
         gridHeight = 146;
         beadOffY = 175;
         for (const char* role : {"swordsman", "spearman", "elvfighter", "pikeman", "whitemage", "elvarcher", "bowman",
-                                 "wose", "wolf", "skeleton", "troll"})
+                                 "wose", "wolf", "skeleton", "troll", "ogre", "firedragon"})
             setRoleRecord(role, "res_type", "1");
+        setRoleRecord("mage", "res_type", "2");
     }
     // A hero of the colour from the roster (the healing bead a white mage).
-    Bead* hero(int colour, int camp, int attack) {
+    // `red` names another role for the red heroes.
+    Bead* hero(int colour, int camp, int attack, const char* red = nullptr) {
         static const char* const kRoles[2][6] = {{"", "swordsman", "spearman", "elvfighter", "pikeman", "whitemage"},
                                                   {"", "bowman", "elvarcher", "wose", "pikeman", "whitemage"}};
         static const int kJobs[2][6] = {{0, 1, 2, 1, 2, 5}, {0, 4, 4, 3, 2, 5}};
         BeadModel* m = heroModel(colour, camp);
-        m->setRoleName(kRoles[camp - 1][colour]);
+        m->setRoleName(colour == 1 && red ? red : kRoles[camp - 1][colour]);
         m->setZhiye(kJobs[camp - 1][colour]);
         m->setAttack(attack, true);
         m->setRecover(attack / 3, true);
@@ -761,10 +763,10 @@ protected:
         board->addBead(b, true);
         return b;
     }
-    void fillSide(int camp, const char* const rows[4]) {
+    void fillSide(int camp, const char* const rows[4], const char* red = nullptr) {
         auto colourOf = [](char ch) { return ch == 'R' ? 1 : ch == 'B' ? 2 : ch == 'G' ? 3 : ch == 'Y' ? 4 : 5; };
         for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 3; ++c) hero(colourOf(rows[r][c]), camp, 20 + 37 * (r * 3 + c) % 180)->setNodeInfo(r, c, 0);
+            for (int c = 0; c < 3; ++c) hero(colourOf(rows[r][c]), camp, 20 + 37 * (r * 3 + c) % 180, red)->setNodeInfo(r, c, 0);
     }
     // The band of the window from y0 up, drawn at half size.
     Image drawBand(float y0, int w, int h) {
@@ -824,7 +826,43 @@ TEST_F(BeadPictureTest, GoldenMonsterWave) {
         }
     }
     stepFrames(1);
-    EXPECT_TRUE(matchesGolden("board_monster_wave", drawBand(80, 320, 330)));
+    EXPECT_TRUE(matchesGolden("board_monster_wave", drawBand(80, 320, 350)));
+}
+
+// The armature hero (the mage, shown at half its drawn size) stands in its cells like the frame
+// heroes, and a large monster and a boss stacked as a wave lays them out (bottom up, their heights
+// apart, a gap between) stand over their health bars.
+TEST_F(BeadPictureTest, GoldenMageAndBigMonsters) {
+    const char* one[4] = {"RBG", "YHR", "BGY", "HRB"};
+    fillSide(1, one, "mage");
+    int mages = 0;
+    for (Object* o : *board->getAllBeadArr()->array()) {
+        auto* b = static_cast<Bead*>(o);
+        if (b->getRoleName() != "mage") continue;
+        ++mages;
+        EXPECT_EQ(b->getRoleSprite()->getAnimaType(), 2);
+    }
+    EXPECT_EQ(mages, 3);
+    std::vector<Bead*> wave;
+    for (const char* role : {"firedragon", "ogre"}) {
+        BeadModel* m = monsterModel(80, 100);
+        m->setRoleName(role);
+        Bead* b = Bead::creatMe(m, true);
+        board->addBead(b, true);
+        b->updateBlood(true);
+        wave.push_back(b);
+    }
+    int sum = 0;
+    for (Bead* b : wave) sum += static_cast<int>(b->getShowSize().height);
+    const int gap = (4 * gridHeight - sum) / 3;
+    ASSERT_GT(gap, 0) << "both fit the grid's height";
+    int y = 165 + 60 + gap;
+    for (auto it = wave.rbegin(); it != wave.rend(); ++it) {
+        (*it)->setPosition(520, static_cast<float>(y));
+        y += gap + static_cast<int>((*it)->getShowSize().height);
+    }
+    stepFrames(1);
+    EXPECT_TRUE(matchesGolden("board_mage_big_monsters", drawBand(80, 320, 400)));
 }
 
 }  // namespace

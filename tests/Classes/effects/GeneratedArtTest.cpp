@@ -3,6 +3,7 @@
 // frame forms, the bitmap fonts draw digits, and heroes show their bead colour on screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Classes/effects/EffBase.h"
@@ -76,6 +77,64 @@ TEST_F(GeneratedArtTest, EveryFrameRolePlaysEveryLabelFromItsSheet) {
         EXPECT_GE(std::max(canvas.width, canvas.height), 100) << c.role;
     }
     EXPECT_FALSE(log.contains("rosouce errow")) << "a sequence was searched and not found";
+}
+
+// Where a figure stands in a drawing: its opaque box, in rows and columns of the picture.
+struct Figure {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+Figure figureIn(const Image& img) {
+    Figure f;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            if (img.colorAt(x, y).a < 128) continue;
+            if (f.top < 0) f.top = y;
+            f.bottom = y;
+            f.left = f.left < 0 ? x : std::min(f.left, x);
+            f.right = std::max(f.right, x);
+        }
+    return f;
+}
+
+// The battle stands a role on its sprite's origin (a hero on its cell's floor over its shadow, a
+// monster over its health bar): the standing frame's lowest opaque row is the one just above the
+// origin, the figure straddles it and rises above it, facing either way.
+TEST_F(GeneratedArtTest, EveryRoleStandsWithItsFeetOnTheOrigin) {
+    constexpr int W = 640, H = 640, X = 320, Y = 200;
+    const int feetRow = H - Y - 1;
+    for (const RoleCase& c : kFrameRoles) {
+        SpriteBase* s = role(c.role, "1");
+        s->setPosition(Point(X, Y));
+        s->gotoAndStop("standby", 1, true);
+        const int frames = s->getTotalFrame();
+        ASSERT_GE(frames, 1) << c.role;
+        for (float facing : {1.0f, -1.0f}) {
+            s->setScaleX(facing);
+            for (int i = 1; i <= frames; ++i) {
+                s->gotoAndStop("standby", i, true);
+                const Figure f = figureIn(drawNode(s, W, H, Rgba(0, 0, 0, 0)));
+                ASSERT_GE(f.bottom, 0) << c.role << " frame " << i;
+                // The first frame is the one measured; the idle poses after it may lower a weapon.
+                EXPECT_NEAR(f.bottom, feetRow, i == 1 ? 2 : 10) << c.role << " frame " << i << " facing " << facing;
+                EXPECT_LT(f.left, X) << c.role << " frame " << i;
+                EXPECT_GT(f.right, X) << c.role << " frame " << i;
+                EXPECT_GE(feetRow - f.top, 60) << c.role << " frame " << i;
+            }
+        }
+        s->removeFromParent();
+    }
+    // The armature hero, at the half size the battle shows it at, stands the same way.
+    SpriteBase* mage = role("mage", "2");
+    mage->setScale(0.5f);
+    mage->setPosition(Point(X, Y));
+    mage->gotoAndStop("standby", 1, true);
+    stepFrames(1);
+    const Figure f = figureIn(drawNode(mage, W, H, Rgba(0, 0, 0, 0)));
+    ASSERT_GE(f.bottom, 0);
+    EXPECT_NEAR(f.bottom, feetRow, 2);
+    EXPECT_LT(f.left, X);
+    EXPECT_GT(f.right, X);
+    EXPECT_NEAR(feetRow - f.top, 118, 6) << "as tall as the other heroes";
 }
 
 TEST_F(GeneratedArtTest, TheMageIsAnArmatureWithEveryMovement) {
@@ -166,7 +225,7 @@ TEST_F(GeneratedArtTest, EveryHeroShowsItsBeadColourMoreThanAnyOther) {
         if (c.colour.empty()) continue;
         SpriteBase* s = role(c.role, "1");
         s->gotoAndStop("standby", 1, true);
-        s->setPosition(Point(80, 80));
+        s->setPosition(Point(80, 16));  // standing on its feet, the whole figure above them
         const Image img = drawNode(s, 160, 160, Rgba(0, 0, 0, 255));
         s->removeFromParent();
         std::string best;

@@ -3,6 +3,7 @@
 // trimmed frames in their untrimmed places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/core/AutoreleasePool.h"
@@ -12,6 +13,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/artgen/Output.h"
 #include "tools/artgen/Picture.h"
+#include "tools/artgen/Roles.h"
 #include "tools/artgen/Sheet.h"
 #include "tools/artgen/TeamColour.h"
 
@@ -132,6 +134,42 @@ TEST(SheetTest, TheFrameCacheReadsTrimmedFramesBackInPlace) {
     lune::TextureCache::instance().removeAllTextures();
     lune::AutoreleasePool::current().drain();
     lune::FileUtils::instance().reset();
+}
+
+// A figure lands with its feet (the lowest opaque row of the standing picture) on the canvas
+// centre, its longer side at the asked size, whatever the picture's place on its source canvas.
+TEST(FigurePlacementTest, TheFeetLandOnTheCanvasCentreAtTheAskedSize) {
+    struct Case {
+        const char* what;
+        int srcW, srcH;     // the role's source canvas
+        int picW, picH;     // the standing picture, centred on it
+        Box body;           // the opaque figure on the picture
+        double size, lift;
+        double dx;          // the figure's centre right of the picture's centre, in output pixels
+    };
+    const Case cases[] = {
+        {"a unit low on its hex", 72, 72, 72, 72, {30, 10, 20, 40}, 120, 0, 4 * 3.0},
+        {"a small picture on a larger canvas", 120, 120, 72, 72, {26, 20, 20, 30}, 90, 0, 0},
+        {"a wide beast", 72, 72, 72, 72, {6, 40, 60, 20}, 120, 0, 0},
+        {"lifted by a rim", 72, 72, 72, 72, {30, 10, 20, 40}, 120, 2, 4 * 3.0},
+    };
+    for (const Case& c : cases) {
+        const Picture base = block(c.picW, c.picH, c.body.x, c.body.y, c.body.w, c.body.h, 1, 1, 1, 1);
+        const FigurePlacement at = placeFigure(base, c.srcW, c.srcH, c.size, c.lift);
+        EXPECT_EQ(at.width % 2, 0) << c.what;
+        EXPECT_EQ(at.height % 2, 0) << c.what;
+        const Box b = placedFigure(base, c.srcW, c.srcH, at).opaqueBounds(128);
+        ASSERT_FALSE(b.empty()) << c.what;
+        // Image rows run down: the feet's row is the last one above the centre line.
+        EXPECT_NEAR(b.y + b.h, at.height / 2.0 - c.lift, 1.0) << c.what;
+        EXPECT_NEAR(std::max(b.w, b.h), c.size, 1.0) << c.what;
+        EXPECT_NEAR(b.x + b.w / 2.0, at.width / 2.0 + c.dx, 1.0) << c.what;
+        // A pose moved down by 5 source pixels sinks below the centre by 5 x the scale, still on
+        // the canvas.
+        const Box sunk = placedFigure(base, c.srcW, c.srcH, at, 0, 5).opaqueBounds(128);
+        EXPECT_NEAR(sunk.y + sunk.h, at.height / 2.0 - c.lift + 5 * at.scale, 1.0) << c.what;
+        EXPECT_LE(sunk.y + sunk.h, at.height) << c.what;
+    }
 }
 
 TEST(OutputTest, AMissingSourceIsAnErrorAndEveryInputIsRecorded) {
