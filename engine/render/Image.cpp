@@ -31,6 +31,23 @@ Rgba Image::colorAt(int x, int y) const { return px::unpremultiply(at(x, y)); }
 
 void Image::setColor(int x, int y, Rgba straight) { set(x, y, px::premultiply(straight)); }
 
+bool Image::readPngSize(const std::string& bytes, int& width, int& height, std::string* error) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
+        if (error) *error = img.message;
+        png_image_free(&img);
+        return false;
+    }
+    const bool inRange = img.width > 0 && img.height > 0 && img.width <= kMaxSide && img.height <= kMaxSide;
+    if (!inRange && error) *error = "picture size out of range";
+    width = int(img.width);
+    height = int(img.height);
+    png_image_free(&img);
+    return inRange;
+}
+
 bool Image::decodePng(const std::string& bytes, std::string* error) {
     png_image img;
     std::memset(&img, 0, sizeof img);

@@ -36,6 +36,9 @@ public:
     // PNG bytes (any colour type libpng reads) to a premultiplied picture. False, with the reason
     // in *error, for data that is not a readable PNG or is larger than 16384 x 16384.
     bool decodePng(const std::string& bytes, std::string* error = nullptr);
+    // The size a PNG's header gives, read without decoding its pixels; false as decodePng is for a
+    // header that is not PNG or a size out of range.
+    static bool readPngSize(const std::string& bytes, int& width, int& height, std::string* error = nullptr);
     bool loadPngFile(const std::string& path, std::string* error = nullptr);
     // Straight-alpha RGBA PNG, as PNG files expect.
     bool encodePng(std::string& out) const;

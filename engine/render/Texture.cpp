@@ -6,6 +6,25 @@ namespace lune {
 
 Texture* Texture::create(Image image) { return autoreleased(new Texture(std::move(image))); }
 
+Texture* Texture::createDeferred(std::string pngBytes, int width, int height) {
+    Texture* t = create(Image());
+    t->pending_ = std::move(pngBytes);
+    t->width_ = width;
+    t->height_ = height;
+    return t;
+}
+
+void Texture::decodePending() const {
+    std::string bytes = std::move(pending_);
+    pending_.clear();
+    std::string err;
+    if (!image_.decodePng(bytes, &err) || image_.width() != width_ || image_.height() != height_) {
+        if (err.empty()) err = "its pixels do not match its header";
+        log("Texture: \"%s\" is not a readable PNG: %s", key_.c_str(), err.c_str());
+        image_ = Image(width_, height_, 0);
+    }
+}
+
 Texture* Texture::createEmpty(int width, int height) { return create(Image(width, height, 0)); }
 
 Texture* Texture::createFromPngFile(const std::string& path) {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -84,11 +83,15 @@ bool FileUtils::isFileExist(const std::string& nameOrPath) const {
 bool FileUtils::getContents(const std::string& nameOrPath, std::string& out) const {
     const std::string full = fullPathForFilename(nameOrPath);
     if (full.empty()) return false;
-    std::ifstream in(full, std::ios::binary);
+    std::ifstream in(full, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+    // One read of the whole file (a stream copy goes through a buffer a few bytes at a time).
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (size > 0 && !in.read(bytes.data(), size)) return false;
+    out = std::move(bytes);
     return true;
 }
 

@@ -82,6 +82,11 @@ FontFace* FontFace::open(const std::string& fileOrName, float pixelSize) {
     const int sizeKey = int(std::lround(pixelSize * 64));
     FileUtils& fu = FileUtils::instance();
     std::string path = fileOrName.empty() ? std::string() : fu.fullPathForFilename(fileOrName);
+    if (!path.empty()) {
+        // A face already open needs no second read of its file.
+        auto cached = faceCache().find(std::make_pair(path, sizeKey));
+        if (cached != faceCache().end()) return cached->second;
+    }
     bool fallback = false;
     std::string bytes;
     if (path.empty() || !fu.getContents(path, bytes)) {

@@ -28,13 +28,13 @@ Texture* TextureCache::addImage(const std::string& name) {
         log("TextureCache: cannot read \"%s\"", path.c_str());
         return nullptr;
     }
-    Image img;
+    int w = 0, h = 0;
     std::string err;
-    if (!img.decodePng(bytes, &err)) {
+    if (!Image::readPngSize(bytes, w, h, &err)) {
         log("TextureCache: \"%s\" is not a readable PNG: %s", path.c_str(), err.c_str());
         return nullptr;
     }
-    Texture* t = Texture::create(std::move(img));
+    Texture* t = Texture::createDeferred(std::move(bytes), w, h);
     t->setKey(path);
     t->retain();
     textures_[path] = t;

@@ -182,6 +182,33 @@ TEST_F(SheetCacheTest, LoadingASheetAgainKeepsTheCachedFrames) {
     hero0->release();
 }
 
+TEST_F(SheetCacheTest, TexturesDecodeTheirPixelsOnlyWhenFirstAskedFor) {
+    TextureCache& textures = TextureCache::instance();
+    Texture* t = textures.addImage("heroes.png");
+    ASSERT_NE(t, nullptr);
+    // Sheets and frames need only the size, which the header gives.
+    EXPECT_FALSE(t->isDecoded());
+    EXPECT_EQ(t->contentSize(), Size(32, 32));
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("heroes.plist"));
+    EXPECT_FALSE(t->isDecoded());
+    // The pixels are the file's once asked for.
+    EXPECT_EQ(t->image(), test::quadrantImage(32, 32));
+    EXPECT_TRUE(t->isDecoded());
+
+    // A header that reads but pixels that do not: logged once when first drawn, then transparent.
+    std::string bytes;
+    ASSERT_TRUE(FileUtils::instance().getContents("other.png", bytes));
+    bytes.resize(bytes.size() / 2);
+    std::ofstream(dir.path() + "/cut.png", std::ios::binary) << bytes;
+    Texture* cut = textures.addImage("cut.png");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->width(), 16);
+    EXPECT_EQ(log.countContaining("not a readable PNG"), 0u);
+    EXPECT_EQ(cut->image(), Image(16, 16, 0));
+    EXPECT_EQ(cut->image().width(), 16);
+    EXPECT_EQ(log.countContaining("not a readable PNG"), 1u);
+}
+
 TEST_F(SheetCacheTest, TextureCacheSharesAndReportsMissingFiles) {
     TextureCache& textures = TextureCache::instance();
     Texture* a = textures.addImage("heroes.png");
