@@ -4,9 +4,9 @@
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
+#include "Classes/combat/Bead.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
-#include "Classes/effects/EffUtil.h"
 #include "Classes/loader/LoaderManager.h"
 #include "Classes/models/PlayerModel.h"
 #include "Classes/models/RoleModel.h"
@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kSilenced = 20;
-const lune::Rgb kGlow(255, 240, 120);
 
 std::string languageText(const std::string& key) {
     LuaManage* h = LuaManage::sharedHD(false);
@@ -124,8 +123,12 @@ void Tips_skill::setGlow(bool on) {
     if (!skill) return;
     LuaArray* beads = Fight_skill::getSkillTargetArr(skill->getIntValueDic("camp"), skill->targetMap(), nullptr, nullptr);
     if (!beads) return;
-    for (int i = 0; i < beads->count(); ++i)
-        if (auto* n = dynamic_cast<lune::Node*>(beads->getObjectAtIndex(i))) EffUtil::setColorMatrixColorViewOne(n, kGlow, on);
+    for (int i = 0; i < beads->count(); ++i) {
+        auto* bead = dynamic_cast<Bead*>(beads->getObjectAtIndex(i));
+        if (!bead) continue;
+        if (on) bead->preSkillEff(0);
+        else bead->removePreSkillEff(0);
+    }
 }
 
 void Tips_skill::beginShow() {
