@@ -31,25 +31,11 @@ Rgba Image::colorAt(int x, int y) const { return px::unpremultiply(at(x, y)); }
 
 void Image::setColor(int x, int y, Rgba straight) { set(x, y, px::premultiply(straight)); }
 
-bool Image::readPngSize(const std::string& bytes, int& width, int& height, std::string* error) {
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
-        if (error) *error = img.message;
-        png_image_free(&img);
-        return false;
-    }
-    const bool inRange = img.width > 0 && img.height > 0 && img.width <= kMaxSide && img.height <= kMaxSide;
-    if (!inRange && error) *error = "picture size out of range";
-    width = int(img.width);
-    height = int(img.height);
-    png_image_free(&img);
-    return inRange;
-}
+namespace {
 
-bool Image::decodePng(const std::string& bytes, std::string* error) {
-    png_image img;
+// Reads the header into img; false (img freed, the reason in *error) for data that is not PNG or
+// a size out of range.
+bool beginPng(png_image& img, const std::string& bytes, std::string* error) {
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
@@ -62,6 +48,23 @@ bool Image::decodePng(const std::string& bytes, std::string* error) {
         png_image_free(&img);
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool Image::readPngSize(const std::string& bytes, int& width, int& height, std::string* error) {
+    png_image img;
+    if (!beginPng(img, bytes, error)) return false;
+    width = int(img.width);
+    height = int(img.height);
+    png_image_free(&img);
+    return true;
+}
+
+bool Image::decodePng(const std::string& bytes, std::string* error) {
+    png_image img;
+    if (!beginPng(img, bytes, error)) return false;
     img.format = PNG_FORMAT_RGBA;
     std::vector<uint32_t> pixels(std::size_t(img.width) * img.height);
     if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) {
