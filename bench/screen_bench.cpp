@@ -52,12 +52,8 @@ World& world() {
     LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "101010101", &started);
     FightLayer* layer = nullptr;
     for (int i = 0; i < 3000 && !layer; ++i) {
-        FightLayer* l = FightLayer::getInstance(false);
-        if (l && FightManage::getInstance()->getFightState() == FightManage::kStateInPlay && l->getActSide() == 1 &&
-            l->getLinkState() == 0)
-            layer = l;
-        else
-            w.view->run(1);
+        layer = FightLayer::awaitingPlayersChain();
+        if (!layer) w.view->run(1);
     }
     if (!layer) return w;
     // A chain held under the finger: its lines, markers and total stay on screen.

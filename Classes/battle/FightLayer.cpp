@@ -290,6 +290,14 @@ void FightLayer::creatFight(lune::Object*) {
     }
 }
 
+FightLayer* FightLayer::awaitingPlayersChain() {
+    FightLayer* l = getInstance(false);
+    if (l && FightManage::getInstance()->getFightState() == FightManage::kStateInPlay && l->getActSide() == 1 &&
+        l->getLinkState() == 0)
+        return l;
+    return nullptr;
+}
+
 // ---- BattleBoard --------------------------------------------------------------------------------
 
 FightPlayerData* FightLayer::getFightPlayerData(int camp) { return camp == 1 ? playerData : camp == 2 ? opponentData : nullptr; }

@@ -76,6 +76,9 @@ public:
     int getChainLength() const;
     int getActSide() const { return actSide; }
     int getLinkState() const { return linkState; }
+    // The battle is in play, it is the player's side's turn and no chain is being drawn: a finger
+    // may start one now.
+    static FightLayer* awaitingPlayersChain();
     bool isTimedMode() const { return timedMode; }
     bool isTimerRunning() const { return timerRunning; }
     int getScoreTime() const { return getValue("score_time"); }

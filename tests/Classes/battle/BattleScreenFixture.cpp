@@ -118,10 +118,7 @@ void BattleScreenFixture::startBattle(const std::string& level, bool autoPlay) {
 
 FightLayer* BattleScreenFixture::untilPlayersTurn(int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
-        FightLayer* l = FightLayer::getInstance(false);
-        if (l && FightManage::getInstance()->getFightState() == FightManage::kStateInPlay && l->getActSide() == 1 &&
-            l->getLinkState() == 0)
-            return l;
+        if (FightLayer* l = FightLayer::awaitingPlayersChain()) return l;
         stepFrames(1);
     }
     return nullptr;

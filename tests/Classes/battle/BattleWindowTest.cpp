@@ -76,10 +76,7 @@ protected:
     }
     FightLayer* windowedTurn(int maxFrames = 600) {
         for (int i = 0; i < maxFrames; ++i) {
-            FightLayer* l = FightLayer::getInstance(false);
-            if (l && FightManage::getInstance()->getFightState() == FightManage::kStateInPlay && l->getActSide() == 1 &&
-                l->getLinkState() == 0)
-                return l;
+            if (FightLayer* l = FightLayer::awaitingPlayersChain()) return l;
             view.run(1);
         }
         return nullptr;

@@ -71,10 +71,7 @@ protected:
     // Steps until the battle is in play and the player's side may draw a chain.
     FightLayer* untilPlayersTurn(int maxFrames = 3000) {
         for (int i = 0; i < maxFrames; ++i) {
-            FightLayer* l = FightLayer::getInstance(false);
-            if (l && FightManage::getInstance()->getFightState() == FightManage::kStateInPlay && l->getActSide() == 1 &&
-                l->getLinkState() == 0)
-                return l;
+            if (FightLayer* l = FightLayer::awaitingPlayersChain()) return l;
             stepFrames(1);
         }
         return nullptr;
