@@ -1056,8 +1056,9 @@ bool FightLayer::creatEnemy() {
     const float x = getFightWave() >= 2 ? 840.0f : 520.0f;
     for (int i = k - 1; i >= 0; --i) {
         Bead* e = made[i];
-        e->setPosition(x, static_cast<float>(y));
-        e->setNodeInfo(i, 0, -1);
+        // The column is the wave's own: a move to a grid cell would send the monster to the
+        // mirrored cell pushed 300 further right, off the screen.
+        e->setRowInColumn(i, 0);
         e->setPosition(x, static_cast<float>(y));
         y += g + static_cast<int>(e->getShowSize().height);
     }
