@@ -1,10 +1,11 @@
-// Where the shipped content's monsters stand: every wave of a level, looked at whenever the
-// player's side is about to act (the monsters are at rest then), through the real battle layer,
-// beads, scripts and packed tables.
+// Where the shipped content puts things on the battle screen: every wave's monsters, looked at
+// when the player's side is about to act (the monsters are at rest then), and the HUD around them,
+// through the real battle layer, beads, HUD, scripts, packed tables and generated pictures.
 #include "tests/support/AppFixture.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,12 +15,14 @@
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/FightRunner.h"
+#include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/script/LuaDictionary.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/loop/Loop.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/scene/Stage.h"
+#include "engine/ui/Widget.h"
 
 namespace lune::test {
 namespace {
@@ -29,7 +32,7 @@ struct Seen {
     int row;
 };
 
-class ContentPlacementTest : public AppFixture, public ::testing::WithParamInterface<std::tuple<const char*, long>> {
+class ContentScreen : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -43,6 +46,8 @@ protected:
         AppFixture::TearDown();
     }
 };
+
+class ContentPlacementTest : public ContentScreen, public ::testing::WithParamInterface<std::tuple<const char*, long>> {};
 
 TEST_P(ContentPlacementTest, EveryWavesMonstersStandInOneColumnOnTheScreen) {
     const auto [level, seed] = GetParam();
@@ -95,6 +100,104 @@ TEST_P(ContentPlacementTest, EveryWavesMonstersStandInOneColumnOnTheScreen) {
             }
         }
     }
+}
+
+// Where a widget draws on the screen: its own plain nodes (pictures, texts), not the widgets in it.
+Rect drawnRect(Node* n, bool isTop = true) {
+    Rect r;
+    bool any = false;
+    if (!isTop && n->contentSize().width > 0 && n->contentSize().height > 0) {
+        const Size s = n->contentSize();
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (Point c : {Point(0, 0), Point(s.width, 0), Point(0, s.height), Point(s.width, s.height)}) {
+            const Point w = n->convertToWorldSpace(c);
+            x0 = std::min(x0, w.x), y0 = std::min(y0, w.y), x1 = std::max(x1, w.x), y1 = std::max(y1, w.y);
+        }
+        r = Rect(x0, y0, x1 - x0, y1 - y0);
+        any = true;
+    }
+    for (Node* c : n->children()) {
+        if (!c->isVisible() || dynamic_cast<UIWidget*>(c)) continue;
+        const Rect cr = drawnRect(c, false);
+        if (cr.size.width <= 0) continue;
+        r = any ? r.unionWith(cr) : cr;
+        any = true;
+    }
+    return any ? r : Rect();
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    const Rect i = a.intersection(b);
+    return i.size.width > 1 && i.size.height > 1;
+}
+
+std::string describe(const Rect& r) {
+    return "(" + std::to_string(int(r.minX())) + ".." + std::to_string(int(r.maxX())) + ", " + std::to_string(int(r.minY())) +
+           ".." + std::to_string(int(r.maxY())) + ")";
+}
+
+TEST_F(ContentScreen, TheHudsWidgetsKeepClearOfEachOtherAndOfTheMonsters) {
+    srand48(2);
+    const char* top[] = {"label_wave", "LabelBMFont_score", "bar_score", "Button_speed", "btn_menu",
+                         "icon_box", "label_box", "icon_money", "label_money", "aurin_back"};
+    std::map<std::string, Rect> drawn;
+    std::string speedTitle, autoTitle;
+    std::vector<Rect> monsters;
+    std::set<int> wavesSeen;
+    FightRunner::Options o;
+    o.level = "101010105";
+    o.autoPlay = true;
+    o.stepFrame = [&](float dt) {
+        Loop::instance().step(dt);
+        FightLayer* layer = FightLayer::getInstance(false);
+        UI_play* hud = UI_play::getInstance(false);
+        if (!layer || !hud || FightManage::getInstance()->getFightState() != FightManage::kStateInPlay ||
+            layer->getActSide() != 1 || !wavesSeen.insert(layer->getFightWave()).second)
+            return;
+        if (drawn.empty()) {
+            for (const char* name : top) {
+                UIWidget* w = hud->widget(name);
+                if (w && w->isVisible()) drawn[name] = drawnRect(w);
+            }
+            speedTitle = UI_play::textOf(hud->widget("Button_speed"));
+            autoTitle = UI_play::textOf(hud->widget("Button_autoFight"));
+            drawn["comboBg"] = drawnRect(hud->widget("comboBg"), false);
+        }
+        for (int k = 1; k <= 4; ++k) {
+            auto* e = dynamic_cast<Bead*>(layer->getEnemyDic()->objectForKey(k));
+            if (!e) continue;
+            const Point at = layer->convertToWorldSpace(e->position());
+            const Size s = e->getShowSize();
+            monsters.push_back(Rect(at.x - s.width / 2, at.y, s.width, s.height));
+        }
+    };
+    FightRunner::Summary s;
+    std::string reason;
+    ASSERT_EQ(FightRunner::run(o, s, reason), FightRunner::kEnded) << reason;
+    ASSERT_GE(wavesSeen.size(), 2u);
+
+    // Both buttons say what they do.
+    EXPECT_FALSE(speedTitle.empty()) << "the speed button has no caption";
+    EXPECT_FALSE(autoTitle.empty());
+    // Every widget of the top band draws something, inside the band, and none over another.
+    const Size win = Stage::instance().viewport().designSize();
+    const Rect band(0, win.height - 110, win.width, 110);
+    for (const char* name : top) {
+        if (!drawn.count(name)) continue;
+        SCOPED_TRACE(name);
+        const Rect r = drawn[name];
+        EXPECT_GT(r.size.width, 0);
+        EXPECT_TRUE(band.intersection(r) == r) << describe(r) << " leaves the band " << describe(band);
+        for (const char* other : top) {
+            if (std::string(other) <= name || !drawn.count(other)) continue;
+            EXPECT_FALSE(overlap(r, drawn[other])) << describe(r) << " overlaps " << other << " " << describe(drawn[other]);
+        }
+    }
+    // The combo box stands clear of every monster of every wave.
+    ASSERT_GT(drawn["comboBg"].size.width, 0);
+    ASSERT_FALSE(monsters.empty());
+    for (const Rect& m : monsters)
+        EXPECT_FALSE(overlap(drawn["comboBg"], m)) << "the combo box " << describe(drawn["comboBg"]) << " covers a monster " << describe(m);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ContentPlacementTest,
