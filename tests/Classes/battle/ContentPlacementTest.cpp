@@ -139,7 +139,7 @@ std::string describe(const Rect& r) {
 TEST_F(ContentScreen, TheHudsWidgetsKeepClearOfEachOtherAndOfTheMonsters) {
     srand48(2);
     const char* top[] = {"label_wave", "LabelBMFont_score", "bar_score", "Button_speed", "btn_menu",
-                         "icon_box", "label_box", "icon_money", "label_money", "aurin_back"};
+                         "icon_box", "label_box", "icon_money", "label_money", "aurin_back", "nextBg"};
     std::map<std::string, Rect> drawn;
     std::string speedTitle, autoTitle;
     std::vector<Rect> monsters;
