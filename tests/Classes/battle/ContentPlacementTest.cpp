@@ -1,7 +1,7 @@
 // Where the shipped content puts things on the battle screen: every wave's monsters, looked at
 // when the player's side is about to act (the monsters are at rest then), and the HUD around them,
 // through the real battle layer, beads, HUD, scripts, packed tables and generated pictures.
-#include "tests/support/AppFixture.h"
+#include "tests/Classes/battle/ContentFixture.h"
 
 #include <algorithm>
 #include <map>
@@ -32,20 +32,7 @@ struct Seen {
     int row;
 };
 
-class ContentScreen : public AppFixture {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        FileUtils::instance().setSearchPaths(
-            {std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources", TAMBERLUNE_GENERATED_DIR, TAMBERLUNE_CONTENT_DIR});
-        buildRootScene();
-        ASSERT_TRUE(LuaManage::runMainScript(std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/lua/content_runner.lua"));
-    }
-    void TearDown() override {
-        FightRecord::finish();
-        AppFixture::TearDown();
-    }
-};
+using ContentScreen = ContentFixture;
 
 class ContentPlacementTest : public ContentScreen, public ::testing::WithParamInterface<std::tuple<const char*, long>> {};
 
