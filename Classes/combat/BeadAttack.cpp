@@ -822,7 +822,6 @@ void BeadAttack::enemyAttackFunEvent(Bead* bead) {
 void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
     BeadAttack* a = of(bead);
     a->setNowSkill(skill);
-    constexpr int kBubbleTag = 992;
     const std::string info = skill ? skill->getSkillInfo() : std::string();
     if (info.empty()) {
         bead->removeChildByTag(kBubbleTag);
@@ -835,11 +834,16 @@ void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
         bubble->setPosition(0, bead->getShowSize().height);
         bead->addChild(bubble, 5, kBubbleTag);
     }
-    bubble->removeChildByTag(101);
+    bubble->removeChildByTag(kBubbleTextTag);
     if (lune::TextLabel* label = lune::TextLabel::create(info, normalFontName, 22)) {
         label->setColor(lune::Rgb(0, 0, 0));
         label->setPosition(bubble->contentSize().width / 2, bubble->contentSize().height / 2 + 6);
-        bubble->addChild(label, 0, 101);
+        // A text longer than the bubble is shrunk to fit it, so it never runs past the bubble's
+        // edge (nor, for the column at the screen's right, off the screen).
+        const float room = bubble->contentSize().width - 24;
+        const float wide = label->contentSize().width;
+        if (room > 0 && wide > room) label->setScale(room / wide);
+        bubble->addChild(label, 0, kBubbleTextTag);
     }
 }
 

@@ -51,6 +51,9 @@ public:
     static void enemyAttackFunEvent(Bead* bead);
     // The skill the monster announces for its next attack (none clears it).
     static void setNowEnemyUseSKill(Bead* bead, SkillData* skill);
+    // The skill bubble's tag on the bead, and its text's tag on the bubble.
+    static constexpr int kBubbleTag = 992;
+    static constexpr int kBubbleTextTag = 101;
     // The next skill of a monster's ordered list (defence skills skipped), or none.
     static SkillData* checkSkillUse(BeadModel* model);
     // The monster's shield, weak point, reflect and absorb skills, each when that defence is absent.

@@ -17,6 +17,7 @@
 #include "Classes/battle/FightRunner.h"
 #include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/BeadAttack.h"
 #include "Classes/script/LuaDictionary.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/loop/Loop.h"
@@ -130,6 +131,7 @@ TEST_F(ContentScreen, TheHudsWidgetsKeepClearOfEachOtherAndOfTheMonsters) {
     std::map<std::string, Rect> drawn;
     std::string speedTitle, autoTitle;
     std::vector<Rect> monsters;
+    std::vector<std::pair<Rect, Rect>> bubbles;  // a skill bubble and its text
     std::set<int> wavesSeen;
     FightRunner::Options o;
     o.level = "101010105";
@@ -156,6 +158,10 @@ TEST_F(ContentScreen, TheHudsWidgetsKeepClearOfEachOtherAndOfTheMonsters) {
             const Point at = layer->convertToWorldSpace(e->position());
             const Size s = e->getShowSize();
             monsters.push_back(Rect(at.x - s.width / 2, at.y, s.width, s.height));
+            if (Node* bubble = e->getChildByTag(BeadAttack::kBubbleTag)) {
+                if (Node* words = bubble->getChildByTag(BeadAttack::kBubbleTextTag))
+                    bubbles.push_back({drawnRect(bubble, false), drawnRect(words, false)});
+            }
         }
     };
     FightRunner::Summary s;
@@ -183,6 +189,12 @@ TEST_F(ContentScreen, TheHudsWidgetsKeepClearOfEachOtherAndOfTheMonsters) {
     // The combo box stands clear of every monster of every wave.
     ASSERT_GT(drawn["comboBg"].size.width, 0);
     ASSERT_FALSE(monsters.empty());
+    // Each skill bubble's text stays inside its bubble, and the bubble on the screen.
+    ASSERT_FALSE(bubbles.empty()) << "the level's monsters announce skills";
+    for (const auto& [bubble, words] : bubbles) {
+        EXPECT_TRUE(bubble.intersection(words) == words) << describe(words) << " runs out of its bubble " << describe(bubble);
+        EXPECT_TRUE(Rect(0, 0, win.width, win.height).intersection(bubble) == bubble) << describe(bubble);
+    }
     for (const Rect& m : monsters)
         EXPECT_FALSE(overlap(drawn["comboBg"], m)) << "the combo box " << describe(drawn["comboBg"]) << " covers a monster " << describe(m);
 }
