@@ -1072,8 +1072,9 @@ bool FightLayer::creatEnemy() {
     const float x = getFightWave() >= 2 ? 840.0f : 520.0f;
     for (int i = k - 1; i >= 0; --i) {
         Bead* e = made[i];
-        // The row is the monster's index; it stands where the wave's column puts it, not in a cell.
-        e->setNodeInfo(i, 0, 0);
+        // The column is the wave's own: a move to a grid cell would send the monster to the
+        // mirrored cell pushed 300 further right, off the screen.
+        e->setRowInColumn(i, 0);
         e->setPosition(x, static_cast<float>(y));
         y += g + static_cast<int>(e->getShowSize().height);
     }

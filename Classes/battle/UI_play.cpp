@@ -1,5 +1,6 @@
 #include "Classes/battle/UI_play.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Classes/app/LayerManage.h"
@@ -186,7 +187,16 @@ bool UI_play::initMe() {
     if (aurin && host())
         host()->cppCallLuaFun("createdItemViewStatic", "%o%d%d%d%d%d%b%:%o", aurin, 1, 0, 0, 0, 0, false, &aurinView);
     if (auto* view = dynamic_cast<lune::Node*>(aurinView); view && widget("aurin_back")) {
-        widget("aurin_back")->addChild(view);
+        // The holder is the picture's place: centred in it, a larger picture shrunk to fit.
+        lune::UIWidget* holder = widget("aurin_back");
+        const lune::Size room = holder->contentSize();
+        const lune::Size own = view->contentSize();
+        if (own.width > room.width || own.height > room.height) {
+            if (own.width > 0 && own.height > 0 && room.width > 0 && room.height > 0)
+                view->setScale(std::min(room.width / own.width, room.height / own.height));
+        }
+        view->setPosition(room.width * 0.5f, room.height * 0.5f);
+        holder->addChild(view);
     } else {
         show(widget("aurin_back"), false);
         show(widget("nextBg"), false);

@@ -502,6 +502,12 @@ void Bead::setNodeInfo(int newRow, int newCol, int moveMode) {
     }
 }
 
+void Bead::setRowInColumn(int newRow, int newCol) {
+    row = newRow;
+    col = newCol;
+    nodePos = lune::Point(static_cast<float>(row), static_cast<float>(col));
+}
+
 void Bead::toPos(int moveMode, int oldRow, int oldCol) {
     stopActionByTag(kMoveTag);
     const int camp = model ? getCamp() : 1;

@@ -90,6 +90,9 @@ public:
     static lune::Point getNodeByPos(lune::Point p);
     int getRow() const { return row; }
     int getCol() const { return col; }
+    // A wave's monster stands where the battle layer puts it, not in a cell: only its row (its
+    // place in the column, which orders drawing) and column are recorded; nothing moves.
+    void setRowInColumn(int newRow, int newCol);
     int getCamp() const;
     int getBeadType() const;
     int getBeadColor() const;

@@ -870,12 +870,16 @@ void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
     auto* label = dynamic_cast<HTMLLabelTTF*>(bubble->getChildByTag(kBubbleLabelTag));
     if (!label) {
         label = HTMLLabelTTF::create("", normalFontName, 22, lune::Rgb(0, 0, 0));
-        label->setAnchorPoint({0.5f, 0.5f});
         label->setPosition(bubble->contentSize().width / 2, bubble->contentSize().height / 2 + 6);
         bubble->addChild(label, 0, kBubbleLabelTag);
     }
     label->setString(info);
     label->setAnchorPoint({0.5f, 0.5f});
+    // A text longer than the bubble is shrunk to fit it, so it never runs past the bubble's edge
+    // (nor, for the column at the screen's right, off the screen).
+    const float room = bubble->contentSize().width - 24;
+    const float wide = label->contentSize().width;
+    label->setScale(room > 0 && wide > room ? room / wide : 1.0f);
 }
 
 namespace {

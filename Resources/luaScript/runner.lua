@@ -11,6 +11,21 @@ end
 local tables = require("luaScript/data/tables")
 require("luaScript/data/profile").load(tables.get("HeroDataModel").startSquad)
 
+-- What the loader preloads after the login: the sheets of the preload table (entries not marked
+-- preLoad 1; layouts load when first used), so the battle finds its frames (health bars, shadows,
+-- job icons, the skill bubble, the next-bead icons).
+do
+    local json = require("luaScript/core/json")
+    local text = ModelControl_parse_mData("config/resouse.mData")
+    local list = text and json.decode(text)
+    for _, entry in ipairs(type(list) == "table" and list or {}) do
+        local file = type(entry) == "table" and tostring(entry.fileName or "") or ""
+        if file ~= "" and tonumber(entry.preLoad) ~= 1 and not file:find(".ExportJson", 1, true) then
+            LoaderManager_addSpriteFrameRes(file .. ".plist", file .. ".png")
+        end
+    end
+end
+
 local events = require("luaScript/core/events")
 local fight = require("luaScript/data/fight")
 local profile = require("luaScript/data/profile")

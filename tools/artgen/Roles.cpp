@@ -570,7 +570,7 @@ const std::vector<RoleSpec>& roster() {
           {"hit", {"monsters/yeti-defend"}},
           {"die", {"monsters/yeti-die#"}}},
          "monsters/yeti.png"},
-        {"firedragon", "red", "monsters/fire-dragon", 270, {}, "monsters/fire-dragon.png"},
+        {"firedragon", "red", "monsters/fire-dragon", 250, {}, "monsters/fire-dragon.png"},
     };
     static const std::vector<RoleSpec> all = [] {
         std::vector<RoleSpec> v = heroes;

@@ -1,7 +1,7 @@
 // Every level of the shipped content played to its end by the battle runner, with two seeds:
 // automatic play with the starting squad, through the real battle layer, beads, skills and the
 // game's own scripts and packed tables (Resources/luaScript/runner.lua).
-#include "tests/support/AppFixture.h"
+#include "tests/Classes/battle/ContentFixture.h"
 
 #include <cstdlib>
 #include <string>
@@ -19,20 +19,7 @@
 namespace lune::test {
 namespace {
 
-class ContentBattlesTest : public AppFixture, public ::testing::WithParamInterface<std::tuple<const char*, long>> {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        FileUtils::instance().setSearchPaths(
-            {std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources", TAMBERLUNE_GENERATED_DIR, TAMBERLUNE_CONTENT_DIR});
-        buildRootScene();
-        ASSERT_TRUE(LuaManage::runMainScript(std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources/luaScript/runner.lua"));
-    }
-    void TearDown() override {
-        FightRecord::finish();
-        AppFixture::TearDown();
-    }
-};
+class ContentBattlesTest : public ContentFixture, public ::testing::WithParamInterface<std::tuple<const char*, long>> {};
 
 TEST_P(ContentBattlesTest, TheLevelIsPlayedToItsEnd) {
     const auto [level, seed] = GetParam();
