@@ -298,6 +298,8 @@ FightLayer* FightLayer::awaitingPlayersChain() {
     return nullptr;
 }
 
+lune::Node* FightLayer::getScenePicture() { return subLayers[kBackground]->getChildByTag(kTagMapPicture); }
+
 // ---- BattleBoard --------------------------------------------------------------------------------
 
 FightPlayerData* FightLayer::getFightPlayerData(int camp) { return camp == 1 ? playerData : camp == 2 ? opponentData : nullptr; }

@@ -79,6 +79,8 @@ public:
     // The battle is in play, it is the player's side's turn and no chain is being drawn: a finger
     // may start one now.
     static FightLayer* awaitingPlayersChain();
+    // The level's scene picture on the background layer, or none.
+    lune::Node* getScenePicture();
     bool isTimedMode() const { return timedMode; }
     bool isTimerRunning() const { return timerRunning; }
     int getScoreTime() const { return getValue("score_time"); }

@@ -553,10 +553,11 @@ void makeUiArt(Output& out) {
     for (const auto& [name, file] : battles) {
         const Picture src = out.source("data/core/images/story/" + file);
         if (!src.valid()) continue;
-        const Picture shaded = groundShade(covering(src, 640, 960, 0.4));
-        // The map's chapter picture and the battle's scene (the battle draws "scene/" + the level's map).
-        out.writePicture("ui/background/" + name + ".png", shaded);
-        out.writePicture("scene/" + name + ".png", shaded);
+        // The map's chapter picture, and the battle's scene (the battle draws "scene/" + the level's
+        // map): twice the screen's width, since the scene scrolls 320 to the left as the waves of a
+        // three-wave level come in.
+        out.writePicture("ui/background/" + name + ".png", groundShade(covering(src, 640, 960, 0.4)));
+        out.writePicture("scene/" + name + ".png", groundShade(covering(src, 1280, 960, 0.4)));
     }
     auto background = [&](const std::string& name, const std::string& file) {
         const Picture src = out.source(file);

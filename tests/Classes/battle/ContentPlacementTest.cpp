@@ -42,10 +42,11 @@ TEST_P(ContentPlacementTest, EveryWavesMonstersStandInOneColumnOnTheScreen) {
     srand48(seed);
     // Per wave, the monsters at the first moment the player's side may act.
     std::map<int, std::vector<Seen>> waves;
+    std::map<int, float> sceneRight;  // per wave, where the scene picture ends on the screen
     FightRunner::Options o;
     o.level = level;
     o.autoPlay = true;
-    o.stepFrame = [&waves](float dt) {
+    o.stepFrame = [&waves, &sceneRight](float dt) {
         Loop::instance().step(dt);
         FightLayer* layer = FightLayer::getInstance(false);
         if (!layer || FightManage::getInstance()->getFightState() != FightManage::kStateInPlay || layer->getActSide() != 1)
@@ -53,6 +54,8 @@ TEST_P(ContentPlacementTest, EveryWavesMonstersStandInOneColumnOnTheScreen) {
         const int wave = layer->getFightWave();
         if (waves.count(wave)) return;
         std::vector<Seen>& seen = waves[wave];
+        if (Node* scene = layer->getScenePicture())
+            sceneRight[wave] = scene->convertToWorldSpace(Point(scene->contentSize().width, 0)).x;
         for (int k = 1; k <= 4; ++k) {
             auto* e = dynamic_cast<Bead*>(layer->getEnemyDic()->objectForKey(k));
             if (!e) continue;
@@ -69,6 +72,9 @@ TEST_P(ContentPlacementTest, EveryWavesMonstersStandInOneColumnOnTheScreen) {
     for (const auto& [wave, seen] : waves) {
         SCOPED_TRACE("wave " + std::to_string(wave));
         ASSERT_FALSE(seen.empty());
+        // The scene still fills the screen after the waves' scrolls.
+        ASSERT_TRUE(sceneRight.count(wave)) << "the level names a scene";
+        EXPECT_GE(sceneRight[wave], win.width);
         std::vector<Seen> byRow = seen;
         std::sort(byRow.begin(), byRow.end(), [](const Seen& a, const Seen& b) { return a.row < b.row; });
         for (std::size_t i = 0; i < byRow.size(); ++i) {
