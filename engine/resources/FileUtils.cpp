@@ -83,14 +83,16 @@ bool FileUtils::isFileExist(const std::string& nameOrPath) const {
 bool FileUtils::getContents(const std::string& nameOrPath, std::string& out) const {
     const std::string full = fullPathForFilename(nameOrPath);
     if (full.empty()) return false;
-    std::ifstream in(full, std::ios::binary | std::ios::ate);
+    // Only a regular file has contents (a directory opens as a stream too, with no sensible size).
+    std::error_code ec;
+    if (!fs::is_regular_file(full, ec)) return false;
+    const std::uintmax_t size = fs::file_size(full, ec);
+    if (ec) return false;
+    std::ifstream in(full, std::ios::binary);
     if (!in) return false;
     // One read of the whole file (a stream copy goes through a buffer a few bytes at a time).
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (size > 0 && !in.read(bytes.data(), size)) return false;
+    if (size > 0 && !in.read(bytes.data(), static_cast<std::streamsize>(size))) return false;
     out = std::move(bytes);
     return true;
 }

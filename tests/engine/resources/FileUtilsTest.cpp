@@ -47,8 +47,15 @@ TEST_F(FileUtilsTest, MissingFilesAndDirectories) {
     EXPECT_FALSE(fu.getContents("nope.txt", text));
     EXPECT_EQ(text, "untouched");
     EXPECT_FALSE(fu.isFileExist(""));
-    // A directory is not a file.
+    // A directory is not a file, and has no contents to read (nor a size to make room for).
     EXPECT_FALSE(fu.isFileExist(dir.path() + "/res"));
+    EXPECT_FALSE(fu.getContents(dir.path() + "/res", text));
+    EXPECT_FALSE(fu.getContents(dir.path() + "/res/", text));
+    EXPECT_EQ(text, "untouched");
+    std::string empty = "x";
+    ASSERT_TRUE(fu.writeFile(fu.writablePath() + "empty.txt", ""));
+    ASSERT_TRUE(fu.getContents("empty.txt", empty));
+    EXPECT_EQ(empty, "");
 }
 
 TEST_F(FileUtilsTest, RemoveAndCreateDirectories) {
