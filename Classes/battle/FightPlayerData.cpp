@@ -779,10 +779,10 @@ FightPlayerData::BeadChain FightPlayerData::autoLinkLine() {
     }
 
     // The flags describe the chain kept, as changeActiveBead sets them along it.
-    setIntValueDic("t_nowLinkType", 0, true);
-    setIntValueDic("t_nowLinkColor", 0, true);
     BeadChain out;
     if (best.empty()) {
+        setIntValueDic("t_nowLinkType", 0, true);
+        setIntValueDic("t_nowLinkColor", 0, true);
         lune::log("can now link whatever bead!!!!!!!!!!!!!%s", "!");
         return out;
     }
