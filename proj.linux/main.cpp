@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/DirectStart.h"
 #include "Classes/loader/DataPack.h"
 #include "Classes/app/GameConfig.h"
 #include "proj.linux/DesktopOptions.h"
+#include "proj.linux/lab/LabMain.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
 #include "Classes/battle/FightRunner.h"
@@ -155,6 +157,9 @@ int runBattle(const DesktopOptions& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The battle lab has options of its own.
+    if (argc > 1 && std::string(argv[1]) == "--lab")
+        return lab::labMain(std::vector<std::string>(argv + 2, argv + argc), {"/proc/self/exe", "--lab"});
     DesktopOptions opt;
     std::string error;
     if (!parseDesktopOptions(argc, argv, opt, error)) {
