@@ -225,7 +225,14 @@ std::vector<BattleResult> runPool(const std::vector<Job>& jobs, const std::vecto
                         if (w.current < 0) continue;
                         BattleResult r;
                         if (!fromJsonLine(line, r)) r = failed(jobs[w.current], squad, "crashed", "unreadable result line");
+                        const bool ended = r.status == "ended";
                         finishJob(w, std::move(r));
+                        // The worker ends after a battle that did not; a fresh one takes its place.
+                        if (!ended) {
+                            reap(w, false);
+                            if (next < jobs.size()) spawn(w, o);
+                            break;
+                        }
                     }
                 } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                     const int status = reap(w, false);
@@ -273,6 +280,9 @@ int runWorker(const LabSession::Setup& setup, const std::vector<std::string>& sq
             status = 1;
             break;
         }
+        // A battle that stalled or failed is still on the stage: the next one would start inside
+        // it. This worker ends and a fresh one takes the rest.
+        if (r.status != "ended") break;
     }
     std::free(line);
     std::fclose(in);

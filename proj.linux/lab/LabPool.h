@@ -34,7 +34,8 @@ struct PoolOptions {
 std::vector<BattleResult> runPool(const std::vector<Job>& jobs, const std::vector<std::string>& squad,
                                   const PoolOptions& options);
 
-// The worker's side: launches the game with `setup`, then answers job lines from `in` until it ends.
+// The worker's side: launches the game with `setup`, then answers job lines from `in` until it ends,
+// or until a battle did not end (its battle is still on the stage), when the pool starts another.
 // Returns the process's exit status.
 int runWorker(const LabSession::Setup& setup, const std::vector<std::string>& squad, int inFd, int outFd);
 

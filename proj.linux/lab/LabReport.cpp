@@ -221,11 +221,21 @@ bool writeReport(const Report& rep, const std::vector<BattleResult>& results, co
         win << i + 1 << ' ' << quoted(l.level) << ' ' << 100 * l.winRate << ' ' << 100 * l.interval.low << ' '
             << 100 * l.interval.high << '\n';
     }
-    for (const BattleResult& r : results) {
-        if (!ended(r)) continue;
-        for (std::size_t i = 0; i < rep.levels.size(); ++i)
-            if (rep.levels[i].level == r.level) rounds << i + 1 << ' ' << r.rounds << '\n';
+    // One block per level that has ended battles; a box needs points.
+    std::string roundsPlot;
+    for (std::size_t i = 0, block = 0; i < rep.levels.size(); ++i) {
+        bool any = false;
+        for (const BattleResult& r : results) {
+            if (!ended(r) || r.level != rep.levels[i].level) continue;
+            rounds << i + 1 << ' ' << r.rounds << '\n';
+            any = true;
+        }
+        if (!any) continue;
+        rounds << "\n\n";
+        roundsPlot += std::string(roundsPlot.empty() ? "" : ", ") + "'plots/rounds.dat' index " + std::to_string(block++) +
+                      " using (" + std::to_string(i + 1) + "):2 with boxplot lc rgb '#6a9f58' notitle";
     }
+    if (roundsPlot.empty()) roundsPlot = "NaN notitle";
     for (const HeroStats& h : rep.heroes) heroes << quoted(heroLabel(h)) << ' ' << h.dealt << ' ' << h.taken << '\n';
     for (const JobStats& j : rep.jobs)
         jobs << quoted(j.job ? "job " + std::to_string(j.job) : "unknown") << ' ' << j.dealt << ' ' << j.taken << '\n';
@@ -238,7 +248,7 @@ bool writeReport(const Report& rep, const std::vector<BattleResult>& results, co
 
     const std::string p = plots.string() + "/";
     const std::string rel = "plots/";
-    bool ok = writeText(p + "winrate.dat", win.str()) && writeText(p + "rounds.dat", rounds.str() + (rounds.str().empty() ? "1 0\n" : "")) &&
+    bool ok = writeText(p + "winrate.dat", win.str()) && writeText(p + "rounds.dat", rounds.str()) &&
               writeText(p + "heroes.dat", heroes.str().empty() ? "\"none\" 0 0\n" : heroes.str()) &&
               writeText(p + "jobs.dat", jobs.str().empty() ? "\"none\" 0 0\n" : jobs.str()) && writeText(p + "skills.dat", skills.str());
     if (!ok) {
@@ -254,15 +264,15 @@ bool writeReport(const Report& rep, const std::vector<BattleResult>& results, co
        // Win rate per level with its interval.
        << "set output '" << png << "winrate.png'\n"
        << "set title 'Win rate per level (95 % interval)'\nset ylabel 'won %'\nset yrange [0:100]\n"
-       << "set bmargin 10\nset lmargin 12\n"
+       << "set bmargin 7\nset lmargin 12\n"
        << "set xrange [0.3:" << levels + 0.7 << "]\nset xtics (" << xtics << ") rotate by 30 right\n"
        << "set boxwidth 0.6\n"
        << "plot '" << rel << "winrate.dat' using 1:3 with boxes lc rgb '#4f7fbf' title 'won', '' using 1:3:4:5 with yerrorbars lc rgb '#202020' pt 7 title '95 % interval'\n"
        // Rounds per battle, one box per level.
        << "set output '" << png << "rounds.png'\n"
        << "set title 'Rounds per battle'\nset ylabel 'rounds'\nset autoscale y\nset yrange [0:*]\n"
-       << "set style boxplot nooutliers\nset boxwidth 0.5\n"
-       << "plot for [i=1:" << std::max(1, levels) << "] '" << rel << "rounds.dat' using (i):($1==i ? $2 : NaN) with boxplot lc rgb '#6a9f58' notitle\n"
+       << "set boxwidth 0.5\n"
+       << "plot " << roundsPlot << "\n"
        // Damage by hero and by job.
        << "set xrange [*:*]\nset autoscale x\nset xtics auto rotate by 30 right\n"
        << "set style data histogram\nset style histogram cluster gap 1\nset boxwidth 0.9\n"
@@ -283,7 +293,7 @@ bool writeReport(const Report& rep, const std::vector<BattleResult>& results, co
     h << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Tamberlune battle lab</title>\n"
       << "<style>body{font-family:'DejaVu Sans',sans-serif;margin:24px;color:#222;background:#fafafa}"
          "h1{font-size:22px}h2{font-size:18px;margin-top:28px}table{border-collapse:collapse;margin:8px 0}"
-         "td,th{border:1px solid #bbb;padding:3px 8px;text-align:right}th{background:#e8e8e8}"
+         "td,th{border:1px solid #bbb;padding:3px 8px;text-align:right;white-space:nowrap}th{background:#e8e8e8}"
          "td:first-child,th:first-child{text-align:left}img{display:block;margin:8px 0;max-width:100%}"
          ".bad{color:#a00}</style></head><body>\n"
       << "<h1>Tamberlune battle lab</h1>\n<p>" << rep.battles << " battles";
