@@ -20,6 +20,8 @@ PACKAGES=(
   libsdl2-mixer-dev
   # window (and the X server the window tests run under)
   libsdl2-dev xvfb x11-apps imagemagick xdotool
+  # the battle lab's plots and the check of its report page
+  gnuplot-nox chromium
   # network, digests, server store
   libcurl4-openssl-dev nettle-dev libcpp-httplib-dev libsqlite3-dev
 )
