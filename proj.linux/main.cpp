@@ -140,6 +140,9 @@ int runBattle(const DesktopOptions& opt) {
                 }
             };
         }
+        // Seeded again just before the battle, as the battle lab seeds each of its battles, so a
+        // lab line replays here whatever the launch drew.
+        srand48(opt.seed);
         status = FightRunner::run(run, summary, reason);
         if (status == FightRunner::kEnded && !reason.empty()) status = 1;
     }
