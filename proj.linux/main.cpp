@@ -13,6 +13,7 @@
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
 #include "Classes/battle/FightRunner.h"
+#include "Classes/net/DesktopPlatform.h"
 #include "engine/audio/MixerAudio.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
@@ -41,6 +42,8 @@ int runGame(const DesktopOptions& opt) {
     }
 
     Debug_Test = opt.devLog;
+    // The platform of the desktop: a local account; web pages open in the window, headless they are logged.
+    Platform::install(std::make_unique<DesktopPlatform>(view->isWindow()));
     // The game opens its title unless a script of the developer's runs instead.
     if (opt.script.empty()) DirectStart::install();
     if (auto* window = dynamic_cast<lune::WindowView*>(view.get())) {
@@ -73,6 +76,7 @@ int runGame(const DesktopOptions& opt) {
         status = 1;
     }
     Tamberlune_releaseGame();
+    Platform::install(nullptr);
     lune::Audio::instance().setBackend(nullptr);
     sound.reset();
     lune::Stage::instance().reset();
@@ -105,6 +109,7 @@ int runBattle(const DesktopOptions& opt) {
         lune::Audio::instance().setBackend(sound.get());
     }
     Debug_Test = opt.devLog;
+    Platform::install(std::make_unique<DesktopPlatform>(view && view->isWindow()));
     AppDelegate app(opt.seed);
     if (!app.onLaunchFinished()) {
         std::fprintf(stderr, "tamberlune: launch failed\n");
@@ -142,6 +147,7 @@ int runBattle(const DesktopOptions& opt) {
         if (status == FightRunner::kEnded && !reason.empty()) status = 1;
     }
     Tamberlune_releaseGame();
+    Platform::install(nullptr);
     lune::Audio::instance().setBackend(nullptr);
     sound.reset();
     lune::Stage::instance().reset();

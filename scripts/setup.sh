@@ -22,6 +22,8 @@ PACKAGES=(
   libsdl2-dev xvfb x11-apps imagemagick xdotool
   # network, digests, server store
   libcurl4-openssl-dev nettle-dev libcpp-httplib-dev libsqlite3-dev
+  # the Java bridge: JNI headers, javac for the stand-ins, the libjvm its tests start
+  openjdk-17-jdk-headless
 )
 
 missing=()

@@ -22,6 +22,7 @@
 #include "Classes/script/LuaRegisterFunc_Battle.h"
 #include "Classes/script/LuaRegisterFunc_Loader.h"
 #include "Classes/script/LuaRegisterFunc_Models.h"
+#include "Classes/script/LuaRegisterFunc_Platform.h"
 #include "Classes/script/LuaUtil.h"
 #include "Classes/models/TransformType.h"
 #include "engine/core/AutoreleasePool.h"
@@ -403,4 +404,5 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
     LuaRegisterFunc_Models::registerFuncHandle(L);
     LuaRegisterFunc_Skill::registerFuncHandle(L);
     LuaRegisterFunc_Battle::registerFuncHandle(L);
+    LuaRegisterFunc_Platform::registerFuncHandle(L);
 }
