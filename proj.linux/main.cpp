@@ -33,6 +33,8 @@ int runGame(const DesktopOptions& opt) {
         return 1;
     }
     loop.setClock(view->isWindow() ? lune::ClockKind::Real : lune::ClockKind::Manual);
+    // The platform of the desktop: a local account; web pages open in the window, headless they are logged.
+    Platform::install(std::make_unique<DesktopPlatform>(view->isWindow()));
     // The window is heard; headless runs only record what the game asked to play.
     std::unique_ptr<lune::MixerAudio> sound;
     if (view->isWindow()) {
@@ -42,8 +44,6 @@ int runGame(const DesktopOptions& opt) {
     }
 
     Debug_Test = opt.devLog;
-    // The platform of the desktop: a local account; web pages open in the window, headless they are logged.
-    Platform::install(std::make_unique<DesktopPlatform>(view->isWindow()));
     // The game opens its title unless a script of the developer's runs instead.
     if (opt.script.empty()) DirectStart::install();
     if (auto* window = dynamic_cast<lune::WindowView*>(view.get())) {

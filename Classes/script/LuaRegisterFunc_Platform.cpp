@@ -36,13 +36,6 @@ GameInfo* info() { return GameInfo::getInstance(); }
 
 }  // namespace
 
-int LuaRegisterFunc_Platform::SetGame_url(lua_State* L) {
-    std::string url;
-    if (!lastText(L, "SetGame_url", url)) return 0;
-    info()->setServerUrl(url);
-    return 0;
-}
-
 int LuaRegisterFunc_Platform::SetGame_userID(lua_State* L) {
     std::string id;
     if (!lastText(L, "SetGame_userID", id)) return 0;
@@ -199,7 +192,6 @@ int LuaRegisterFunc_Platform::PlatformTools_refreshFriend(lua_State*) {
 
 void LuaRegisterFunc_Platform::registerFuncHandle(lua_State* L) {
     static const luaL_Reg kFunctions[] = {
-        {"SetGame_url", &SetGame_url},
         {"SetGame_userID", &SetGame_userID},
         {"getGame_userID", &getGame_userID},
         {"getGame_tokenID", &getGame_tokenID},

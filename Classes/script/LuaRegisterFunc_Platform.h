@@ -1,5 +1,6 @@
 // The native functions for scripts that reach the platform: the platform login held by GameInfo,
-// its three stores, and the platform requests (PlatformTools).
+// its three stores, and the platform requests (PlatformTools). "SetGame_url" belongs with the
+// network's functions (LuaRegisterFunc_Net); GameInfo::setServerUrl keeps the address for the platform.
 #pragma once
 
 #include <lua.hpp>
@@ -8,7 +9,6 @@ class LuaRegisterFunc_Platform {
 public:
     static void registerFuncHandle(lua_State* L);
 
-    static int SetGame_url(lua_State* L);
     static int SetGame_userID(lua_State* L);
     static int getGame_userID(lua_State* L);
     static int getGame_tokenID(lua_State* L);

@@ -25,6 +25,8 @@ bool exists(const std::string& path) { return ::access(path.c_str(), R_OK) == 0;
 
 std::vector<std::string> candidates() {
     std::vector<std::string> out;
+    // One machine named outright, and only that one (also how a run without a JVM is tried).
+    if (const char* only = std::getenv("TAMBERLUNE_LIBJVM")) return {only};
     if (const char* home = std::getenv("JAVA_HOME")) out.push_back(std::string(home) + "/lib/server/libjvm.so");
     out.push_back("/usr/lib/jvm/default-java/lib/server/libjvm.so");
     // The Debian package the setup installs first, then any other machine.
@@ -204,7 +206,7 @@ JavaVM* start() {
         }
     }
     if (lib.empty()) {
-        g_whyNot = "no JVM found (no libjvm.so under $JAVA_HOME or /usr/lib/jvm/*/lib/server)";
+        g_whyNot = "no JVM found (no libjvm.so in $TAMBERLUNE_LIBJVM, under $JAVA_HOME or /usr/lib/jvm/*/lib/server)";
         return nullptr;
     }
     void* handle = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_GLOBAL);

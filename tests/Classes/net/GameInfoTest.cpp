@@ -202,8 +202,6 @@ TEST_F(GameInfoTest, TheScriptsReachTheLoginTheStoresAndThePlatform) {
     start();
     EXPECT_EQ(run("SetGame_userID('pilot') return getGame_userID()"), "pilot");
     EXPECT_EQ(run("setGame_sevelID(12.9) return getGame_sevelID()"), "12");
-    EXPECT_EQ(run("SetGame_url('http://127.0.0.1:8080/') return 'ok'"), "ok");
-    EXPECT_EQ(GameInfo::getInstance()->getServerUrl(), "http://127.0.0.1:8080/");
     EXPECT_EQ(run("return tostring(GameInfo_checkIsGeust())"), "false");
     EXPECT_EQ(run("GameInfo_setIntValueDic('gold', 5, true) GameInfo_setIntValueDic('gold', 2, false) "
                   "return GameInfo_getIntValueDic('gold')"),
@@ -239,7 +237,6 @@ TEST_F(GameInfoTest, WrongArgumentsFromTheScriptsAreLoggedAndChangeNothing) {
     } cases[] = {
         {"setGame_sevelID('x')", "[LUA ERROR] setGame_sevelID - arg0 is must to be int"},
         {"SetGame_userID({})", "[LUA ERROR] SetGame_userID - arg0 is must to be string"},
-        {"SetGame_url()", "[LUA ERROR] SetGame_url - arg0 is must to be string"},
         {"GameInfo_setStringValueDic('k')", "setStringValueDic has wrong number of arguments: 1, was expecting 2 \n"},
         {"GameInfo_setBoolValueDic('k', true, 1)", "setBoolValueDic has wrong number of arguments: 3, was expecting 2 \n"},
         {"GameInfo_setIntValueDic('k', 1)", "setIntValueDic has wrong number of arguments: 2, was expecting 3 \n"},
