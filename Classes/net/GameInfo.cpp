@@ -206,6 +206,8 @@ void GameInfo::logout() {
 }
 
 void GameInfo::guestregester() {
+    // Only a guest login has an account to register, and every login the platform reports is a
+    // full one (status 1), so there is never one to register.
     if (!checkIsGeust()) return;
 }
 

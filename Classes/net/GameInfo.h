@@ -89,6 +89,7 @@ private:
     std::map<std::string, bool> m_flagStore;
     bool m_sdkReady = false;
     bool m_loginDone = false;
+    // No entry point of the Java side raises it today; the scripts' "sdk_logout" does the same.
     bool m_logoutDone = false;
     // A login from the platform, taken over by the update.
     std::string m_pendingUserId;

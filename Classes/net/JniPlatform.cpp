@@ -20,9 +20,10 @@ constexpr const char* kFiveTexts =
 // what the method threw.
 void callWithTexts(const char* cls, const char* method, const char* descriptor,
                    std::initializer_list<const std::string*> texts) {
+    std::array<jvalue, 5> args{};
+    if (texts.size() > args.size()) return;
     lune::jni::StaticMethod m;
     if (!lune::jni::findStaticMethod(m, cls, method, descriptor)) return;
-    std::array<jvalue, 5> args{};
     std::array<jstring, 5> made{};
     std::size_t n = 0;
     bool complete = true;
