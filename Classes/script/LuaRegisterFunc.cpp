@@ -399,10 +399,10 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
         {"setBeadOffY", &setBeadOffY},
     };
     for (const luaL_Reg& f : kFunctions) lune::script::registerFunction(L, f.name, f.func);
+    LuaRegisterFunc_Platform::registerFuncHandle(L);
     LuaRegisterFunc_Loader::registerFuncHandle(L);
     LuaRegisterFunc_Fight::registerFuncHandle(L);
     LuaRegisterFunc_Models::registerFuncHandle(L);
     LuaRegisterFunc_Skill::registerFuncHandle(L);
     LuaRegisterFunc_Battle::registerFuncHandle(L);
-    LuaRegisterFunc_Platform::registerFuncHandle(L);
 }
