@@ -1,6 +1,5 @@
 # The build list of the game's library for ndk-build: every source of the library, by name.
-# A test (tests/jni/AndroidBuildListTest.cpp) checks it against the tree: a new source file of
-# Classes/, proj.android/jni/ or engine/ (except the desktop-only ones that need SDL) belongs here.
+# Written by scripts/android_mk.sh; tests/jni/AndroidBuildListTest.cpp checks it against the tree.
 # The third-party libraries (LuaJIT, tolua++, jsoncpp, zlib, expat, libpng, FreeType, libcurl,
 # nettle) come in as prebuilt modules of the Android toolchain's own tree.
 LOCAL_PATH := $(call my-dir)
@@ -91,7 +90,8 @@ include $(BUILD_STATIC_LIBRARY)
 include $(CLEAR_VARS)
 LOCAL_MODULE := tamberlune
 LOCAL_MODULE_FILENAME := libtamberlune
-LOCAL_SRC_FILES := main.cpp \
+LOCAL_SRC_FILES := \
+    main.cpp \
     ../../Classes/app/AppDelegate.cpp \
     ../../Classes/app/BlockLayer.cpp \
     ../../Classes/app/DirectStart.cpp \

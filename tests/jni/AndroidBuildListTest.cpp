@@ -79,6 +79,7 @@ std::string difference(const std::set<std::string>& want, const std::set<std::st
     for (const std::string& f : listed) {
         if (!want.count(f)) out += "  named in proj.android/jni/Android.mk but not a source: " + f + "\n";
     }
+    if (!out.empty()) out += "  (scripts/android_mk.sh writes the list afresh from the tree)\n";
     return out;
 }
 
