@@ -8,6 +8,7 @@
 
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/DirectStart.h"
+#include "Classes/net/DesktopPlatform.h"
 #include "Classes/loader/DataPack.h"
 #include "Classes/app/GameConfig.h"
 #include "proj.linux/DesktopOptions.h"
@@ -34,6 +35,8 @@ int runGame(const DesktopOptions& opt) {
         return 1;
     }
     loop.setClock(view->isWindow() ? lune::ClockKind::Real : lune::ClockKind::Manual);
+    // The platform of the desktop: a local account; web pages open in the window, headless they are logged.
+    Platform::install(std::make_unique<DesktopPlatform>(view->isWindow()));
     // The window is heard; headless runs only record what the game asked to play.
     std::unique_ptr<lune::MixerAudio> sound;
     if (view->isWindow()) {
@@ -75,6 +78,7 @@ int runGame(const DesktopOptions& opt) {
         status = 1;
     }
     Tamberlune_releaseGame();
+    Platform::install(nullptr);
     lune::Audio::instance().setBackend(nullptr);
     sound.reset();
     lune::Stage::instance().reset();
@@ -107,6 +111,7 @@ int runBattle(const DesktopOptions& opt) {
         lune::Audio::instance().setBackend(sound.get());
     }
     Debug_Test = opt.devLog;
+    Platform::install(std::make_unique<DesktopPlatform>(view && view->isWindow()));
     AppDelegate app(opt.seed);
     if (!app.onLaunchFinished()) {
         std::fprintf(stderr, "tamberlune: launch failed\n");
@@ -147,6 +152,7 @@ int runBattle(const DesktopOptions& opt) {
         if (status == FightRunner::kEnded && !reason.empty()) status = 1;
     }
     Tamberlune_releaseGame();
+    Platform::install(nullptr);
     lune::Audio::instance().setBackend(nullptr);
     sound.reset();
     lune::Stage::instance().reset();

@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
+  # the Java bridge: JNI headers, javac for the stand-ins, the libjvm its tests start
+  openjdk-17-jdk-headless
   # scripts
   libluajit-5.1-dev libtolua++5.1-dev
   # data

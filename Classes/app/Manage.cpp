@@ -9,6 +9,7 @@
 #include "Classes/app/LayerManage.h"
 #include "Classes/models/ModelControl.h"
 #include "Classes/models/PlayerControl.h"
+#include "Classes/net/GameInfo.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/loop/Actions.h"
 #include "engine/resources/KeyValueStore.h"
@@ -26,14 +27,7 @@ std::function<void()>& loaderEntry() {
     static std::function<void()> entry;
     return entry;
 }
-
-Manage::PlatformAccount& platformAccount() {
-    static Manage::PlatformAccount account;
-    return account;
-}
 }  // namespace
-
-void Manage::setPlatformAccount(PlatformAccount account) { platformAccount() = std::move(account); }
 
 Manage::~Manage() {
     if (s_instance == this) s_instance = nullptr;
@@ -47,7 +41,8 @@ Manage* Manage::scene() {
     s_instance = nullptr;
     Manage* scene = lune::autoreleased(new Manage());
     s_instance = scene;
-    // The platform-state singleton (GameInfo) is made here once the platform bridge exists.
+    // The platform state starts listening for the platform's login, logout and restart events.
+    GameInfo::getInstance();
     LayerManage::getInstance(true)->initLayer(scene);
     if (Debug_Test) scene->buildLogOverlay();
     scene->InitManage();
@@ -65,14 +60,16 @@ void Manage::InitManage() {
 void Manage::beginGame() {
     // Closes any battle still on screen.
     EventData::dispatchevent("fight_over");
-    const PlatformAccount& account = platformAccount();
+    GameInfo* platform = GameInfo::getInstance();
+    const std::string userId = platform->getUserID();
+    const std::string token = platform->getToken();
     lune::KeyValueStore* store = lune::KeyValueStore::instance();
-    store->setString("userName", account.userId);
+    store->setString("userName", userId);
     store->flush();
     PlayerControl::getInstance()->setPlayerInfo();
     if (LuaManage* lua = LuaManage::sharedHD(true)) {
         lua->cppCallLuaFun("cleanDataByReLogin", "%d", 1);
-        lua->cppCallLuaFun("Lua_Login", "%s%s", account.userId.c_str(), account.token.c_str());
+        lua->cppCallLuaFun("Lua_Login", "%s%s", userId.c_str(), token.c_str());
     }
 }
 
