@@ -8,6 +8,7 @@
 
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/DirectStart.h"
+#include "Classes/devtools/AnimViewer.h"
 #include "Classes/net/DesktopPlatform.h"
 #include "Classes/loader/DataPack.h"
 #include "Classes/app/GameConfig.h"
@@ -47,7 +48,7 @@ int runGame(const DesktopOptions& opt) {
 
     Debug_Test = opt.devLog;
     // The game opens its title unless a script of the developer's runs instead.
-    if (opt.script.empty()) DirectStart::install();
+    if (opt.script.empty() && !opt.viewer) DirectStart::install();
     if (auto* window = dynamic_cast<lune::WindowView*>(view.get())) {
         // F5: the game again from the title, with the tables packed afresh from their sources.
         window->setFunctionKeyHandler([](int n) {
@@ -68,6 +69,7 @@ int runGame(const DesktopOptions& opt) {
         status = LuaManage::runMainScript(opt.script) ? 0 : 1;
         frames = opt.framesGiven && status == 0 ? opt.frames : 0;
     }
+    if (opt.viewer && !AnimViewer::open(opt.resources + "/luaScript/runner.lua")) status = 1;
     if (!opt.screenshot.empty()) view->requestScreenshot(opt.screenshot, screenshotRequestFrame(opt));
     // A window runs until it is closed unless a frame count (or a script) says otherwise.
     const bool untilClosed = view->isWindow() && !opt.framesGiven && opt.script.empty();

@@ -1,4 +1,6 @@
 #include "Classes/app/Manage.h"
+#include "Classes/devtools/AnimViewer.h"
+#include "Classes/devtools/GridEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +85,7 @@ void Manage::parseData() {
 
 void Manage::deleteGame() {
     // The grid editor and the talk dialog are released first once they exist.
+    GridEditor::purge();
     if (LuaManage* lua = LuaManage::sharedHD(false)) {
         lua->cppCallLuaFun("removeAllLuaUi", "%");
         lua->cppCallLuaFun("stopTipTime", "%d", -1);
@@ -158,8 +161,17 @@ void Manage::buildLogOverlay() {
     const lune::Size b = hide->contentSize();
     hide->setPosition(b.width / 2 - 10, win.height - b.height / 2 - 20);
     clear->setPosition(b.width / 2 - 10, win.height - 1.5f * b.height - 25);
+    // The developer tools.
+    lune::MenuItemImage* grid = makeLogButton("Grid", [] { GridEditor::toggle(); });
+    lune::MenuItemImage* anims = makeLogButton("Anims", [] {
+        if (lune::Scene* scene = lune::Stage::instance().runningScene()) scene->addChild(AnimViewer::create(), 1000);
+    });
+    grid->setPosition(b.width / 2 - 10, win.height - 2.5f * b.height - 30);
+    anims->setPosition(b.width / 2 - 10, win.height - 3.5f * b.height - 35);
     menu->addItem(hide);
     menu->addItem(clear);
+    menu->addItem(grid);
+    menu->addItem(anims);
     top->addChild(menu, kOverlayZ);
 
     appendLogLine("==========log begin=========");

@@ -120,6 +120,8 @@ LOCAL_SRC_FILES := \
     ../../Classes/combat/RoleHead_fight.cpp \
     ../../Classes/combat/SkillData.cpp \
     ../../Classes/combat/Tips_skill.cpp \
+    ../../Classes/devtools/AnimViewer.cpp \
+    ../../Classes/devtools/GridEditor.cpp \
     ../../Classes/effects/EffBase.cpp \
     ../../Classes/effects/EffFlash.cpp \
     ../../Classes/effects/EffShake.cpp \
