@@ -40,6 +40,7 @@ bool GameServer::bind(std::string& error) {
     http_->set_tcp_nodelay(true);
     // Idle keep-alive connections hold a request thread; a short wait also lets a stop end promptly.
     http_->set_keep_alive_timeout(2);
+    http_->set_keep_alive_max_count(100000);
     http_->set_read_timeout(10, 0);
     http_->set_write_timeout(10, 0);
 

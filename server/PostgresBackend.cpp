@@ -121,7 +121,7 @@ public:
         };
     }
 
-    std::unique_ptr<SqlLease> acquire() override {
+    std::unique_ptr<SqlLease> acquire(bool) override {
         std::unique_lock<std::mutex> lock(mutex_);
         if (all_.empty()) return nullptr;
         cv_.wait(lock, [&] { return !free_.empty(); });

@@ -140,7 +140,7 @@ public:
     }
 
     int64_t sessionUser(const std::string& sessionKey) override {
-        auto lease = b_->acquire();
+        auto lease = b_->acquire(true);
         if (!lease) return -1;
         Runner r(lease->conn());
         SqlRows rows;
@@ -149,7 +149,7 @@ public:
     }
 
     bool loadPlayer(int64_t id, Player& out) override {
-        auto lease = b_->acquire();
+        auto lease = b_->acquire(true);
         if (!lease) return false;
         Runner r(lease->conn());
         SqlRows rows;
@@ -158,7 +158,7 @@ public:
     }
 
     bool friendsOf(int64_t id, FriendState state, std::vector<FriendEntry>& out) override {
-        auto lease = b_->acquire();
+        auto lease = b_->acquire(true);
         if (!lease) return false;
         Runner r(lease->conn());
         SqlRows rows;
@@ -236,7 +236,7 @@ public:
     }
 
     bool resourceContent(const std::string& version, std::string& contentJson) override {
-        auto lease = b_->acquire();
+        auto lease = b_->acquire(true);
         if (!lease) return false;
         Runner r(lease->conn());
         SqlRows rows;

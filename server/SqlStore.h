@@ -47,7 +47,9 @@ public:
     virtual std::string name() const = 0;
     virtual bool open(std::string& error) = 0;
     virtual std::vector<std::string> schema() const = 0;
-    virtual std::unique_ptr<SqlLease> acquire() = 0;
+    // A connection for a transaction that may write, or (`readOnly`) for plain reads, which a
+    // backend may serve beside a running write.
+    virtual std::unique_ptr<SqlLease> acquire(bool readOnly = false) = 0;
     virtual const char* beginSql() const = 0;   // a transaction that may write
     virtual const char* forUpdate() const = 0;  // row lock suffix for a SELECT ("" where the whole database is locked)
 };

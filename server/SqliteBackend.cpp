@@ -1,8 +1,13 @@
-// The embedded store: one SQLite file in WAL mode. One connection, one operation at a time (SQLite
-// writes one transaction at a time anyway); statements are prepared once and kept.
+// The embedded store: one SQLite file in WAL mode. Writes go through one connection, one
+// transaction at a time (SQLite writes one at a time anyway); reads through a few more connections
+// beside it. Statements are prepared once per connection and kept.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <vector>
 #include <mutex>
 
 #include "server/SqlStore.h"
@@ -94,11 +99,41 @@ private:
     SqliteConn& conn_;
 };
 
+// Readers: WAL lets each see the last commit while a write goes on; a reader is taken from a
+// small pool and given back.
+class ReaderLease : public SqlLease {
+public:
+    ReaderLease(std::mutex& m, std::condition_variable& cv, std::vector<SqliteConn*>& free, SqliteConn* c)
+        : m_(m), cv_(cv), free_(free), c_(c) {}
+    ~ReaderLease() override {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            free_.push_back(c_);
+        }
+        cv_.notify_one();
+    }
+    SqlConn& conn() override { return *c_; }
+
+private:
+    std::mutex& m_;
+    std::condition_variable& cv_;
+    std::vector<SqliteConn*>& free_;
+    SqliteConn* c_;
+};
+
 class SqliteBackend : public SqlBackend {
 public:
     explicit SqliteBackend(std::string path) : path_(std::move(path)) {}
     std::string name() const override { return "sqlite"; }
-    bool open(std::string& error) override { return conn_.openFile(path_, error); }
+    bool open(std::string& error) override {
+        if (!conn_.openFile(path_, error)) return false;
+        for (auto& r : readers_) {
+            r = std::make_unique<SqliteConn>();
+            if (!r->openFile(path_, error)) return false;
+            freeReaders_.push_back(r.get());
+        }
+        return true;
+    }
     std::vector<std::string> schema() const override {
         return {
             "PRAGMA journal_mode=WAL",
@@ -118,7 +153,14 @@ public:
             "content TEXT NOT NULL)",
         };
     }
-    std::unique_ptr<SqlLease> acquire() override { return std::make_unique<SqliteLease>(mutex_, conn_); }
+    std::unique_ptr<SqlLease> acquire(bool readOnly) override {
+        if (!readOnly) return std::make_unique<SqliteLease>(mutex_, conn_);
+        std::unique_lock<std::mutex> lock(readMutex_);
+        readCv_.wait(lock, [&] { return !freeReaders_.empty(); });
+        SqliteConn* c = freeReaders_.back();
+        freeReaders_.pop_back();
+        return std::make_unique<ReaderLease>(readMutex_, readCv_, freeReaders_, c);
+    }
     const char* beginSql() const override { return "BEGIN IMMEDIATE"; }
     const char* forUpdate() const override { return ""; }
 
@@ -126,6 +168,10 @@ private:
     std::string path_;
     std::mutex mutex_;
     SqliteConn conn_;
+    std::unique_ptr<SqliteConn> readers_[4];
+    std::mutex readMutex_;
+    std::condition_variable readCv_;
+    std::vector<SqliteConn*> freeReaders_;
 };
 
 }  // namespace

@@ -38,13 +38,27 @@ void adviseLargePages(char* begin, std::size_t size) {
 
 std::string ZipCodec::compress(const std::string& text) {
     const uLong length = static_cast<uLong>(std::strlen(text.c_str()));
-    uLongf produced = compressBound(length);
-    std::string out(produced, '\0');
-    if (::compress(reinterpret_cast<Bytef*>(out.data()), &produced, reinterpret_cast<const Bytef*>(text.data()),
-                 length) != Z_OK) {
-        return {};
-    }
-    out.resize(produced);
+    // One deflater per thread, reset between texts: setting one up costs a quarter of a megabyte
+    // of fresh, zeroed memory, far more than deflating a request. A reset stream writes exactly
+    // what zlib's one-shot compress writes (same level, window and memory settings).
+    struct Deflater {
+        z_stream zs{};
+        bool ready = false;
+        Deflater() { ready = deflateInit(&zs, Z_DEFAULT_COMPRESSION) == Z_OK; }
+        ~Deflater() {
+            if (ready) deflateEnd(&zs);
+        }
+    };
+    thread_local Deflater deflater;
+    if (!deflater.ready || deflateReset(&deflater.zs) != Z_OK) return {};
+    z_stream& zs = deflater.zs;
+    std::string out(deflateBound(&zs, length), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zs.avail_in = static_cast<uInt>(length);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&zs, Z_FINISH) != Z_STREAM_END) return {};
+    out.resize(out.size() - zs.avail_out);
     return out;
 }
 

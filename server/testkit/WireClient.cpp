@@ -58,6 +58,8 @@ WireClient::Reply WireClient::get(const std::string& path) {
     return r;
 }
 
+void WireClient::disconnect() { http_->stop(); }
+
 bool WireClient::login(const std::string& name, const std::string& device) {
     const std::string saved = session;
     session.clear();

@@ -37,6 +37,8 @@ public:
     Reply get(const std::string& path);
     // Logs in; true when a session came back.
     bool login(const std::string& name, const std::string& device);
+    // Closes the kept-alive connection (the server holds a request thread for each).
+    void disconnect();
 
     std::string session;
     std::string userId;
