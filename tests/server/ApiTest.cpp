@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "Classes/models/WireCodec.h"
 #include "tests/server/ServerFixture.h"
@@ -173,6 +174,31 @@ TEST_P(ApiTest, ResentRequestsAreAnsweredAgainWithoutBeingAppliedTwice) {
                               WireCodec::kDefaultSignSuffix),
         "abcd", "efgh"));
     EXPECT_EQ(r.type(), "error");
+}
+
+TEST_P(ApiTest, CopiesOfOneRequestArrivingTogetherAreAppliedOnce) {
+    // A resend can reach the server while the first copy is still being answered (the game timed
+    // out): the copies run one after the other and all get the same answer.
+    auto c = player("cyra");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(c->send("mod=Fight&ctl=Index&act=enter&level_id=101010101").type(), "fight");
+        const std::string over =
+            c->paramFor("mod=Fight&ctl=Index&act=over&level_id=101010101&ifwin=1&star=1&score=0", c->num++, c->session);
+        std::vector<std::string> answers(4);
+        std::vector<std::thread> copies;
+        for (int i = 0; i < 4; ++i) {
+            copies.emplace_back([&, i] {
+                auto copy = server_->client();
+                answers[i] = copy->sendParam(over).plain;
+            });
+        }
+        for (auto& t : copies) t.join();
+        EXPECT_NE(answers[0].find("\"over\""), std::string::npos) << answers[0];
+        for (int i = 1; i < 4; ++i) EXPECT_EQ(answers[i], answers[0]);
+        const WireClient::Reply r = c->send("mod=User&ctl=Index&act=info");
+        EXPECT_EQ(r.data()["money"].asInt(), (round + 1) * 140);
+    }
 }
 
 TEST_P(ApiTest, TwoPlayersAreKeptApart) {
