@@ -222,7 +222,10 @@ ApiAnswer GameApi::changing(const DecodedRequest& r, const std::string& key, con
         case MutateResult::Stale:
             logLine("refused request: num " + std::to_string(num) + " is older than the session's last");
             return {200, errorText(act, "an older request")};
-        case MutateResult::UnknownSession: return {200, errorText("session", "unknown session, log in again")};
+        case MutateResult::UnknownSession:
+            logLine("refused request " + r.field("mod") + "/" + r.field("ctl") + "/" + act + ": unknown session " +
+                    sessionTag(r.field("session_id")));
+            return {200, errorText("session", "unknown session, log in again")};
         case MutateResult::Failed: return {500, {}};
     }
     return {500, {}};

@@ -93,5 +93,17 @@ TEST_F(DownloadTreeTest, ClimbingOutOverHttpIsRefused) {
     }
 }
 
+TEST_F(DownloadTreeTest, OnEveryAddressTheServerNamesItselfAsItWasReached) {
+    std::string skip;
+    auto store = freshStore("sqlite", dir_, skip);
+    ASSERT_TRUE(store);
+    RunningServer server(*store, root_, nullptr, "0.0.0.0");
+    auto c = server.client();
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+    EXPECT_NE(c->get("/startup.xml").plain.find("<domain>[" + base + "]</domain>"), std::string::npos);
+    const WireClient::Reply r = c->send("mod=Version&ctl=Check&act=static_info&version=");
+    EXPECT_EQ(r.data()["download_dir"].asString(), base + "download/");
+}
+
 }  // namespace
 }  // namespace lune_server
