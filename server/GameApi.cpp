@@ -427,25 +427,25 @@ ApiAnswer GameApi::handle(const DecodedRequest& r, const std::string& baseUrl) {
         });
     }
 
-    const int64_t user = store_.sessionUser(key);
-    if (user < 0) return {500, {}};
-    if (user == 0) {
+    const bool friendList = route == "Friend/Index/my_friends" || route == "Friend/Index/other_requests";
+    const bool known = friendList || route == "User/Index/info" || route == "Item/Index/bag" ||
+                       route == "/Role/energy_request_hour" || route == "/Role/tili_request_hour";
+    if (!known) {
+        logLine("refused request " + route + ": unknown query");
+        return {200, errorText(act, "unknown query")};
+    }
+    Player p;
+    const int found = store_.sessionPlayer(key, p);
+    if (found < 0) return {500, {}};
+    if (found == 0) {
         logLine("refused request " + route + ": unknown session " + sessionTag(session));
         return {200, errorText("session", "unknown session, log in again")};
     }
-    if (route == "User/Index/info") {
-        Player p;
-        if (!store_.loadPlayer(user, p)) return {500, {}};
-        return {200, messageText("user", "info", playerRecord(p, t, rule))};
-    }
-    if (route == "Item/Index/bag") {
-        Player p;
-        if (!store_.loadPlayer(user, p)) return {500, {}};
-        return {200, messageText("bag", "list", bagsRecord(p))};
-    }
-    if (route == "Friend/Index/my_friends" || route == "Friend/Index/other_requests") {
+    if (route == "User/Index/info") return {200, messageText("user", "info", playerRecord(p, t, rule))};
+    if (route == "Item/Index/bag") return {200, messageText("bag", "list", bagsRecord(p))};
+    if (friendList) {
         std::vector<FriendEntry> list;
-        if (!store_.friendsOf(user, act == "my_friends" ? FriendState::Friends : FriendState::Asked, list)) return {500, {}};
+        if (!store_.friendsOf(p.id, act == "my_friends" ? FriendState::Friends : FriendState::Asked, list)) return {500, {}};
         Json::Value data(Json::arrayValue);
         for (const FriendEntry& f : list) {
             Json::Value e(Json::objectValue);
@@ -456,19 +456,13 @@ ApiAnswer GameApi::handle(const DecodedRequest& r, const std::string& baseUrl) {
         }
         return {200, messageText("friend", act, data)};
     }
-    if (route == "/Role/energy_request_hour" || route == "/Role/tili_request_hour") {
-        Player p;
-        if (!store_.loadPlayer(user, p)) return {500, {}};
-        Json::Value data(Json::objectValue);
-        if (act == "energy_request_hour") {
-            data["energy"] = Json::Int64(staminaNow(p.energy, p.energyAt, t, rule));
-        } else {
-            data["tili"] = Json::Int64(staminaNow(p.tili, p.tiliAt, t, rule));
-        }
-        return {200, messageText("role", act, data)};
+    Json::Value data(Json::objectValue);
+    if (act == "energy_request_hour") {
+        data["energy"] = Json::Int64(staminaNow(p.energy, p.energyAt, t, rule));
+    } else {
+        data["tili"] = Json::Int64(staminaNow(p.tili, p.tiliAt, t, rule));
     }
-    logLine("refused request " + route + ": unknown query");
-    return {200, errorText(act, "unknown query")};
+    return {200, messageText("role", act, data)};
 }
 
 }  // namespace lune_server

@@ -139,15 +139,6 @@ public:
         return t.commit() ? LoginResult::Ok : LoginResult::Failed;
     }
 
-    int64_t sessionUser(const std::string& sessionKey) override {
-        auto lease = b_->acquire(true);
-        if (!lease) return -1;
-        Runner r(lease->conn());
-        SqlRows rows;
-        if (!r.run("SELECT user_id FROM sessions WHERE session_key = $1", {sessionKey}, &rows)) return -1;
-        return rows.empty() ? 0 : toInt(rows[0][0]);
-    }
-
     bool loadPlayer(int64_t id, Player& out) override {
         auto lease = b_->acquire(true);
         if (!lease) return false;
@@ -155,6 +146,19 @@ public:
         SqlRows rows;
         if (!r.run("SELECT name, device, doc FROM players WHERE id = $1", {id}, &rows)) return false;
         return !rows.empty() && readPlayer(rows[0], id, out);
+    }
+
+    int sessionPlayer(const std::string& sessionKey, Player& out) override {
+        auto lease = b_->acquire(true);
+        if (!lease) return -1;
+        Runner r(lease->conn());
+        SqlRows rows;
+        if (!r.run("SELECT p.id, p.name, p.device, p.doc FROM sessions s JOIN players p ON p.id = s.user_id "
+                   "WHERE s.session_key = $1",
+                   {sessionKey}, &rows))
+            return -1;
+        if (rows.empty()) return 0;
+        return readPlayer({rows[0][1], rows[0][2], rows[0][3]}, toInt(rows[0][0]), out) ? 1 : -1;
     }
 
     bool friendsOf(int64_t id, FriendState state, std::vector<FriendEntry>& out) override {
