@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 
@@ -80,6 +81,8 @@ bool takeFromBags(Player& p, const std::string& id, int64_t howmuch) {
 }
 
 // Acts that change what lasts; they need a "num" and are answered once per session and num.
+constexpr int64_t kMostDamage = 1000000000000;
+
 const std::set<std::string> kChanging = {
     "Fight/Index/enter",     "Fight/Index/over",     "Item/Index/use_daoju",  "Item/Index/hecheng",
     "Item/Index/sell",       "Friend/Index/request", "Friend/Index/accept",   "Friend/Index/refuse",
@@ -375,13 +378,15 @@ ApiAnswer GameApi::handle(const DecodedRequest& r, const std::string& baseUrl) {
             }
             if (route == "friendBoss/index/over") {
                 int64_t friendId = 0, howmuch = 0;
-                if (!wholeNumber(r.field("user_id"), friendId) || !wholeNumber(r.field("howmuch"), howmuch) || howmuch < 0)
+                // One report is at most a trillion, so the running total cannot overflow.
+                if (!wholeNumber(r.field("user_id"), friendId) || !wholeNumber(r.field("howmuch"), howmuch) || howmuch < 0 ||
+                    howmuch > kMostDamage)
                     return refuse(out, "over needs a user_id and an amount");
                 FriendState st;
                 if (!txn.friendState(user, friendId, st)) return false;
                 if (st != FriendState::Friends) return refuse(out, "not a friend");
                 int64_t& total = p.bossDamage[std::to_string(friendId)];
-                total += howmuch;
+                total = std::min<int64_t>(total + howmuch, INT64_MAX / 2);
                 if (!txn.savePlayer(p)) return false;
                 Json::Value data(Json::objectValue);
                 data["user_id"] = std::to_string(friendId);

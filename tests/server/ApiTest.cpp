@@ -332,6 +332,11 @@ TEST_P(ApiTest, FriendsAskAcceptRemoveAndTheFriendsBoss) {
     EXPECT_EQ(r.data()["user_id"].asString(), b->userId);
     EXPECT_EQ(r.data()["howmuch"].asInt(), 300);
     EXPECT_EQ(a->send("mod=friendBoss&ctl=index&act=over&user_id=" + c->userId + "&howmuch=5").type(), "error");
+    EXPECT_EQ(a->send("mod=friendBoss&ctl=index&act=over&user_id=" + b->userId + "&howmuch=-5").type(), "error");
+    EXPECT_EQ(a->send("mod=friendBoss&ctl=index&act=over&user_id=" + b->userId + "&howmuch=999999999999999999").type(),
+              "error");
+    r = a->send("mod=friendBoss&ctl=index&act=over&user_id=" + b->userId + "&howmuch=50");
+    EXPECT_EQ(r.data()["total"].asInt(), 350);
 
     r = b->send("mod=Friend&ctl=Index&act=remove&id=" + a->userId);
     EXPECT_EQ(r.act(), "remove");
