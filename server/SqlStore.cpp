@@ -8,6 +8,8 @@ namespace lune_server {
 
 namespace {
 
+constexpr int kSessionsKept = 4;
+
 int64_t toInt(const std::string& s) { return s.empty() ? 0 : std::strtoll(s.c_str(), nullptr, 10); }
 
 // Runs statements on one leased connection; the first failure is logged and remembered.
@@ -135,6 +137,13 @@ public:
         if (rows[0][1] != device) return LoginResult::NameTaken;
         userId = toInt(rows[0][0]);
         if (!r.run("INSERT INTO sessions (session_key, user_id, created) VALUES ($1, $2, $3)", {sessionKey, userId, now}))
+            return LoginResult::Failed;
+        // A player keeps its newest few sessions; older ones (and their kept answers) end here.
+        const std::string older =
+            "SELECT session_key FROM sessions WHERE user_id = $1 AND created < (SELECT created FROM sessions "
+            "WHERE user_id = $1 ORDER BY created DESC LIMIT 1 OFFSET " + std::to_string(kSessionsKept - 1) + ")";
+        if (!r.run("DELETE FROM replies WHERE session_key IN (" + older + ")", {userId}) ||
+            !r.run("DELETE FROM sessions WHERE session_key IN (" + older + ")", {userId}))
             return LoginResult::Failed;
         return t.commit() ? LoginResult::Ok : LoginResult::Failed;
     }

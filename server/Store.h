@@ -45,7 +45,8 @@ public:
     virtual bool open(std::string& error) = 0;
 
     // The player of this name (made from `fresh` when there is none) gets a new session. A name is
-    // bound to the device that first used it.
+    // bound to the device that first used it. A player keeps its four newest sessions (by login
+    // time); older ones end.
     virtual LoginResult login(const std::string& name, const std::string& device, const Player& fresh,
                               const std::string& sessionKey, int64_t now, int64_t& userId) = 0;
     virtual bool loadPlayer(int64_t id, Player& out) = 0;

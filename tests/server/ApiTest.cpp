@@ -91,6 +91,24 @@ TEST_P(ApiTest, LoginGivesASessionAndTheRecordWhichInfoReadsBack) {
     EXPECT_EQ(r.act(), "login");
 }
 
+TEST_P(ApiTest, APlayerKeepsItsFourNewestSessions) {
+    std::vector<std::unique_ptr<WireClient>> logins;
+    for (int i = 0; i < 6; ++i) {
+        logins.push_back(player("lark"));
+        clock_ += 60;
+    }
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const WireClient::Reply r = logins[i]->send("mod=User&ctl=Index&act=info");
+        EXPECT_EQ(r.type(), i < 2 ? "error" : "user");
+        if (i < 2) {
+            EXPECT_EQ(r.act(), "session");
+        }
+    }
+    // An ended session cannot change anything either.
+    EXPECT_EQ(logins[0]->send("mod=Fight&ctl=Index&act=enter&level_id=101010101").act(), "session");
+}
+
 TEST_P(ApiTest, LevelEnteredAndReportedChangesTheRecordTwiceInARow) {
     auto c = player("bram");
     for (int battle = 1; battle <= 2; ++battle) {
