@@ -1,9 +1,11 @@
 #include "server/GameServer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
-#include <sstream>
 
 #include <httplib.h>
 
@@ -100,14 +102,25 @@ bool GameServer::bind(std::string& error) {
             res.status = why == "refused name" || why == "refused link" ? 403 : 404;
             return;
         }
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream body;
-        body << in.rdbuf();
-        if (!in && !in.eof()) {
+        // Streamed in pieces, so a large file never sits whole in memory.
+        auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (!*file || ec) {
             res.status = 500;
             return;
         }
-        res.set_content(body.str(), "application/octet-stream");
+        res.set_content_provider(
+            static_cast<size_t>(size), "application/octet-stream",
+            [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                char buf[65536];
+                file->seekg(static_cast<std::streamoff>(offset));
+                const std::size_t want = std::min(length, sizeof buf);
+                file->read(buf, static_cast<std::streamsize>(want));
+                const std::streamsize got = file->gcount();
+                if (got <= 0) return false;
+                return sink.write(buf, static_cast<size_t>(got));
+            });
     });
 
     port_ = settings_.port == 0 ? http_->bind_to_any_port(settings_.host.c_str())

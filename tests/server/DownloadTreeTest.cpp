@@ -93,6 +93,21 @@ TEST_F(DownloadTreeTest, ClimbingOutOverHttpIsRefused) {
     }
 }
 
+TEST_F(DownloadTreeTest, ALargeFileArrivesWhole) {
+    std::string big;
+    for (int i = 0; i < 300000; ++i) big += static_cast<char>((i * 131 + i / 7) & 0xff);
+    std::ofstream(root_ + "/ui/big.bin", std::ios::binary) << big;
+    std::string skip;
+    auto store = freshStore("sqlite", dir_, skip);
+    ASSERT_TRUE(store);
+    RunningServer server(*store, root_);
+    auto c = server.client();
+    const WireClient::Reply r = c->get("/download/ui/big_" + WireCodec::md5Hex(big) + ".bin");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.plain.size(), big.size());
+    EXPECT_TRUE(r.plain == big);
+}
+
 TEST_F(DownloadTreeTest, OnEveryAddressTheServerNamesItselfAsItWasReached) {
     std::string skip;
     auto store = freshStore("sqlite", dir_, skip);
