@@ -25,7 +25,7 @@ PACKAGES=(
   # the battle lab's plots and the check of its report page
   gnuplot-nox chromium
   # network, digests, server store
-  libcurl4-openssl-dev nettle-dev libcpp-httplib-dev libsqlite3-dev
+  libcurl4-openssl-dev nettle-dev libcpp-httplib-dev libsqlite3-dev postgresql libpq-dev
 )
 
 missing=()
