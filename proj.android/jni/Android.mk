@@ -152,6 +152,8 @@ LOCAL_SRC_FILES := \
     ../../Classes/models/PropModel.cpp \
     ../../Classes/models/RoleModel.cpp \
     ../../Classes/models/TransformType.cpp \
+    ../../Classes/models/WireCodec.cpp \
+    ../../Classes/models/ZipCodec.cpp \
     ../../Classes/net/DesktopPlatform.cpp \
     ../../Classes/net/GameInfo.cpp \
     ../../Classes/net/JniPlatform.cpp \
