@@ -251,7 +251,7 @@ void UI_Guide::drawHole(lune::Node* parent, const lune::Rect& area) {
     lune::RenderTexture* rt = lune::RenderTexture::create(static_cast<int>(w.width), static_cast<int>(w.height));
     if (!rt) return;  // asserted by the engine
     rt->setPosition(w.width / 2, w.height / 2);
-    parent->addChild(rt);
+    parent->addChild(rt, kMaskZ);
     lune::Ref<lune::Sprite> dim(picture("ui/common/maskBlack.png"));
     dim->setAnchorPoint({0, 0});
     dim->setScale(w.width / 10, w.height / 10);
@@ -296,7 +296,7 @@ void UI_Guide::creatMask() {
         if (hand) drawHand();
         else drawArrow(rectAt(rects, 0));
     }
-    if (!tipsHolder->parent()) addChild(tipsHolder, 1);
+    if (!tipsHolder->parent()) addChild(tipsHolder, kBubbleZ);
 }
 
 float UI_Guide::handMoveSeconds(int n) {
@@ -387,7 +387,7 @@ void UI_Guide::drawArrow(const lune::Rect& r) {
     by = std::max(bs.height / 2, std::min(win.height - bs.height / 2, by));
     bubble->setPosition(bx, by);
     if (guideData->getIntValueDic("type") == 1) tipsHolder->addChild(bubble);
-    else addChild(bubble, 1);
+    else addChild(bubble, kBubbleZ);
 }
 
 // ---- touches ------------------------------------------------------------------------------------
@@ -462,7 +462,7 @@ void UI_Guide::nextGuide(int request, const std::string& text) {
     setStep(next);
     if (next && next->getIntValueDic("deleteTips") < 1 && tipsHolder->parent() == this) {
         removeAllChildren();
-        addChild(tipsHolder, 1);
+        addChild(tipsHolder, kBubbleZ);
     }
     pauseBattle(false);
     removeFromParent();
@@ -479,7 +479,7 @@ void UI_Guide::clearGuide() {
     lune::Ref<UI_Guide> keep(g);
     if (g->guideData && g->guideData->getIntValueDic("deleteTips") < 1 && g->tipsHolder->parent() == g) {
         g->removeAllChildren();
-        g->addChild(g->tipsHolder, 1);
+        g->addChild(g->tipsHolder, kBubbleZ);
     }
     g->pauseBattle(false);
     g->removeFromParent();

@@ -18,6 +18,9 @@ class UI_Guide : public lune::Layer {
 public:
     static constexpr int kTagHand = 10001;
     static constexpr int kZOrder = 10;
+    // Inside the layer: the mask under the bubble, the bubble under the arrow and the hand.
+    static constexpr int kMaskZ = -2;
+    static constexpr int kBubbleZ = -1;
 
     static UI_Guide* getInstance(bool create);
 
