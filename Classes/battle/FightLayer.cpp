@@ -451,6 +451,8 @@ void FightLayer::fightPlayFun() {
     FightManage* fm = FightManage::getInstance();
     fm->setFightState(FightManage::kStateInPlay);
     FightRecord::add({"turn", "", "", -1, 0, "", "", 0, 0, "play"});
+    // A guided chain shown before the battle was in play is checked against the grid now.
+    if (UI_Guide::shownPath()) UI_Guide::checkPathPlayable();
     if (opponentData || fm->getOperateType() == FightManage::kOperateAuto) autoAttack();
     else initFightTimeing();
 }
