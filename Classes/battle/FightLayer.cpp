@@ -721,27 +721,26 @@ void FightLayer::fightGuide() {
                 EventData::dispatchevent("skill_changestage", skill, false);
             }
         }
-        const int type = step->getIntValueDic("type");
-        const bool tapAnywhere = type == 1 || type == 2 || (type >= 5 && type <= 11);
-        for (int i = 0; i < allBeadArr->count(); ++i) {
-            Bead* b = beadAt(allBeadArr, i);
-            if (b->getBeadType() == Bead::kMonster) continue;
-            if (type == 11) b->preSkillEff(0);
-            else b->removePreSkillEff(0);
-            const bool guided = !tapAnywhere && step->hasPath();
-            bool onPath = false;
-            for (int k = 0; guided && k < static_cast<int>(step->getNodeArr().size()) && !onPath; ++k)
-                onPath = step->checkInMyGuide(cellOf(b), k);
-            if (onPath) b->preSkillEff(0);
-            b->setZOrder(b->getRow() + (onPath ? 20 : 0));
-            EffUtil::garyView(b, guided && !onPath);
-        }
-    } else {
-        // No step: nothing stays greyed from the last one.
-        for (int i = 0; i < allBeadArr->count(); ++i) {
-            Bead* b = beadAt(allBeadArr, i);
-            if (b->getBeadType() != Bead::kMonster) EffUtil::garyView(b, false);
-        }
+    }
+    // The beads show the hints of the step on screen; with none shown nothing stays greyed.
+    GuideData* shown = UI_Guide::isMaskShown() ? UI_Guide::getInstance(false)->getGuideData() : nullptr;
+    const int type = shown ? shown->getIntValueDic("type") : 0;
+    const bool tapAnywhere = type == 1 || type == 2 || (type >= 5 && type <= 11);
+    const bool guided = shown && !tapAnywhere && shown->hasPath();
+    // Battles without a tutorial step keep their beads as they are.
+    const bool hint = shown || guideHinted;
+    guideHinted = shown != nullptr;
+    for (int i = 0; hint && i < allBeadArr->count(); ++i) {
+        Bead* b = beadAt(allBeadArr, i);
+        if (b->getBeadType() == Bead::kMonster) continue;
+        if (type == 11) b->preSkillEff(0);
+        else b->removePreSkillEff(0);
+        bool onPath = false;
+        for (int k = 0; guided && k < static_cast<int>(shown->getNodeArr().size()) && !onPath; ++k)
+            onPath = shown->checkInMyGuide(cellOf(b), k);
+        if (onPath) b->preSkillEff(0);
+        b->setZOrder(b->getRow() + (onPath ? 20 : 0));
+        EffUtil::garyView(b, guided && !onPath);
     }
     if (UI_Guide::shownPath() && !UI_Guide::checkPathPlayable()) return;
     if (UI_Guide::isMaskShown()) return;

@@ -188,6 +188,7 @@ private:
     bool tipOpen = false;
     bool inSkillTime = false;
     bool guideSquad = false;
+    bool guideHinted = false;  // the beads show a tutorial step's hints
     LuaArray* autoSkillArr = nullptr;
     lune::Node* subLayers[kTop + 1] = {};
     LuaArray* spBeadArr = nullptr;

@@ -467,6 +467,8 @@ void UI_Guide::nextGuide(int request, const std::string& text) {
     pauseBattle(false);
     removeFromParent();
     if (UI_talkInfo* talk = UI_talkInfo::getInstance(false)) talk->setShown(false);
+    // The battle drops the hints of the step that went.
+    EventData::dispatchevent("enterNextGuide");
     if (host) {
         host->cppCallLuaFun("GuideDataModel_checkGuide", "%d", 1);
         host->cppCallLuaFun("guideOverEvent", "%o%o", next, done.get());
