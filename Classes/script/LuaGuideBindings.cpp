@@ -4,7 +4,12 @@
 #include "Classes/guide/UI_Guide.h"
 #include "Classes/guide/UI_talkInfo.h"
 #include "Classes/script/LuaClassBindings.h"
+#include "Classes/app/LayerManage.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Widget.h"
+
+#include <algorithm>
+#include <cmath>
 
 using lune::script::Binding;
 
@@ -105,7 +110,38 @@ int LuaGuideBindings::UI_talkInfo_updataData(lua_State*) {
     return 0;
 }
 
+namespace {
+
+lune::UIWidget* visibleWidget(lune::Node* root, const std::string& name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (auto* w = dynamic_cast<lune::UIWidget*>(root); w && w->name() == name) return w;
+    for (lune::Node* child : root->children())
+        if (lune::UIWidget* found = visibleWidget(child, name)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+int LuaGuideBindings::UI_Guide_getWorldRect(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TSTRING || lua_type(L, 2) != LUA_TSTRING) {
+        lune::log("[LUA ERROR] UI_Guide_getWorldRect - arg0 and arg1 are must to be string");
+        return 0;
+    }
+    LayerManage* layers = LayerManage::getInstance();
+    lune::UIWidget* w = layers ? visibleWidget(layers->getLayerByName(lua_tostring(L, 1)), lua_tostring(L, 2)) : nullptr;
+    if (!w) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const lune::Size s = w->contentSize();
+    const lune::Point a = w->convertToWorldSpace({0, 0}), b = w->convertToWorldSpace({s.width, s.height});
+    lune::script::Value<lune::Rect>::push(
+        L, lune::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)));
+    return 1;
+}
+
 void LuaGuideBindings::registerFuncHandle(lua_State* L) {
+    lune::script::registerFunction(L, "UI_Guide_getWorldRect", &UI_Guide_getWorldRect);
     lune::script::registerFunction(L, "UI_Guide_getInstance", &UI_Guide_getInstance);
     lune::script::registerFunction(L, "UI_Guide_nextGuide", &UI_Guide_nextGuide);
     lune::script::registerFunction(L, "UI_Guide_reSetGuide", &UI_Guide_reSetGuide);

@@ -23,4 +23,7 @@ public:
     static int UI_Guide_clearGuide(lua_State* L);
     static int GuideManager_getNowGuideData(lua_State* L);
     static int UI_talkInfo_updataData(lua_State* L);
+    // (layer name, widget name) -> the widget's box on screen {x, y, width, height} (its first
+    // visible instance under that layer), or nil.
+    static int UI_Guide_getWorldRect(lua_State* L);
 };

@@ -8,7 +8,8 @@
 -- "deleteTips", "arrowPos", "relative", "skillIndex" (numbers); "s_talk", "s_tips", "s_talker"
 -- (text keys of the language files, or "self" / "leader" for the talker), "s_talkPic",
 -- "s_guidePicName", "s_overRequestValue", "s_insertmap"; "path" ("row_col,row_col,...": the chain
--- to draw) and "area" ("x_y,x_y": the corners of the area to touch); "fightColor" (the colour of the
+-- to draw), "area" ("x_y,x_y": the corners of the area to touch) or "widget" ({layer = "...",
+-- name = "..."}: the area is that widget where it stands when the step shows); "fightColor" (the colour of the
 -- beads that enter while the step is current; -1 random, absent: the battle's own) and "fightID".
 local base = require("luaScript/core/base")
 local texts = require("luaScript/core/texts")
@@ -71,10 +72,31 @@ local function stepObject()
     return g
 end
 
+-- A step that points at a widget ("widget": {layer, name}) finds it where it stands now. A widget
+-- that is not there ends the tutorial: the player is never left with an area nobody can touch.
+local function pointAtWidget(s)
+    local w = type(s.widget) == "table" and s.widget or nil
+    if not w then return true end
+    local r = UI_Guide_getWorldRect(tostring(w.layer or ""), tostring(w.name or ""))
+    if r == nil then
+        base.log("guide: step " .. tostring(s.ID) .. " points at " .. tostring(w.name) .. ", which is not on screen; the tutorial ends")
+        finish()
+        UI_Guide_clearGuide()
+        return false
+    end
+    UI_Guide_reSetGuide(base.int(s.overRequest), r.x, r.y, r.width, r.height, 0, 0)
+    return true
+end
+
 -- Shows the current step and lets the battle (when there is one) take its hints.
 local function refresh()
-    if not step() then return end
+    local s = step()
+    if not s then return end
     if type(UI_Guide_updataData) == "function" then UI_Guide_updataData() end
+    if step() == s and not pointAtWidget(s) then
+        dispatch("enterNextGuide")
+        return
+    end
     if step() then dispatch("enterNextGuide") end
 end
 

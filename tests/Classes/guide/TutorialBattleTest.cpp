@@ -120,7 +120,9 @@ TEST_F(TutorialBattleTest, TheRunnerPlaysTheTutorialToItsEndAndALaterBattleHasNo
         EXPECT_EQ(s.result, "won");
         EXPECT_EQ(s.waves, 2);
         if (run == 0) {
-            for (const char* shown : {"guide info : 1,1", "guide info : 2,2", "guide info : 3,3", "guide info : 4,4"})
+            // Chains, the skill tip opened (request 30) and its skill used (31), the last talk.
+            for (const char* shown : {"guide info : 1,1", "guide info : 2,2", "guide info : 3,3", "guide info : 4,4",
+                                      "guide info : 5,5", "guide info : 6,6"})
                 EXPECT_TRUE(log.contains(shown)) << shown;
             EXPECT_EQ(FightManage::getInstance()->getEnterType(), FightManage::kEnterTutorial);
         } else {
@@ -224,6 +226,8 @@ TEST_F(TutorialBattleTest, BrokenGuideDataEndsTheTutorialAndTheBattleGoesOn) {
         {"{ID = 1, uiNameIndex = 3, trigger = 3, type = 3, path = '5_0,1_1'}", "names the cell 5_0, which is off the grid"},
         {"{ID = 1, uiNameIndex = 3, trigger = 3, type = 8, path = '3_0'}", "points at enemy slot 4, which is empty"},
         {"{ID = 1, uiNameIndex = 3, trigger = 3, type = 3, path = '1_0,3_2'}", "asks for a chain that cannot go on at 3_2"},
+        {"{ID = 1, uiNameIndex = 3, trigger = 3, type = 3, overRequest = 30, widget = {layer = 'FightUI_layer', name = 'role_head_9'}}",
+         "points at role_head_9, which is not on screen"},
         {"{ID = 1, uiNameIndex = 3, trigger = 3, type = 3, path = '1_0,1_1', fightColor = -1, s_talk = 'guide_talk_2'}, "
          "{ID = 2, uiNameIndex = 3, trigger = 4, type = 3, path = '1_1,x_y'}", nullptr},
     };
