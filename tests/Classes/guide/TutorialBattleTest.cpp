@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Classes/app/Manage.h"
 #include "Classes/battle/FightRunner.h"
 #include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
@@ -258,6 +259,20 @@ TEST_F(TutorialBattleTest, BrokenGuideDataEndsTheTutorialAndTheBattleGoesOn) {
     lua("GuideDataModel_nextGuide(42)");
     EXPECT_TRUE(log.contains("guide: no step 42; the tutorial ends"));
     EXPECT_TRUE(guideDone());
+}
+
+// Teardown takes the talk dialog and the guide's layer away with everything else, in a battle whose
+// step pauses it.
+TEST_F(TutorialBattleTest, TeardownTakesTheTutorialAndItsTalkAway) {
+    setSteps("{{ID = 1, type = 3, allTiaojianType = 6, s_talk = 'guide_talk_1'}}");
+    lua("UI_Guide_updataData()");
+    ASSERT_NE(shownGuide(), nullptr);
+    ASSERT_TRUE(UI_talkInfo::getInstance(false)->isShown());
+    Manage::deleteGame();
+    stepFrames(1);
+    EXPECT_EQ(UI_Guide::getInstance(false), nullptr);
+    EXPECT_EQ(UI_talkInfo::getInstance(false), nullptr);
+    EXPECT_EQ(LuaManage::sharedHD(false), nullptr);
 }
 
 }  // namespace
