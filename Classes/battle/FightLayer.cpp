@@ -96,6 +96,13 @@ constexpr int kTagMapNext = 1002;
 constexpr int kTagBishaDim = 111;
 constexpr int kTagGuideHand = 10001;
 
+// Grey on or off for a bead and what it draws, outside the grey registry: the registry keeps its
+// nodes for ever, and a bead leaves the grid while its hint is on.
+void greyTree(lune::Node* node, bool on) {
+    EffUtil::garyViewOne(node, on);
+    for (lune::Node* child : node->children()) greyTree(child, on);
+}
+
 }  // namespace
 
 // ---- making and installing ----------------------------------------------------------------------
@@ -740,7 +747,7 @@ void FightLayer::fightGuide() {
             onPath = shown->checkInMyGuide(cellOf(b), k);
         if (onPath) b->preSkillEff(0);
         b->setZOrder(b->getRow() + (onPath ? 20 : 0));
-        EffUtil::garyView(b, guided && !onPath);
+        greyTree(b, guided && !onPath);
     }
     if (UI_Guide::shownPath() && !UI_Guide::checkPathPlayable()) return;
     if (UI_Guide::isMaskShown()) return;

@@ -9,6 +9,9 @@
 #include "Classes/battle/FightRunner.h"
 #include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/battle/FightPlayerData.h"
+#include "Classes/effects/EffUtil.h"
+#include "engine/render/ShaderProgram.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/models/PlayerModel.h"
 #include "Classes/models/RoleModel.h"
@@ -72,6 +75,14 @@ TEST_F(TutorialBattleTest, AGuidedChainAcceptsOnlyTheGuidedPath) {
     ASSERT_EQ(FightLayer::awaitingPlayersChain(), battle);
     UI_Guide* guide = shownGuide();
     ASSERT_NE(guide->getChildByTag(UI_Guide::kTagHand), nullptr);
+    // The path's beads stand out, the others are grey, and none of them joins the grey registry
+    // (which would keep it after it leaves the grid).
+    ShaderProgram* grey = ProgramCache::instance().programForKey(EffUtil::kGrayName);
+    ASSERT_NE(grey, nullptr);
+    FightPlayerData* side = battle->getFightPlayerData(1);
+    EXPECT_EQ(side->getBeadAt(2, 2)->getRoleSprite()->program(), grey);
+    EXPECT_NE(side->getBeadAt(1, 1)->getRoleSprite()->program(), grey);
+    EXPECT_TRUE(EffUtil::grayNodes().empty());
 
     struct Try {
         const char* what;
@@ -135,9 +146,11 @@ TEST_F(TutorialBattleTest, TheRunnerPlaysTheTutorialToItsEndAndALaterBattleHasNo
         EXPECT_TRUE(guideDone());
         EXPECT_EQ(luaText("Store_getString('guide_done', '')"), "1");
         EXPECT_EQ(shownGuide(), nullptr);
-        // The player's own squad is back once the battle has gone.
+        // The player's own squad is back once the battle has gone, and no bead the hints greyed is
+        // kept by the grey registry.
         stepFrames(2);
         EXPECT_EQ(squadSize(), before);
+        EXPECT_TRUE(EffUtil::grayNodes().empty());
     }
 }
 
