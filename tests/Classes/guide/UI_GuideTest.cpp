@@ -194,6 +194,17 @@ TEST_F(UI_GuideTest, TheHandSpeedsUpForLongPathsAndTheArrowPointsAtItsTarget) {
     EXPECT_EQ(UI_Guide::arrowPlaceFor(Rect(270, 300, 100, 50), arrow, win, 2).position.y, 265);
 }
 
+// A picture step shows the dim screen and its picture, takes every touch, and a tap goes on.
+TEST_F(UI_GuideTest, APictureStepIsTappedAway) {
+    setSteps("{{ID = 1, type = 1, s_guidePicName = 'missing_picture.png'}, {ID = 2, type = 3, trigger = 1}}");
+    lua("UI_Guide_updataData()");
+    ASSERT_NE(shownGuide(), nullptr);
+    EXPECT_EQ(shownGuide()->children().size(), 2u);  // the dim sprite and the picture, no tips holder
+    EXPECT_TRUE(shownGuide()->claimsTouchAt({10, 10}));
+    tap({10, 10});
+    EXPECT_EQ(guideIndex(), 2);
+}
+
 TEST_F(UI_GuideTest, NothingShowsWithTheTutorialSwitchedOff) {
     setSteps("{{ID = 1, type = 3}}");
     Debug_haveGuide = false;
