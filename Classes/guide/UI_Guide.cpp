@@ -501,12 +501,12 @@ void UI_Guide::reSetGuide(int x, int y, int width, int height) {
 }
 
 void UI_Guide::abandonTutorial(const std::string& why) {
+    static bool abandoning = false;
+    if (abandoning) return;
+    abandoning = true;
     lune::log("guide: %s; the tutorial ends", why.c_str());
+    // Off the screen first: what the scripts and the battle do next must not find the broken step.
     lune::Ref<GuideData> broken(s_instance ? s_instance->guideData : nullptr);
-    if (LuaManage* host = LuaManage::sharedHD(false)) {
-        host->cppCallLuaFun("GuideDataModel_nextGuide", "%d", 0);
-        host->cppCallLuaFun("guideOverEvent", "%o%o", static_cast<lune::Object*>(nullptr), broken.get());
-    }
     if (UI_Guide* g = s_instance) {
         lune::Ref<UI_Guide> keep(g);
         g->setStep(nullptr);
@@ -515,6 +515,11 @@ void UI_Guide::abandonTutorial(const std::string& why) {
         g->removeFromParent();
     }
     if (UI_talkInfo* talk = UI_talkInfo::getInstance(false)) talk->setShown(false);
+    if (LuaManage* host = LuaManage::sharedHD(false)) {
+        host->cppCallLuaFun("GuideDataModel_nextGuide", "%d", 0);
+        host->cppCallLuaFun("guideOverEvent", "%o%o", static_cast<lune::Object*>(nullptr), broken.get());
+    }
     // The battle takes back the player's own way of playing.
     EventData::dispatchevent("enterNextGuide");
+    abandoning = false;
 }

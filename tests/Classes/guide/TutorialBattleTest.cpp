@@ -260,8 +260,9 @@ TEST_F(TutorialBattleTest, BrokenGuideDataEndsTheTutorialAndTheBattleGoesOn) {
         EXPECT_TRUE(s.result == "won" || s.result == "lost");
         if (c.logged) {
             EXPECT_TRUE(log.contains(c.logged));
-            EXPECT_TRUE(log.contains("the tutorial ends"));
+            EXPECT_EQ(log.countContaining("the tutorial ends"), 1u);  // once, not again from what it sets off
         }
+        EXPECT_FALSE(log.contains("LUA ERROR: "));  // no script error on the way
         EXPECT_TRUE(guideDone());
         EXPECT_EQ(shownGuide(), nullptr);
         stepFrames(2);
