@@ -19,13 +19,24 @@ local guide = { steps = {}, index = 0, done = true, kept = nil, fight = {} }
 local DONE_KEY = "guide_done"
 local translated = { s_talk = true, s_tips = true, s_talker = true }
 
+local function releaseKept()
+    if guide.kept then object_release(guide.kept.obj) end
+    guide.kept = nil
+end
+
+-- Teardown closes the scripts' screens; the step they keep goes with them.
+local closeAll = rawget(_G, "removeAllLuaUi")
+base.export("removeAllLuaUi", function(...)
+    if closeAll then closeAll(...) end
+    releaseKept()
+end)
+
 tables.onLoaded("GuideDataModel", function(t)
     guide.steps = type(t.steps) == "table" and t.steps or {}
     guide.fight = type(t.fight) == "table" and t.fight or {}
     guide.done = Store_getString(DONE_KEY, "") == "1" or #guide.steps == 0
     guide.index = guide.done and 0 or 1
-    if guide.kept then object_release(guide.kept.obj) end
-    guide.kept = nil
+    releaseKept()
 end)
 
 -- Steps are current only once the tutorial has begun (its battle started by the first launch),
@@ -53,8 +64,7 @@ local function stepObject()
     local GuideData = rawget(_G, "GuideData")
     if not s or not GuideData then return nil end
     if guide.kept and guide.kept.index == guide.index then return guide.kept.obj end
-    if guide.kept then object_release(guide.kept.obj) end
-    guide.kept = nil
+    releaseKept()
     local g = GuideData:new()
     -- Numbers first: the area reads "relative".
     for key, v in pairs(s) do
