@@ -48,6 +48,8 @@ function guide.pending() return not guide.done and guide.steps[guide.index] ~= n
 function guide.level() return guide.fight.level and tostring(guide.fight.level) or nil end
 function guide.begin()
     if not guide.pending() then return false end
+    -- A build with the tutorial switched off shows no step: the game goes on without it.
+    if type(getDebughaveGuide) == "function" and not getDebughaveGuide() then return false end
     guide.begun = true
     return true
 end

@@ -210,7 +210,11 @@ TEST_F(UI_GuideTest, NothingShowsWithTheTutorialSwitchedOff) {
     Debug_haveGuide = false;
     UI_Guide::getInstance(true)->updataData();
     EXPECT_EQ(shownGuide(), nullptr);
+    // Nor does the first launch start the tutorial battle.
+    lua("require('luaScript/data/guide').begun = false");
+    EXPECT_EQ(luaText("require('luaScript/data/guide').begin()"), "false");
     Debug_haveGuide = true;
+    EXPECT_EQ(luaText("require('luaScript/data/guide').begin()"), "true");
     UI_Guide::getInstance(true)->updataData();
     EXPECT_NE(shownGuide(), nullptr);
 }
