@@ -7,6 +7,7 @@
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
 #include "Classes/devtools/GridEditor.h"
+#include "Classes/guide/GuideManage.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/UI_play.h"
 #include "engine/audio/Audio.h"
@@ -40,6 +41,7 @@ bool AppDelegate::onLaunchFinished() {
     FightLayer::installAsBattleBuilder();
     UI_play::installInBattle();
     GridEditor::installKey();
+    GuideManage::installInGame();
     return true;
 }
 

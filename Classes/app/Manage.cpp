@@ -13,6 +13,9 @@
 #include "Classes/models/PlayerControl.h"
 #include "Classes/net/GameInfo.h"
 #include "Classes/script/LuaManage.h"
+#include "Classes/guide/GuideManage.h"
+#include "Classes/guide/UI_Guide.h"
+#include "Classes/guide/UI_talkInfo.h"
 #include "engine/loop/Actions.h"
 #include "engine/resources/KeyValueStore.h"
 #include "engine/scene/Menu.h"
@@ -84,14 +87,16 @@ void Manage::parseData() {
 }
 
 void Manage::deleteGame() {
-    // The grid editor and the talk dialog are released first once they exist.
+    // The grid editor, the talk dialog and the tutorial's layer go first.
     GridEditor::purge();
+    if (UI_talkInfo* talk = UI_talkInfo::getInstance(false)) talk->takeOffScreen();
+    if (UI_Guide* guide = UI_Guide::getInstance(false)) guide->removeFromParent();
     if (LuaManage* lua = LuaManage::sharedHD(false)) {
         lua->cppCallLuaFun("removeAllLuaUi", "%");
         lua->cppCallLuaFun("stopTipTime", "%d", -1);
     }
     ModelControl::deleteGame();
-    // GuideManage::deleteGame runs here once the tutorial exists.
+    GuideManage::getInstance()->deleteGame();
     // Singletons go newest first; each deleteMe removes itself from the registry.
     lune::Array* registry = InstanceBasic::getInstanceArr();
     for (std::size_t i = registry->count(); i-- > 0;) {

@@ -14,6 +14,7 @@
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/core/AutoreleasePool.h"
+#include "Classes/guide/UI_Guide.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/input/TouchListener.h"
 #include "engine/scene/Stage.h"
@@ -156,6 +157,7 @@ void RoleHead_fight::showTips() {
     if (!tips->parent() && layers && layers->uiLayer) layers->uiLayer->addChild(tips, -1);
     tips->beginShow();
     tips->moveEvent({0, lune::Stage::instance().viewport().designSize().height * 0.5f});
+    UI_Guide::checkNextGuide(30, std::string());
 }
 
 bool RoleHead_fight::touchBegan(lune::Point world) {

@@ -15,6 +15,7 @@
 #include "Classes/script/LuaDictionary.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/widgets/HTMLLabelTTF.h"
+#include "Classes/guide/UI_Guide.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/input/TouchListener.h"
@@ -184,6 +185,7 @@ void Tips_skill::SelectedOk(lune::Object*) {
     }
     setGlow(false);
     removeFromParent();
+    UI_Guide::checkNextGuide(31, std::string());
 }
 
 void Tips_skill::onEnter() {

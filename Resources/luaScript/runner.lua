@@ -43,6 +43,9 @@ function Runner_startBattle(id)
     -- The runner makes the player just before the battle: the squad goes in now.
     local ok, started = xpcall(function()
         profile.applySquad()
+        -- The tutorial's level plays its tutorial while the player has not played it.
+        local guide = require("luaScript/data/guide")
+        if tostring(id) == guide.level() then guide.begin() end
         return fight.start(id)
     end, debug.traceback)
     if not ok then print("[LUA ERROR] " .. tostring(started)) end

@@ -132,6 +132,10 @@ LOCAL_SRC_FILES := \
     ../../Classes/effects/MyArmature.cpp \
     ../../Classes/effects/MyBoneAnimate.cpp \
     ../../Classes/effects/SpriteBase.cpp \
+    ../../Classes/guide/GuideData.cpp \
+    ../../Classes/guide/GuideManage.cpp \
+    ../../Classes/guide/UI_Guide.cpp \
+    ../../Classes/guide/UI_talkInfo.cpp \
     ../../Classes/loader/DataPack.cpp \
     ../../Classes/loader/GameVersion.cpp \
     ../../Classes/loader/LanManager.cpp \
@@ -170,6 +174,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/script/LuaDictionary.cpp \
     ../../Classes/script/LuaEffectBindings.cpp \
     ../../Classes/script/LuaFightBindings.cpp \
+    ../../Classes/script/LuaGuideBindings.cpp \
     ../../Classes/script/LuaManage.cpp \
     ../../Classes/script/LuaModelBindings.cpp \
     ../../Classes/script/LuaRegisterFunc.cpp \

@@ -9,6 +9,7 @@ local models = require("luaScript/data/models")
 local profile = require("luaScript/data/profile")
 local fight = require("luaScript/data/fight")
 local tables = require("luaScript/data/tables")
+local guide = require("luaScript/data/guide")
 
 local jobIcons = { "cut.png", "stab.png", "strike.png", "bow.png", "magic.png" }
 local colorIcons = { "pre_hong.png", "pre_lan.png", "pre_lv.png", "pre_huang.png", "pre_xue.png" }
@@ -28,7 +29,8 @@ ui.register("UI_Tamberlune", {
         titleTexts(s)
         ui.button(s.root, "Panel_touch", function()
             ui.close("UI_Tamberlune")
-            ui.show("UI_Main")
+            -- A first launch plays the tutorial battle; the main menu follows it.
+            if not (guide.level() and guide.begin() and fight.start(guide.level())) then ui.show("UI_Main") end
         end)
     end,
 })
@@ -226,6 +228,8 @@ events.on("back_main", function()
     fight.leaving = nil
     if after == "retry" and fight.current then
         fight.start(fight.current)
+    elseif fight.current and fight.current == guide.level() then
+        ui.show("UI_Main")
     else
         ui.show("UI_LevelMap")
     end
