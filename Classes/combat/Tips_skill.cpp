@@ -1,5 +1,7 @@
 #include "Classes/combat/Tips_skill.h"
 
+#include <algorithm>
+
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
@@ -109,11 +111,20 @@ void Tips_skill::initBySkillData(SkillData* s) {
     updataSkillCD(nullptr);
 }
 
+std::string Tips_skill::cooldownLine(const std::string& text, int current, int cooldown) {
+    // A text that says where the rounds go ("Ready in {1} rounds") gets the rounds left there;
+    // a bare title is followed by the count.
+    const std::string::size_type at = text.find("{1}");
+    if (at == std::string::npos) return text + ":" + std::to_string(current) + "/" + std::to_string(cooldown);
+    std::string line = text;
+    line.replace(at, 3, std::to_string(std::max(0, cooldown - current)));
+    return line;
+}
+
 void Tips_skill::updataSkillCD(lune::Object*) {
     auto* cd = dynamic_cast<lune::UILabel*>(widget("Label_cd"));
     if (!cd || !skill) return;
-    cd->setText(languageText("Skill_cd") + ":" + std::to_string(skill->getCurrentCD()) + "/" +
-                std::to_string(skill->getSkillCD()));
+    cd->setText(cooldownLine(languageText("Skill_cd"), skill->getCurrentCD(), skill->getSkillCD()));
     const bool ready = skill->getCurrentCD() == skill->getSkillCD();
     cd->setColor(ready ? lune::Rgb(0, 200, 0) : lune::Rgb(200, 0, 0));
     cd->setVisible(!ready);

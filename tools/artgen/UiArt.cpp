@@ -417,8 +417,9 @@ void makeUiArt(Output& out) {
     both("fight_blood_1_1.png", bar(400, 22, rgb(0x9CFF7A), rgb(0x2E9E2E)));
     both("fight_blood_1_2.png", barBack(410, 32));
     both("fight_blood_2_1.png", bar(400, 22, rgb(0xFFB0D8), rgb(0xE0407F)));
-    both("fight_power_1.png", bar(200, 14, rgb(0xFFF59D), rgb(0xFF9800)));
-    both("fight_power_2.png", barBack(208, 22));
+    // The skill charge fills a role head's slot of the HUD's band (64 wide).
+    both("fight_power_1.png", bar(60, 10, rgb(0xFFF59D), rgb(0xFF9800)));
+    both("fight_power_2.png", barBack(66, 14));
     both("battle_turn_back_1.png", drawn(44, 44, [](cairo_t* cr) {
              cairo_arc(cr, 22, 22, 19, 0, 2 * M_PI);
              fillVertical(cr, 3, 41, rgb(0x4A3A22), rgb(0x1A120A));

@@ -1,0 +1,223 @@
+// The battle as a player reads it, on the shipped content (scripts, packed tables, generated art):
+// the role-head band of a full squad, the beads' colours, the monsters' skill bubbles and the
+// number pop-ups, through the real battle layer, HUD and heads.
+#include "tests/Classes/battle/ContentFixture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Classes/app/Manage.h"
+#include "Classes/battle/FightLayer.h"
+#include "Classes/battle/FightManage.h"
+#include "Classes/battle/FightRunner.h"
+#include "Classes/battle/UI_play.h"
+#include "Classes/combat/Bead.h"
+#include "Classes/combat/Fight_skill.h"
+#include "Classes/combat/RoleHead_fight.h"
+#include "Classes/combat/Tips_skill.h"
+#include "Classes/script/LuaArray.h"
+#include "Classes/combat/SkillData.h"
+#include "Classes/models/BeadModel.h"
+#include "Classes/models/RoleModel.h"
+#include "Classes/script/EventData.h"
+#include "engine/loop/Loop.h"
+#include "engine/scene/Stage.h"
+#include "engine/ui/Widgets.h"
+#include "tests/Classes/effects/EffectsFixture.h"
+
+namespace lune::test {
+namespace {
+
+Rect worldBox(Node* n, Size size) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (Point c : {Point(0, 0), Point(size.width, 0), Point(0, size.height), Point(size.width, size.height)}) {
+        const Point w = n->convertToWorldSpace(c);
+        x0 = std::min(x0, w.x), y0 = std::min(y0, w.y), x1 = std::max(x1, w.x), y1 = std::max(y1, w.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    const Rect i = a.intersection(b);
+    return i.size.width > 1 && i.size.height > 1;
+}
+
+std::string describe(const Rect& r) {
+    return "(" + std::to_string(int(r.minX())) + ".." + std::to_string(int(r.maxX())) + ", " + std::to_string(int(r.minY())) +
+           ".." + std::to_string(int(r.maxY())) + ")";
+}
+
+class BattleLookTest : public ContentFixture {
+protected:
+    void lua(const std::string& chunk) {
+        const std::string file = dir.path() + "/chunk.lua";
+        std::ofstream(file, std::ios::trunc) << chunk;
+        std::string error;
+        ASSERT_TRUE(LuaManage::sharedHD(true)->runScriptFile(file, &error)) << error;
+    }
+    void squadOf(const std::vector<std::string>& ids) {
+        std::string list;
+        for (const std::string& id : ids) list += (list.empty() ? "\"" : ", \"") + id + "\"";
+        lua("require('luaScript/data/profile').squad = {" + list + "}");
+    }
+    // Plays the level automatically; at the player's first turn `look` runs once.
+    void play(const char* level, const std::function<void()>& look, int framesAfter = 0) {
+        FightRunner::Options o;
+        o.level = level;
+        o.autoPlay = true;
+        int waiting = -1;
+        o.stepFrame = [&](float dt) {
+            Loop::instance().step(dt);
+            if (waiting > 0 && --waiting == 0) look();
+            FightLayer* layer = FightLayer::getInstance(false);
+            if (waiting < 0 && layer && FightManage::getInstance()->getFightState() == FightManage::kStateInPlay &&
+                layer->getActSide() == 1) {
+                waiting = framesAfter;
+                if (waiting == 0) look();
+            }
+        };
+        FightRunner::Summary s;
+        std::string reason;
+        ASSERT_EQ(FightRunner::run(o, s, reason), FightRunner::kEnded) << reason;
+        ASSERT_GE(waiting, 0) << "the player's turn never came";
+    }
+    static std::vector<RoleHead_fight*> heads(UIWidget* band) {
+        std::vector<RoleHead_fight*> out;
+        for (Node* n : band->children())
+            if (auto* h = dynamic_cast<RoleHead_fight*>(n)) out.push_back(h);
+        return out;
+    }
+};
+
+const std::vector<std::string> kFullSquad = {"yingxiong_20001", "yingxiong_20003", "yingxiong_20006", "yingxiong_20010",
+                                             "yingxiong_20007", "yingxiong_20004", "yingxiong_20002", "yingxiong_20008"};
+
+TEST_F(BattleLookTest, EveryHeroOfAFullSquadHasAHeadInItsSlotWithItsCountdownInSight) {
+    srand48(1);
+    squadOf(kFullSquad);
+    bool looked = false;
+    play("101010101", [&] {
+        looked = true;
+        UI_play* hud = UI_play::getInstance(false);
+        ASSERT_NE(hud, nullptr);
+        UIWidget* band = hud->widget("bottomLayer");
+        ASSERT_NE(band, nullptr);
+        const std::vector<RoleHead_fight*> all = heads(band);
+        // Eight heroes, eight heads (no assisting friend in this battle), in squad order.
+        ASSERT_EQ(all.size(), kFullSquad.size());
+        std::map<int, RoleHead_fight*> byKey;
+        for (RoleHead_fight* h : all) byKey[h->getModel()->getIntValueDic("inTeamIndex")] = h;
+        for (int key = 1; key <= 8; ++key) ASSERT_TRUE(byKey.count(key)) << "no head for squad member " << key;
+        // One hero cools down, the others are ready.
+        for (auto& [key, h] : byKey) {
+            SkillData* s = h->skill();
+            ASSERT_NE(s, nullptr);
+            ASSERT_GT(s->getSkillCD(), 1) << "squad member " << key << "'s skill has no cooldown to count";
+            s->setCurrentCD(key == 3 ? s->getSkillCD() - 2 : s->getSkillCD(), true);
+            s->setCDIng(key == 3);
+        }
+        EventData::dispatchevent("skill_changestage");
+        // Each job's skill reaches the heroes of the job its text names (blade 1 to bow 4), and
+        // the cooling tip says when the skill is ready again.
+        int reachedAny = 0;
+        const std::map<std::string, int> jobOf = {{"skill_1101", 1}, {"skill_1102", 2}, {"skill_1103", 3}, {"skill_1104", 4}};
+        for (auto& [key, h] : byKey) {
+            SkillData* s = h->skill();
+            auto job = jobOf.find(s->getSkillID());
+            if (job == jobOf.end()) continue;
+            LuaArray* reached = Fight_skill::getSkillTargetArr(1, s->targetMap(), nullptr, nullptr);
+            ASSERT_NE(reached, nullptr);
+            reachedAny += reached->count();
+            for (int i = 0; i < reached->count(); ++i) {
+                auto* b = dynamic_cast<Bead*>(reached->getObjectAtIndex(i));
+                ASSERT_NE(b, nullptr);
+                EXPECT_EQ(b->getBeadModel()->getZhiye(), job->second) << s->getSkillID();
+            }
+        }
+        EXPECT_GT(reachedAny, 0) << "no job skill reaches a hero on the grid";
+        byKey[3]->showTips();
+        ASSERT_NE(byKey[3]->getTips(), nullptr);
+        EXPECT_EQ(UI_play::textOf(byKey[3]->getTips()->widget("Label_cd")), "Ready in 2 rounds");
+        byKey[3]->getTips()->outShow();
+        EXPECT_EQ(Tips_skill::cooldownLine("Cooldown", 1, 3), "Cooldown:1/3");
+        std::vector<Rect> taken;
+        float lastX = -1;
+        for (int slot = 1; slot <= UI_play::kHeadSlots; ++slot) {
+            SCOPED_TRACE("slot " + std::to_string(slot));
+            const int key = UI_play::squadKeyOfSlot(slot);
+            UIWidget* place = band->findWidgetByName("role_head_" + std::to_string(slot));
+            UIWidget* back = band->findWidgetByName("energe_back_" + std::to_string(slot));
+            ASSERT_NE(place, nullptr);
+            ASSERT_NE(back, nullptr);
+            if (!byKey.count(key)) {
+                // The friend's slot is empty: no stray bar.
+                EXPECT_FALSE(back->isVisible());
+                continue;
+            }
+            RoleHead_fight* h = byKey[key];
+            const Rect slotBox = worldBox(place, place->contentSize());
+            const Rect view = worldBox(h->getHeadView(), h->getHeadView()->contentSize());
+            // The head fills its slot and stays inside it, on the screen.
+            EXPECT_NEAR(view.size.width, slotBox.size.width, 1.0f) << describe(view) << " in " << describe(slotBox);
+            EXPECT_TRUE(slotBox.intersection(view) == view) << describe(view) << " leaves " << describe(slotBox);
+            EXPECT_GE(view.minX(), 0);
+            EXPECT_LE(view.maxX(), 640);
+            EXPECT_GE(view.minY(), 0);
+            // Squad order left to right, the friend's slot last.
+            if (key != 13) {
+                EXPECT_GT(view.minX(), lastX);
+                lastX = view.minX();
+            }
+            // The charge bar fits the slot, the countdown is under neither head nor bar.
+            EXPECT_TRUE(back->isVisible());
+            const Rect bar = worldBox(h->getStrip(), h->getStrip()->contentSize());
+            const Rect backBox = worldBox(back, back->contentSize());
+            EXPECT_LE(backBox.size.width, slotBox.size.width + 4) << describe(backBox);
+            auto* label = dynamic_cast<UILabel*>(h->getRoundLabel());
+            ASSERT_NE(label, nullptr);
+            const Rect words = worldBox(label, label->contentSize());
+            EXPECT_GT(words.size.width, 0);
+            EXPECT_EQ(label->text(), key == 3 ? "2" : "Go");
+            for (const Rect& r : taken) {
+                EXPECT_FALSE(overlaps(view, r)) << describe(view) << " touches " << describe(r);
+                EXPECT_FALSE(overlaps(words, r)) << describe(words) << " under " << describe(r);
+            }
+            EXPECT_FALSE(overlaps(words, view)) << "the countdown " << describe(words) << " is under the head";
+            EXPECT_FALSE(overlaps(words, bar)) << "the countdown " << describe(words) << " is under the bar";
+            taken.push_back(view);
+            taken.push_back(words);
+        }
+        // A frame later the band as the player sees it.
+        Loop::instance().step(1.0f / 30);
+        const Image screen = drawNode(Manage::getInstance(), 640, 960, Rgba(0, 0, 0, 255));
+        Image band170(640, 170);
+        for (int y = 0; y < 170; ++y)
+            for (int x = 0; x < 640; ++x) band170.setColor(x, y, screen.colorAt(x, 960 - 170 + y));
+        EXPECT_TRUE(matchesGolden("hud_head_band", band170));
+    });
+    EXPECT_TRUE(looked);
+
+    // A second battle in the same process with a smaller squad: its heads only, with their bars.
+    srand48(2);
+    squadOf({"yingxiong_20001", "yingxiong_20003", "yingxiong_20006"});
+    play("101010101", [&] {
+        UIWidget* band = UI_play::getInstance(false)->widget("bottomLayer");
+        int shown = 0;
+        for (int slot = 1; slot <= UI_play::kHeadSlots; ++slot) {
+            UIWidget* back = band->findWidgetByName("energe_back_" + std::to_string(slot));
+            ASSERT_NE(back, nullptr);
+            const int key = UI_play::squadKeyOfSlot(slot);
+            EXPECT_EQ(back->isVisible(), key <= 3) << "slot " << slot;
+            shown += back->isVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(shown, 3);
+    });
+}
+
+}  // namespace
+}  // namespace lune::test
