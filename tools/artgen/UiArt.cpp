@@ -38,14 +38,72 @@ Picture word(Output& out, const std::string& text, double size, uint32_t top, ui
     return textPicture(out, text, {"DejaVuSans-Bold.ttf", size, top, bottom, outline, size / 10, size / 16});
 }
 
+// Each bead colour has a shape of its own, so colours read without telling hues apart: red a
+// triangle, blue a circle, green a diamond, gold a star, healing a heart.
+void colourSymbolPath(cairo_t* cr, const std::string& c, double cx, double cy, double r) {
+    cairo_new_path(cr);
+    if (c == "hong") {
+        cairo_move_to(cr, cx, cy - r);
+        cairo_line_to(cr, cx + r * 0.95, cy + r * 0.7);
+        cairo_line_to(cr, cx - r * 0.95, cy + r * 0.7);
+        cairo_close_path(cr);
+    } else if (c == "lan") {
+        cairo_arc(cr, cx, cy, r * 0.8, 0, 2 * M_PI);
+    } else if (c == "lv") {
+        cairo_move_to(cr, cx, cy - r);
+        cairo_line_to(cr, cx + r * 0.8, cy);
+        cairo_line_to(cr, cx, cy + r);
+        cairo_line_to(cr, cx - r * 0.8, cy);
+        cairo_close_path(cr);
+    } else if (c == "huang") {
+        for (int k = 0; k < 10; ++k) {
+            const double a = -M_PI / 2 + k * M_PI / 5, rr = k % 2 ? r * 0.45 : r;
+            if (k == 0) cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+            else cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        }
+        cairo_close_path(cr);
+    } else {
+        heartPath(cr, cx, cy + r * 0.1, r * 0.95);
+    }
+}
+
+void colourSymbol(cairo_t* cr, const std::string& c, double cx, double cy, double r) {
+    colourSymbolPath(cr, c, cx, cy, r);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
+    cairo_fill_preserve(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    strokeWith(cr, std::max(1.5, r * 0.18), rgb(0x000000), 0.7);
+}
+
 Picture beadIcon(const std::string& c) {
     return drawn(40, 40, [&](cairo_t* cr) {
         orb(cr, 20, 20, 17, beadColour(c));
+        colourSymbol(cr, c, 20, 20, 9);
+    });
+}
+
+// The bead itself, behind the figure: a tile of nearly the whole cell (123 x 146) in the bead's
+// colour with its shape in the top right corner; the healing bead also carries a large cross.
+Picture beadTile(const std::string& c) {
+    constexpr int w = 116, h = 138;
+    return drawn(w, h, [&](cairo_t* cr) {
+        const Rgb col = beadColour(c);
+        roundedRect(cr, 2, 2, w - 4, h - 4, 18);
+        // Deeper than the colour itself, so the figure's bright rim stands out on it.
+        fillVertical(cr, 2, h - 2, mix(col, rgb(0x000000), 0.15), mix(col, rgb(0x000000), 0.5), 0.8);
+        roundedRect(cr, 2, 2, w - 4, h - 4, 18);
+        strokeWith(cr, 3, mix(col, rgb(0xFFFFFF), 0.45), 0.95);
         if (c == "xue") {
-            heartPath(cr, 20, 21, 8);
-            cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, w / 2.0 - 14, 22, 28, 94);
+            cairo_rectangle(cr, w / 2.0 - 47, 55, 94, 28);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.4);
             cairo_fill(cr);
         }
+        cairo_arc(cr, w - 21, 21, 15, 0, 2 * M_PI);
+        source(cr, mix(col, rgb(0x000000), 0.45), 0.9);
+        cairo_fill(cr);
+        colourSymbol(cr, c, w - 21, 21, 11);
     });
 }
 
@@ -407,6 +465,7 @@ void makeUiArt(Output& out) {
     for (const std::string& c : kColourWords) {
         both("pre_" + c + ".png", beadIcon(c));
         both("di_" + c + ".png", shadowOf(c));
+        both("bead_" + c + ".png", beadTile(c));
     }
     const std::vector<std::pair<std::string, std::string>> jobs = {
         {"cut.png", "sword-human"}, {"stab.png", "spear"}, {"strike.png", "hammer"}, {"bow.png", "bow"},

@@ -4,6 +4,7 @@
 #include "tests/Classes/battle/ContentFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/app/GameConfig.h"
 #include "Classes/app/Manage.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
@@ -20,6 +22,7 @@
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/RoleHead_fight.h"
 #include "Classes/combat/Tips_skill.h"
+#include "Classes/effects/SpriteBase.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/combat/SkillData.h"
 #include "Classes/models/BeadModel.h"
@@ -216,6 +219,112 @@ TEST_F(BattleLookTest, EveryHeroOfAFullSquadHasAHeadInItsSlotWithItsCountdownInS
             shown += back->isVisible() ? 1 : 0;
         }
         EXPECT_EQ(shown, 3);
+    });
+}
+
+// The hue family of a pixel: 1 red, 2 blue, 3 green, 4 gold, 5 pink (healing), 0 for anything
+// dull, dark or between them.
+int hueFamily(Rgba p) {
+    const float r = p.r / 255.0f, g = p.g / 255.0f, b = p.b / 255.0f;
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    if (mx < 0.2f || mx - mn < 0.25f * mx) return 0;
+    float h;
+    if (mx == r) h = 60 * std::fmod((g - b) / (mx - mn), 6.0f);
+    else if (mx == g) h = 60 * ((b - r) / (mx - mn) + 2);
+    else h = 60 * ((r - g) / (mx - mn) + 4);
+    if (h < 0) h += 360;
+    if (h < 18 || h >= 345) return 1;
+    if (h >= 40 && h < 65) return 4;
+    if (h >= 95 && h < 150) return 3;
+    if (h >= 195 && h < 235) return 2;
+    if (h >= 300 && h < 345) return 5;
+    return 0;
+}
+
+TEST_F(BattleLookTest, EachBeadsCellIsMostlyItsBeadsColourOnEveryLevelsFirstTurn) {
+    int cells = 0;
+    std::set<int> coloursSeen;
+    for (const char* level : {"101010101", "101010106"}) {
+        SCOPED_TRACE(level);
+        srand48(3);
+        play(level, [&] {
+            FightLayer* layer = FightLayer::getInstance(false);
+            const Image screen = drawNode(Manage::getInstance(), 640, 960, Rgba(0, 0, 0, 255));
+            for (int type : {1, 3}) {
+                LuaArray* beads = layer->getNowBeadByInfo(1, type, 0, 0, 0);
+                for (int i = 0; i < beads->count(); ++i) {
+                    auto* b = dynamic_cast<Bead*>(beads->getObjectAtIndex(i));
+                    if (!b || !b->isVisible()) continue;
+                    const int colour = b->getBeadModel()->getBeadColor();
+                    const Point at = layer->convertToWorldSpace(b->position());
+                    int count[6] = {0, 0, 0, 0, 0, 0};
+                    for (int y = int(at.y - gridHeight / 2); y < int(at.y + gridHeight / 2); ++y)
+                        for (int x = int(at.x - gridWidth / 2); x < int(at.x + gridWidth / 2); ++x)
+                            if (x >= 0 && x < 640 && y >= 0 && y < 960) ++count[hueFamily(screen.colorAt(x, 959 - y))];
+                    const int total = gridWidth * gridHeight;
+                    SCOPED_TRACE("bead of colour " + std::to_string(colour) + " at row " + std::to_string(b->getRow()) +
+                                 " column " + std::to_string(b->getCol()));
+                    for (int other = 1; other <= 5; ++other)
+                        if (other != colour) EXPECT_GT(count[colour], 2 * count[other]) << "colour " << other << " " << count[other];
+                    EXPECT_GT(count[colour], total / 4) << count[colour] << " of " << total;
+                    ++cells;
+                    coloursSeen.insert(colour);
+                }
+            }
+        });
+    }
+    EXPECT_GE(cells, 12);
+    EXPECT_GE(coloursSeen.size(), 4u);
+}
+
+TEST_F(BattleLookTest, AHerosRimIsItsBeadsColourAndFollowsItsFrame) {
+    srand48(1);
+    play("101010101", [&] {
+        FightLayer* layer = FightLayer::getInstance(false);
+        LuaArray* heroes = layer->getNowBeadByInfo(1, 1, 0, 0, 0);
+        ASSERT_GT(heroes->count(), 0);
+        int armatures = 0;
+        for (int i = 0; i < heroes->count(); ++i) {
+            auto* b = dynamic_cast<Bead*>(heroes->getObjectAtIndex(i));
+            ASSERT_NE(b, nullptr);
+            if (b->getRoleSprite()->getAnimaType() == 2) {
+                ++armatures;
+                continue;
+            }
+            Sprite* rim = b->getRimSprite();
+            ASSERT_NE(rim, nullptr);
+            EXPECT_TRUE(rim->isVisible());
+            EXPECT_EQ(rim->spriteFrame(), b->getRoleSprite()->spriteFrame());
+            EXPECT_LT(rim->zOrder(), b->getRoleSprite()->zOrder());
+            // A little larger than the figure, facing the same way.
+            EXPECT_GT(std::fabs(rim->scaleX()), std::fabs(b->getRoleSprite()->scaleX()));
+            EXPECT_EQ(rim->scaleX() > 0, b->getRoleSprite()->scaleX() > 0);
+            // Drawn alone, every covered pixel is the bead's colour (dimmed as the figure is).
+            const Rgb c0 = Bead::colourRgb(b->getBeadModel()->getBeadColor()), tint = b->getRoleSprite()->color();
+            EXPECT_EQ(rim->color(), tint);
+            const Rgb want(uint8_t(c0.r * tint.r / 255), uint8_t(c0.g * tint.g / 255), uint8_t(c0.b * tint.b / 255));
+            Node* parent = b;
+            Ref<Node> keep(rim);
+            const Point p = rim->position();
+            rim->removeFromParent();
+            rim->setPosition(160, 160);
+            const Image alone = drawNode(rim, 320, 320, Rgba(0, 0, 0, 0));
+            int covered = 0;
+            for (int y = 0; y < 320; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    const Rgba c = alone.colorAt(x, y);
+                    if (c.a < 250) continue;
+                    ++covered;
+                    EXPECT_NEAR(c.r, want.r, 3);
+                    EXPECT_NEAR(c.g, want.g, 3);
+                    EXPECT_NEAR(c.b, want.b, 3);
+                    if (HasFailure()) return;
+                }
+            EXPECT_GT(covered, 1000);
+            rim->setPosition(p);
+            parent->addChild(rim, -1);
+        }
+        EXPECT_LT(armatures, heroes->count());
     });
 }
 
