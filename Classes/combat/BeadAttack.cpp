@@ -1,4 +1,5 @@
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/SkillBubbles.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -857,6 +858,7 @@ void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
     const std::string info = skill ? skill->getSkillInfo() : std::string();
     if (info.empty()) {
         bead->removeChildByTag(kBubbleTag);
+        SkillBubbles::place(FightLayer::getInstance(false));
         return;
     }
     lune::Node* bubble = bead->getChildByTag(kBubbleTag);
@@ -880,6 +882,7 @@ void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
     const float room = bubble->contentSize().width - 24;
     const float wide = label->contentSize().width;
     label->setScale(room > 0 && wide > room ? room / wide : 1.0f);
+    SkillBubbles::place(FightLayer::getInstance(false));
 }
 
 namespace {

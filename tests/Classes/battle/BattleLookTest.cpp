@@ -19,6 +19,7 @@
 #include "Classes/battle/FightRunner.h"
 #include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/BeadAttack.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/RoleHead_fight.h"
 #include "Classes/combat/Tips_skill.h"
@@ -249,7 +250,17 @@ TEST_F(BattleLookTest, EachBeadsCellIsMostlyItsBeadsColourOnEveryLevelsFirstTurn
         srand48(3);
         play(level, [&] {
             FightLayer* layer = FightLayer::getInstance(false);
+            // The beads alone: a monster's skill bubble may reach over the grid's last column (where
+            // the bubbles go is checked on its own).
+            std::vector<Node*> bubbles;
+            for (int k = 1; k <= 4; ++k)
+                if (auto* e = dynamic_cast<Bead*>(layer->getEnemyDic()->objectForKey(k)))
+                    if (Node* bubble = e->getChildByTag(BeadAttack::kBubbleTag); bubble && bubble->isVisible()) {
+                        bubble->setVisible(false);
+                        bubbles.push_back(bubble);
+                    }
             const Image screen = drawNode(Manage::getInstance(), 640, 960, Rgba(0, 0, 0, 255));
+            for (Node* bubble : bubbles) bubble->setVisible(true);
             for (int type : {1, 3}) {
                 LuaArray* beads = layer->getNowBeadByInfo(1, type, 0, 0, 0);
                 for (int i = 0; i < beads->count(); ++i) {
@@ -327,6 +338,84 @@ TEST_F(BattleLookTest, AHerosRimIsItsBeadsColourAndFollowsItsFrame) {
         EXPECT_LT(armatures, heroes->count());
     });
 }
+
+// The world box of a node's own picture or text and of everything it holds that draws.
+Rect drawnBox(Node* n) {
+    Rect r;
+    bool any = false;
+    std::function<void(Node*)> add = [&](Node* c) {
+        if (!c->isVisible()) return;
+        if (c->contentSize().width > 0 && c->contentSize().height > 0) {
+            const Rect b = worldBox(c, c->contentSize());
+            r = any ? r.unionWith(b) : b;
+            any = true;
+        }
+        for (Node* k : c->children()) add(k);
+    };
+    add(n);
+    return r;
+}
+
+class BubblePlacementTest : public BattleLookTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BubblePlacementTest, EveryWavesSkillBubblesCoverNoMonsterBarBadgeOrOtherBubble) {
+    srand48(2);
+    std::set<int> wavesSeen;
+    int bubbles = 0;
+    FightRunner::Options o;
+    o.level = GetParam();
+    o.autoPlay = true;
+    o.stepFrame = [&](float dt) {
+        Loop::instance().step(dt);
+        FightLayer* layer = FightLayer::getInstance(false);
+        if (!layer || FightManage::getInstance()->getFightState() != FightManage::kStateInPlay || layer->getActSide() != 1 ||
+            !wavesSeen.insert(layer->getFightWave()).second)
+            return;
+        SCOPED_TRACE("wave " + std::to_string(layer->getFightWave()));
+        std::vector<std::pair<std::string, Rect>> covered;  // what no bubble may cover
+        std::vector<Rect> said;
+        for (int k = 1; k <= 4; ++k) {
+            auto* e = dynamic_cast<Bead*>(layer->getEnemyDic()->objectForKey(k));
+            if (!e) continue;
+            const Point at = layer->convertToWorldSpace(e->position());
+            const Size show = e->getShowSize();
+            const std::string who = "monster of slot " + std::to_string(k) + " at x " + std::to_string(int(at.x));
+            covered.push_back({who, Rect(at.x - show.width / 2, at.y, show.width, show.height)});
+            if (Node* bar = e->getBloodBar(); bar && bar->isVisible()) covered.push_back({who + "'s bar", drawnBox(bar)});
+            if (Node* info = e->getInfoNode(); info && info->isVisible()) covered.push_back({who + "'s badge", drawnBox(info)});
+            if (Node* bubble = e->getChildByTag(BeadAttack::kBubbleTag); bubble && bubble->isVisible()) {
+                // The bubble's own picture (its text lies inside it).
+                said.push_back(worldBox(bubble, bubble->contentSize()));
+                // Drawn over any hero's bead it reaches over.
+                for (int type : {1, 3}) {
+                    LuaArray* heroes = layer->getNowBeadByInfo(1, type, 0, 0, 0);
+                    for (int h = 0; h < heroes->count(); ++h)
+                        EXPECT_GT(e->zOrder(), static_cast<Node*>(heroes->getObjectAtIndex(h))->zOrder());
+                }
+            }
+        }
+        const Rect screen(0, 170, 640, 960 - 170 - 110);
+        for (std::size_t i = 0; i < said.size(); ++i) {
+            ++bubbles;
+            const Rect& b = said[i];
+                EXPECT_TRUE(screen.intersection(b) == b) << "the bubble " << describe(b) << " leaves the play area; " << covered.front().first;
+            EXPECT_GE(b.size.width, 0.5f * said[i].size.width);
+            for (const auto& [what, r] : covered)
+                EXPECT_FALSE(overlaps(b, r)) << "the bubble " << describe(b) << " covers the " << what << " " << describe(r);
+            for (std::size_t j = i + 1; j < said.size(); ++j)
+                EXPECT_FALSE(overlaps(b, said[j])) << "bubbles " << describe(b) << " and " << describe(said[j]) << " overlap";
+        }
+    };
+    FightRunner::Summary s;
+    std::string reason;
+    ASSERT_EQ(FightRunner::run(o, s, reason), FightRunner::kEnded) << reason;
+    EXPECT_GE(wavesSeen.size(), 1u);
+    EXPECT_GT(bubbles, 0) << "the level's monsters announce skills";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, BubblePlacementTest,
+                         ::testing::Values("101010101", "101010102", "101010103", "101010104", "101010105", "101010106",
+                                           "101010107"));
 
 }  // namespace
 }  // namespace lune::test
