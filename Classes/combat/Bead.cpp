@@ -884,7 +884,16 @@ int Bead::showNumTips(int chainIndex) {
                       lune::act::scaleTo(0.05f, 1, 0.97f), lune::act::scaleTo(0.05f, 1, 1), lune::act::wait(0.1f)})));
              })}));
     }
-    numTips->setPosition(getEffPos_parent() - lune::Point(0, 40));
+    // The rate on the upper half of the bead's cell, the number under it on the lower half, so
+    // both stand on their bead (and the bottom row's clear of the squad's band).
+    const float rateHeight = rateLabel ? rateLabel->contentSize().height : 0;
+    // Centred over the bead whatever the labels' anchors.
+    float middle = 0;
+    if (rateLabel) {
+        const lune::Size rs = rateLabel->contentSize();
+        middle = rateLabel->positionX() + rs.width * (0.5f - rateLabel->anchorPoint().x) * rateLabel->scaleX();
+    }
+    numTips->setPosition(getEffPos_parent() + lune::Point(-middle, rateHeight * 0.5f + 4));
     numTipsValue = value;
     return value;
 }

@@ -25,11 +25,14 @@
 #include "Classes/combat/Tips_skill.h"
 #include "Classes/effects/SpriteBase.h"
 #include "Classes/script/LuaArray.h"
+#include "Classes/widgets/TipsBase.h"
+#include "Classes/battle/BattleBoard.h"
 #include "Classes/combat/SkillData.h"
 #include "Classes/models/BeadModel.h"
 #include "Classes/models/RoleModel.h"
 #include "Classes/script/EventData.h"
 #include "engine/loop/Loop.h"
+#include "engine/scene/BitmapLabel.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Widgets.h"
 #include "tests/Classes/effects/EffectsFixture.h"
@@ -354,6 +357,71 @@ Rect drawnBox(Node* n) {
     };
     add(n);
     return r;
+}
+
+TEST_F(BattleLookTest, NumberPopUpsStandOnTheirBeadAndHitWordsStayOnTheScreen) {
+    srand48(4);
+    play("101010101", [&] {
+        FightLayer* layer = FightLayer::getInstance(false);
+        // The chain's pop-ups of every hero, the bottom row's included: on the bead's cell, above
+        // the squad's band.
+        LuaArray* heroes = layer->getNowBeadByInfo(1, 1, 0, 0, 0);
+        ASSERT_GT(heroes->count(), 0);
+        float lowest = 1e9f;
+        for (int i = 0; i < heroes->count(); ++i) {
+            auto* b = dynamic_cast<Bead*>(heroes->getObjectAtIndex(i));
+            ASSERT_NE(b, nullptr);
+            b->showNumTips(i % 12);  // where it rests (its jump comes back there)
+            const Point at = layer->convertToWorldSpace(b->position());
+            const Rect cell(at.x - gridWidth / 2, at.y - gridHeight / 2, gridWidth, gridHeight);
+            TipsBase* tips = b->getNumTips();
+            ASSERT_NE(tips, nullptr);
+            for (const char* part : {"rate", "nums"}) {
+                Node* label = tips->getObjByTagName(part);
+                ASSERT_NE(label, nullptr);
+                const Rect r = worldBox(label, label->contentSize());
+                SCOPED_TRACE(std::string(part) + " of the bead at row " + std::to_string(b->getRow()));
+                EXPECT_TRUE(cell.intersection(r) == r) << describe(r) << " off its cell " << describe(cell);
+                EXPECT_GE(r.minY(), 170) << describe(r) << " under the squad's band";
+            }
+            lowest = std::min(lowest, cell.minY());
+            b->hideNumTips();
+        }
+        EXPECT_LT(lowest, 260) << "no bead of the bottom row was looked at";
+        // A critical hit's word and number and a plain hit's number, on the right-most monster:
+        // on the screen however large they grow.
+        Bead* right = nullptr;
+        for (int k = 1; k <= 4; ++k)
+            if (auto* e = dynamic_cast<Bead*>(layer->getEnemyDic()->objectForKey(k)))
+                if (!right || e->positionX() > right->positionX()) right = e;
+        ASSERT_NE(right, nullptr);
+        Node* top = layer->getSubLayer(BattleBoard::kTop);
+        for (int kind : {3, 0}) {
+            SCOPED_TRACE("kind " + std::to_string(kind));
+            for (int n = 0; n < 6; ++n) {
+                const std::set<Node*> before(top->children().begin(), top->children().end());
+                BeadAttack::behitOnlyEff(right, nullptr, -123456, kind);
+                Node* pop = nullptr;  // the new pop-up showing this number
+                for (Node* c : top->children())
+                    if (!before.count(c))
+                        for (Node* k : c->children())
+                            if (auto* n = dynamic_cast<BitmapLabel*>(k); n && n->string() == "123456") pop = c;
+                ASSERT_NE(pop, nullptr);
+                Ref<Node> keep(pop);
+                for (int f = 0; f < 30 && pop->parent(); ++f) {
+                    // In the battle's own space (a special attack's close-up zooms the whole battle).
+                    const Rect w = drawnBox(pop);
+                    const Point a = top->convertToNodeSpace(w.origin), b = top->convertToNodeSpace(Point(w.maxX(), w.maxY()));
+                    const Rect r(a.x, a.y, b.x - a.x, b.y - a.y);
+                    // (a critical shakes the screen by up to 3 pixels)
+                    EXPECT_GE(r.minX(), -4) << describe(r) << " frame " << f;
+                    EXPECT_LE(r.maxX(), 644) << describe(r) << " frame " << f;
+                    if (HasFailure()) return;
+                    Loop::instance().step(1.0f / 30);
+                }
+            }
+        }
+    });
 }
 
 class BubblePlacementTest : public BattleLookTest, public ::testing::WithParamInterface<const char*> {};
