@@ -180,7 +180,8 @@ void RoleHead_fight::showTips() {
     LayerManage* layers = LayerManage::getInstance(false);
     if (!tips->parent() && layers && layers->uiLayer) layers->uiLayer->addChild(tips, -1);
     tips->beginShow();
-    tips->moveEvent({0, lune::Stage::instance().viewport().designSize().height * 0.5f});
+    // Where it leaves the rows it lights up in sight.
+    tips->moveEvent({0, tips->clearestHeight()});
 }
 
 bool RoleHead_fight::touchBegan(lune::Point world) {

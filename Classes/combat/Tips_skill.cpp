@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
@@ -159,6 +160,33 @@ void Tips_skill::beginShow() {
 }
 
 void Tips_skill::moveEvent(lune::Point p) { setPosition(p); }
+
+float Tips_skill::clearestHeight() const {
+    const lune::Size w = lune::Stage::instance().viewport().designSize();
+    lune::UIWidget* bg = widget("bg");
+    const float h = bg ? bg->contentSize().height : 0;
+    // Where the panel's foot may stand: the middle of the screen, just above the squad's band,
+    // under the top band.
+    const float places[] = {w.height * 0.5f, 170.0f, w.height - 110.0f - h};
+    LuaArray* beads = skill ? Fight_skill::getSkillTargetArr(skill->getIntValueDic("camp"), skill->targetMap(), nullptr, nullptr)
+                            : nullptr;
+    float best = places[0];
+    int fewest = -1;
+    for (float foot : places) {
+        int covered = 0;
+        for (int i = 0; beads && i < beads->count(); ++i) {
+            auto* bead = dynamic_cast<Bead*>(beads->getObjectAtIndex(i));
+            if (!bead || !bead->parent()) continue;
+            const float y = bead->parent()->convertToWorldSpace(bead->position()).y;
+            if (y + gridHeight / 2.0f > foot && y - gridHeight / 2.0f < foot + h) ++covered;
+        }
+        if (fewest < 0 || covered < fewest) {
+            fewest = covered;
+            best = foot;
+        }
+    }
+    return best;
+}
 
 void Tips_skill::outShow() {
     if (!notReady) return;

@@ -29,6 +29,9 @@ public:
     void beginShow();
     void outShow();
     void moveEvent(lune::Point p);
+    // The height (of the panel's foot) at which the panel covers the fewest of the beads the skill
+    // reaches: the screen's middle, above the squad's band or under the top band.
+    float clearestHeight() const;
     void SelectedOk(lune::Object* sender);
     void SelectedCannel(lune::Object* sender);
 

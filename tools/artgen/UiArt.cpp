@@ -502,7 +502,31 @@ void makeUiArt(Output& out) {
     both("enemydialog.png", bubble());
     both("guid_hand.png", hand());
     both("UI_frame_back.png", panel(60, 60, rgb(0x2B2B36), rgb(0x111118), 0.88, rgb(0xC9A45A)));
-    both("alphaBlack.png", clear(10, 10));
+    // The frame is the timed level's dark preview frame (the size of "battle_nextbar_back.png");
+    // the loose file stays a clear 10 x 10 (a bead's invisible base, the miss grade's badge).
+    common.add("alphaBlack.png", drawn(220, 40, [](cairo_t* cr) {
+                   roundedRect(cr, 1, 1, 218, 38, 12);
+                   source(cr, rgb(0x000000), 0.55);
+                   cairo_fill_preserve(cr);
+                   strokeWith(cr, 2, rgb(0x8A7A5A), 0.9);
+               }),
+               false);
+    out.writePicture("ui/common/alphaBlack.png", clear(10, 10));
+    // The lock on a feature's button that is shut for this battle (automatic play in a timed level).
+    out.writePicture("ui/common/icon_lock.png", drawn(34, 34, [](cairo_t* cr) {
+                         cairo_new_path(cr);
+                         cairo_arc(cr, 17, 14, 7.5, M_PI, 2 * M_PI);
+                         strokeWith(cr, 4, rgb(0xD8D8D8));
+                         roundedRect(cr, 6, 13, 22, 17, 4);
+                         fillVertical(cr, 13, 30, rgb(0xF2C94C), rgb(0xB07A1A));
+                         roundedRect(cr, 6, 13, 22, 17, 4);
+                         strokeWith(cr, 1.5, rgb(0x3A2A0A));
+                         cairo_arc(cr, 17, 20, 2.5, 0, 2 * M_PI);
+                         source(cr, rgb(0x3A2A0A));
+                         cairo_fill(cr);
+                         cairo_rectangle(cr, 16, 20, 2, 6);
+                         cairo_fill(cr);
+                     }));
     both("icon_goldMoney.png", coin());
     both("icon_baoxiang_1.png", fitted(out.source("data/core/images/items/chest-plain-closed.png"), 80, 80));
     both("linkPoint.png", linkPointPicture());

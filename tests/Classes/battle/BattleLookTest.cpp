@@ -4,6 +4,9 @@
 #include "tests/Classes/battle/ContentFixture.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include <json/reader.h>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -26,6 +29,8 @@
 #include "Classes/effects/SpriteBase.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/widgets/TipsBase.h"
+#include "Classes/widgets/smallAlert.h"
+#include "Classes/app/LayerManage.h"
 #include "Classes/battle/BattleBoard.h"
 #include "Classes/combat/SkillData.h"
 #include "Classes/models/BeadModel.h"
@@ -422,6 +427,144 @@ TEST_F(BattleLookTest, NumberPopUpsStandOnTheirBeadAndHitWordsStayOnTheScreen) {
             }
         }
     });
+}
+
+TEST_F(BattleLookTest, TheTimedLevelShowsItsLockedAutoButtonAndPreviewFrameAndAlertsKeepOffItsClock) {
+    srand48(1);
+    bool looked = false;
+    play("101010103", [&] {
+        looked = true;
+        UI_play* hud = UI_play::getInstance(false);
+        UIWidget* lock = hud->widget("Image_lockauto");
+        ASSERT_NE(lock, nullptr);
+        EXPECT_TRUE(lock->isVisible());
+        // The lock is drawn on the button: gold pixels where it stands.
+        const Image screen = drawNode(Manage::getInstance(), 640, 960, Rgba(0, 0, 0, 255));
+        const Rect at = worldBox(lock, lock->contentSize());
+        int gold = 0;
+        for (int y = int(at.minY()); y < int(at.maxY()); ++y)
+            for (int x = int(at.minX()); x < int(at.maxX()); ++x) {
+                const Rgba p = screen.colorAt(x, 959 - y);
+                if (p.r > 150 && p.g > 100 && p.b < 110) ++gold;
+            }
+        EXPECT_GT(gold, 60) << "the lock is not drawn at " << describe(at);
+        // The preview's dark frame is as large as the normal one.
+        UIWidget* next = hud->widget("nextBg");
+        ASSERT_NE(next, nullptr);
+        const Rect frame = worldBox(next, next->contentSize());
+        int rim = 0;  // the frame's gold-brown rim
+        for (int y = int(frame.minY()); y < int(frame.maxY()); ++y)
+            for (int x = int(frame.minX()); x < int(frame.maxX()); ++x) {
+                const Rgba p = screen.colorAt(x, 959 - y);
+                if (std::abs(p.r - 138) < 30 && std::abs(p.g - 122) < 30 && std::abs(p.b - 90) < 30) ++rim;
+            }
+        EXPECT_GT(rim, 100) << "no frame drawn at " << describe(frame);
+        // Pressing the locked button says why; the alert never reaches the clock.
+        UIWidget* clock = hud->widget("time_bg");
+        ASSERT_NE(clock, nullptr);
+        const Rect clockBox = worldBox(clock, clock->contentSize());
+        hud->autoPressed();
+        Node* alertLayer = LayerManage::getInstance(false)->getLayerByName("UITOP_layer");
+        ASSERT_NE(alertLayer, nullptr);
+        smallAlert* alert = nullptr;
+        for (Node* c : alertLayer->children())
+            if (auto* a = dynamic_cast<smallAlert*>(c)) alert = a;
+        ASSERT_NE(alert, nullptr);
+        Ref<smallAlert> keep(alert);
+        for (int f = 0; f < 80 && alert->parent(); ++f) {
+            const Rect r = worldBox(alert->background(), alert->background()->contentSize());
+            EXPECT_FALSE(overlaps(r, clockBox)) << "the alert " << describe(r) << " over the clock " << describe(clockBox);
+            if (HasFailure()) return;
+            Loop::instance().step(1.0f / 30);
+        }
+    });
+    EXPECT_TRUE(looked);
+}
+
+TEST_F(BattleLookTest, TheComboBoxKeepsClearOfTheBeadsAndTheClock) {
+    srand48(1);
+    play("101010101", [&] {
+        FightLayer* layer = FightLayer::getInstance(false);
+        UI_play* hud = UI_play::getInstance(false);
+        const Rect combo = worldBox(hud->widget("comboBg"), hud->widget("comboBg")->contentSize());
+        const Rect clock = worldBox(hud->widget("time_bg"), hud->widget("time_bg")->contentSize());
+        EXPECT_FALSE(overlaps(combo, clock)) << describe(combo) << " " << describe(clock);
+        for (int type : {1, 3}) {
+            LuaArray* beads = layer->getNowBeadByInfo(1, type, 0, 0, 0);
+            for (int i = 0; i < beads->count(); ++i) {
+                auto* b = dynamic_cast<Bead*>(beads->getObjectAtIndex(i));
+                const Point at = layer->convertToWorldSpace(b->position());
+                const Rect cell(at.x - gridWidth / 2, at.y - gridHeight / 2, gridWidth, gridHeight);
+                EXPECT_FALSE(overlaps(combo, cell)) << "the combo box " << describe(combo) << " covers the bead at " << describe(cell);
+            }
+        }
+    });
+}
+
+TEST_F(BattleLookTest, ASkillTipLeavesTheRowsItLightsUpInSight) {
+    srand48(1);
+    squadOf(kFullSquad);
+    play("101010101", [&] {
+        FightLayer* layer = FightLayer::getInstance(false);
+        UIWidget* band = UI_play::getInstance(false)->widget("bottomLayer");
+        int tried = 0;
+        for (RoleHead_fight* h : heads(band)) {
+            SkillData* s = h->skill();
+            LuaArray* lit = Fight_skill::getSkillTargetArr(s->getIntValueDic("camp"), s->targetMap(), nullptr, nullptr);
+            if (!lit || lit->count() == 0) continue;
+            h->showTips();
+            Tips_skill* tip = h->getTips();
+            UIWidget* bg = tip->widget("bg");
+            const Rect panel = worldBox(bg, bg->contentSize());
+            // Of the three places the panel may take, it takes one that covers the fewest lit beads.
+            auto coveredAt = [&](float foot) {
+                int n = 0;
+                for (int i = 0; i < lit->count(); ++i) {
+                    auto* b = dynamic_cast<Bead*>(lit->getObjectAtIndex(i));
+                    const float y = layer->convertToWorldSpace(b->position()).y;
+                    if (y + gridHeight / 2.0f > foot && y - gridHeight / 2.0f < foot + panel.size.height) ++n;
+                }
+                return n;
+            };
+            const int here = coveredAt(panel.minY());
+            for (float foot : {480.0f, 170.0f, 850.0f - panel.size.height})
+                EXPECT_LE(here, coveredAt(foot)) << s->getSkillID() << " panel at " << describe(panel);
+            EXPECT_GE(panel.minY(), 169.0f);
+            EXPECT_LE(panel.maxY(), 851.0f);
+            tip->SelectedCannel(nullptr);
+            ++tried;
+        }
+        EXPECT_GT(tried, 0);
+    });
+}
+
+TEST(LevelNames, ATimedLevelsNameDoesNotSayTimedTheMapAddsIt) {
+    for (const char* lang : {"en", "de"}) {
+        std::ifstream in(std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources/config/language_" + lang + ".xml");
+        const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto textOf = [&](const std::string& key) {
+            const std::string open = "<" + key + ">";
+            const auto a = xml.find(open);
+            const auto b = xml.find("</" + key + ">");
+            return a == std::string::npos || b == std::string::npos ? std::string() : xml.substr(a + open.size(), b - a - open.size());
+        };
+        const std::string timed = textOf("map_timed");
+        ASSERT_FALSE(timed.empty()) << lang;
+        const std::string mark = timed.substr(1, timed.size() - 2);  // "timed" without its brackets
+        // The name of every timed level of the table.
+        std::ifstream tableIn(std::string(TAMBERLUNE_SOURCE_DIR) + "/data/tables/LevelDataModel.json");
+        Json::Value table;
+        ASSERT_TRUE(Json::Reader().parse(tableIn, table));
+        int timedLevels = 0;
+        for (const Json::Value& level : table["levels"]) {
+            if (level["type"].asInt() != 3) continue;
+            ++timedLevels;
+            const std::string name = textOf(level["name"].asString());
+            ASSERT_FALSE(name.empty()) << lang << " " << level["name"].asString();
+            EXPECT_EQ(name.find(mark), std::string::npos) << lang << ": \"" << name << "\" and the map's \"" << timed << "\"";
+        }
+        EXPECT_GT(timedLevels, 0);
+    }
 }
 
 class BubblePlacementTest : public BattleLookTest, public ::testing::WithParamInterface<const char*> {};
