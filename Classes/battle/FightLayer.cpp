@@ -16,6 +16,7 @@
 #include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/SkillBubbles.h"
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
@@ -1168,6 +1169,8 @@ bool FightLayer::creatEnemy() {
         y += g + static_cast<int>(e->getShowSize().height);
     }
     setZOrdersByRow();
+    // The skill bubbles were made before the monsters had their places.
+    SkillBubbles::place(this);
     return true;
 }
 
@@ -1223,6 +1226,8 @@ void FightLayer::moveScene() {
 void FightLayer::moveSceneEnd() {
     if (getFightWave() != 1) setRound(1, false);
     if (announceEnd()) return;
+    // The wave has walked in: its bubbles are placed against where it stands.
+    SkillBubbles::place(this);
     actSide = 1;
     setCanAttackAble();
     for (int i = 0; i < allBeadArr->count(); ++i) {
@@ -1467,7 +1472,9 @@ LuaArray* FightLayer::getNowBeadByInfo(int camp, int type, int colour, int job, 
 void FightLayer::setZOrdersByRow() {
     for (int i = 0; i < allBeadArr->count(); ++i) {
         Bead* b = beadAt(allBeadArr, i);
-        if (b->parent()) b->setZOrder(b->getRow());
+        // Monsters stand in their own column, above the heroes' rows (and above a hero lunging at
+        // them), so a skill bubble that reaches over the grid is read over the beads.
+        if (b->parent()) b->setZOrder(b->getRow() + (b->getBeadType() == Bead::kMonster ? kMonsterZ : 0));
     }
 }
 

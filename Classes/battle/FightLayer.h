@@ -168,6 +168,8 @@ private:
     void moveSceneEnd();
     void useQueuedSkillsThenAttack();
     void setZOrdersByRow();
+    // Added to a monster's row for its z order: above every hero, attacking ones included.
+    static constexpr int kMonsterZ = 10;
     bool announceEnd();
     int enterType() const;
     bool isPvp() const;

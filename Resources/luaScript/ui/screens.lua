@@ -187,6 +187,16 @@ ui.register("UI_Squad", {
             end)
         end
         list:jumpToTop()
+        -- A tap on a squad slot takes its hero out of the squad (the last one stays).
+        for i = 1, SQUAD_SIZE do
+            ui.onTap(ui.find(s.root, "Head_" .. i), function()
+                if not profile.squad[i] then return end
+                if #profile.squad > 1 then table.remove(profile.squad, i) else dialogs.toast("squad_last"); return end
+                profile.save()
+                profile.applySquad()
+                showSquad(s)
+            end)
+        end
         showSquad(s)
         ui.button(s.root, "Button_back", function() ui.close("UI_Squad"); ui.show("UI_Main") end)
     end,
