@@ -722,7 +722,9 @@ void FightLayer::fightGuide() {
         PlayerModel* me = playerData ? playerData->getPlayerModel() : nullptr;
         LuaDictionary* squad = me ? me->getHuobanInfo() : nullptr;
         if (squad && ((skillIndex >= 1 && skillIndex <= 5) || skillIndex == 13)) {
-            auto* role = dynamic_cast<RoleModel*>(squad->objectForKey(skillIndex));
+            // The scripts key the squad by texts ("1", "2", ...).
+            lune::Object* entry = squad->objectForKey(std::to_string(skillIndex));
+            auto* role = dynamic_cast<RoleModel*>(entry ? entry : squad->objectForKey(skillIndex));
             if (auto* skill = role ? dynamic_cast<SkillData*>(role->getSkillData()) : nullptr) {
                 skill->setCurrentCD(skill->getSkillCD(), true);
                 skill->setCDIng(false);

@@ -118,6 +118,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/combat/Fight_skill.cpp \
     ../../Classes/combat/HitPipeline.cpp \
     ../../Classes/combat/RoleHead_fight.cpp \
+    ../../Classes/combat/SkillBubbles.cpp \
     ../../Classes/combat/SkillData.cpp \
     ../../Classes/combat/Tips_skill.cpp \
     ../../Classes/devtools/AnimViewer.cpp \

@@ -245,8 +245,8 @@ TEST_F(TutorialBattleTest, BrokenGuideDataEndsTheTutorialAndTheBattleGoesOn) {
         {"{ID = 1, uiNameIndex = 3, trigger = 3, type = 3, path = '5_0,1_1'}", "names the cell 5_0, which is off the grid"},
         {"{ID = 1, uiNameIndex = 3, trigger = 3, type = 8, path = '3_0'}", "points at enemy slot 4, which is empty"},
         {"{ID = 1, uiNameIndex = 3, trigger = 3, type = 3, path = '1_0,3_2'}", "asks for a chain that cannot go on at 3_2"},
-        {"{ID = 1, uiNameIndex = 3, trigger = 3, type = 3, overRequest = 30, widget = {layer = 'FightUI_layer', name = 'role_head_9'}}",
-         "points at role_head_9, which is not on screen"},
+        {"{ID = 1, uiNameIndex = 3, trigger = 3, type = 3, overRequest = 30, widget = {layer = 'FightUI_layer', name = 'role_head_99'}}",
+         "points at role_head_99, which is not on screen"},
         {"{ID = 1, uiNameIndex = 3, trigger = 3, type = 3, path = '1_0,1_1', fightColor = -1, s_talk = 'guide_talk_2'}, "
          "{ID = 2, uiNameIndex = 3, trigger = 4, type = 3, path = '1_1,x_y'}", nullptr},
     };
