@@ -1,5 +1,7 @@
 #include "Classes/battle/FightSkillStage.h"
 
+#include <cstdlib>
+
 #include "Classes/app/GameConfig.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightPlayerData.h"
@@ -63,7 +65,8 @@ RoleModel* FightSkillStage::teamRole(int camp, const std::string& key) {
     FightPlayerData* side = layer_->getFightPlayerData(camp);
     PlayerModel* player = side ? side->getPlayerModel() : nullptr;
     LuaDictionary* squad = player ? player->getHuobanInfo() : nullptr;
-    return squad ? dynamic_cast<RoleModel*>(squad->objectForKey(key)) : nullptr;
+    // Squads are keyed by number or by its text: roleAt reads either.
+    return PlayerModel::roleAt(squad, std::atoi(key.c_str()));
 }
 
 SkillData* FightSkillStage::nowSkill(lune::Object* bead) {

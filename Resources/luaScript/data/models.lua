@@ -141,14 +141,18 @@ local function fillSkill(skill, def, level)
         skill:tiaojianValueTypePushBack(base.int(c.valueType, 2))
         skill:tiaojianValuePushBack(base.int(c.value))
     end
-    local keys = { camp = "camp", focusable = "focusable", casterEffect = "shifang_texiao",
-                   targetEffect = "beishifang_texiao", lastingEffect = "chixu_texiao",
-                   spaceEffect = "space_texiao", buffCleanType = "buffCleanType", usetime = "usetime" }
+    local keys = { camp = "camp", focusable = "focusable", buffCleanType = "buffCleanType", usetime = "usetime" }
     for field, key in pairs(keys) do
         if def[field] ~= nil then
             if type(def[field]) == "number" then skill:setIntValueDic(key, def[field], true)
             else skill:setStringValueDic(key, tostring(def[field])) end
         end
+    end
+    -- Effect names are plain texts of the skill's store: the battle reads them there.
+    local effects = { casterEffect = "shifang_texiao", targetEffect = "beishifang_texiao",
+                      lastingEffect = "chixu_texiao", spaceEffect = "space_texiao" }
+    for field, key in pairs(effects) do
+        if def[field] ~= nil then skill:setStringInfoDic(key, tostring(def[field])) end
     end
     Fight_skill_initSkillTargetByStr(skill, tostring(def.target or "0"))
 end
