@@ -36,18 +36,9 @@ void FightSkillStage::getNowBeadByInfo(int camp, int beadType, int colour, int j
 }
 
 lune::Object* FightSkillStage::beadOfRole(RoleModel* role) {
-    if (!role) return nullptr;
-    LuaArray* all = layer_->getAllBeadArr();
-    for (int i = 0; i < all->count(); ++i) {
-        Bead* b = asBead(all->getObjectAtIndex(i));
-        BeadModel* m = b ? b->getBeadModel() : nullptr;
-        if (!m || b->getIsDeleting()) continue;
-        // A hero's bead shows a copy of its role, known by the role's id.
-        if (m == role || (m->getBeadType() != Bead::kMonster && m->getMyKemuId() == role->getMyID() &&
-                          m->getIntValueDic("camp") == role->getIntValueDic("camp")))
-            return b;
-    }
-    return nullptr;
+    // Only the role's own bead: a squad member off the grid has none, and a bead of another model
+    // that shows the same role is a stranger to its buffs.
+    return role ? role->getOwnerBead() : nullptr;
 }
 
 bool FightSkillStage::hasOwnGrid(int camp) { return layer_->getFightPlayerData(camp) != nullptr; }

@@ -28,6 +28,8 @@
 #include "Classes/models/BuffModel.h"
 #include "Classes/widgets/HTMLLabelTTF.h"
 #include "Classes/models/PlayerControl.h"
+#include "Classes/models/PlayerModel.h"
+#include "Classes/script/LuaDictionary.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaManage.h"
@@ -433,6 +435,51 @@ TEST_F(FightLayerTest, ABuffsHealthTickIsNamedInTheRecord) {
     const std::string name = BeadAttack::of(monster)->name();
     EXPECT_NE(text.find("\"buff\":\"sk_poison\",\"damage\":-7,"), std::string::npos) << text.substr(text.size() > 400 ? text.size() - 400 : 0);
     EXPECT_NE(text.find("\"target\":\"" + name + "\""), std::string::npos);
+}
+
+// A squad member has no bead of its own (the grid's beads carry copies of it): its buff shows on no
+// bead and its ticks touch no bead, even one that plays the same role.
+TEST_F(FightLayerTest, ASquadMembersBuffTouchesNoBeadThatShowsTheSameRole) {
+    const std::string path = dir.path() + "/member.jsonl";
+    FightRecord::setNextPath(path);
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    // A squad member whose role a hero bead of the grid shows.
+    RoleModel* member = nullptr;
+    Bead* lookalike = nullptr;
+    LuaArray* all = layer->getAllBeadArr();
+    LuaDictionary* squad = layer->getFightPlayerData(1)->getPlayerModel()->getHuobanInfo();
+    for (int k = 1; k <= 4 && !lookalike; ++k) {
+        RoleModel* r = PlayerModel::roleAt(squad, k);
+        for (int i = 0; r && i < all->count() && !lookalike; ++i) {
+            auto* b = static_cast<Bead*>(all->getObjectAtIndex(i));
+            if (b->getCamp() == 1 && b->getBeadModel() != r && b->getBeadModel()->getMyKemuId() == r->getMyID()) {
+                member = r;
+                lookalike = b;
+            }
+        }
+    }
+    ASSERT_NE(lookalike, nullptr) << "the seeded grid shows a squad member's role";
+    ASSERT_EQ(member->getOwnerBead(), nullptr);
+    const std::size_t children = lookalike->children().size();
+    Ref<SkillData> poison(SkillData::create());
+    poison->setSkillID("sk_member_poison");
+    poison->setSkillType(SkillData::kGiveBuff);
+    poison->addTypeDicPushBack(14);
+    poison->setAddValue(14, -9);
+    poison->setAffectRound(2, true);
+    poison->setStringInfoDic("chixu_texiao", "eff_member_aura");
+    Ref<BuffModel> buff(Fight_skill::creatBuffModel(poison.get()));
+    ASSERT_TRUE(BuffControl::addBuff(member, buff.get()));
+    EXPECT_EQ(lookalike->children().size(), children) << "no lasting effect on a stranger";
+    FightPlayerData* side = layer->getFightPlayerData(1);
+    const int health = side->getPlayerModel()->getHealth();
+    BuffControl::runOneBuff(member, buff.get());
+    EXPECT_EQ(side->getPlayerModel()->getHealth(), health) << "the tick reached no bead";
+    EXPECT_EQ(member->getBuffHuiheNumValue(14), 1) << "the member's own round state ran";
+    FightRecord::finish();
+    EXPECT_EQ(readFileText(path).find("sk_member_poison"), std::string::npos);
 }
 
 // The fixture's result screen leaves the battle; a friend's boss waits for the scripts' retry.
