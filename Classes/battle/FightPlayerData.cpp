@@ -344,7 +344,9 @@ void FightPlayerData::initFightData() {
         if (player->getHaveZhuzhan() && player->getZhuzhanRole() && player->getZhuzhanRole()->getFriendState() == 1) {
             lead(squadEntry(squad, 13));
         }
-        if (LuaArray* aurins = player->getAurinList()) {
+        // The battle's Aurins are the array under "allAurinList" (the scripts fill it), not the
+        // player's own list of every Aurin.
+        if (LuaArray* aurins = player->getArrayValueDic("allAurinList")) {
             lune::Ref<LuaArray> holdAurins(aurins);
             for (int i = 0; i < aurins->count(); ++i) {
                 auto* aurin = dynamic_cast<AurinModel*>(aurins->getObjectAtIndex(i));

@@ -479,6 +479,8 @@ base.export("AurinDataModel_initAurinData", function(player)
         local a = makeAurin(def)
         if a then list:addObject(a) end
     end
+    -- The battle reads the player's Aurins from the array under "allAurinList".
+    player:setArrayValueDic("allAurinList", list)
 end)
 
 -- The Aurin that fights beside the current player, or nil.
