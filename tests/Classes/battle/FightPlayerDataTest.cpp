@@ -54,7 +54,8 @@ const LinkCase kLinkCases[] = {
     {"healing beads link", {"HH.", "H..", "...", "..."}, {{0, 0, true}, {0, 1, true}, {1, 0, true}}},
     {"a monster never links", {"MM.", "...", "...", "..."}, {{0, 0, true}, {0, 1, false}}},
     {"a stunned bead is not linked to", {"Rr.", "...", "...", "..."}, {{0, 0, true}, {0, 1, false}}},
-    {"a stunned bead starts no chain", {"rR.", "...", "...", "..."}, {{0, 0, false}, {0, 1, true}, {0, 0, false}}},
+    // Only value 19 keeps a bead from starting; nothing links to a stunned bead.
+    {"a stunned bead may start a chain", {"rR.", "...", "...", "..."}, {{0, 0, true}, {0, 1, false}}},
     {"no bead in the cell", {"R..", "...", "...", "..."}, {{0, 1, false}, {0, 0, true}}},
 };
 
@@ -114,9 +115,9 @@ const AutoCase kAutoCases[] = {
     {"healing chain", {"RBG", "HHY", "HHR", "BGY"}, "1_0 1_1 2_0 2_1", 0, 3},
     // After a kept hero chain a healing chain of equal length does not change the flags.
     {"flags of the kept chain", {"RR.", "HH.", "...", "..."}, "0_0 0_1", 1, 1},
-    // The stunned red bead is passed over; its neighbour starts.
-    {"a stunned bead does not start", {"rB.", "...", "...", "..."}, "0_1", 2, 1},
-    {"only stunned beads", {"r..", "...", "...", "..."}, "", 0, 0},
+    // A stunned bead may start (its attack is what the stun stops); the first cell of red is first.
+    {"a stunned bead starts", {"rB.", "...", "...", "..."}, "0_0", 1, 1},
+    {"only stunned beads", {"r..", "...", "...", "..."}, "0_0", 1, 1},
     {"an empty grid", {"...", "...", "...", "..."}, "", 0, 0},
 };
 
@@ -139,7 +140,9 @@ TEST_F(FightPlayerDataTest, AutoLinkLineTable) {
 
 TEST_F(FightPlayerDataTest, NoChainIsLogged) {
     FightPlayerData* s = side();
-    fillGrid(s, {"r..", "...", "...", "..."});
+    fillGrid(s, {"R..", "...", "...", "..."});
+    // Value 19: the only bead may not start a chain.
+    s->getBeadAt(0, 0)->getBeadModel()->setBuffHuiheNumValue(Bead::kNoLinkValue, 1, true);
     EXPECT_TRUE(s->autoLinkLine().empty());
     EXPECT_TRUE(log.contains("can now link whatever bead!!!!!!!!!!!!!!"));
 }

@@ -250,7 +250,7 @@ TEST_F(BeadTest, LinkAndAttackTests) {
     EXPECT_FALSE(b->checkCanLink(a));
     EXPECT_FALSE(a->checkCanLink(b));
     EXPECT_FALSE(b->checkCanAttack());
-    EXPECT_FALSE(b->checkCanLink(nullptr));
+    EXPECT_TRUE(b->checkCanLink(nullptr)) << "a stunned bead may start a chain; it does not attack";
     a->getBeadModel()->setBuffHuiheNumValue(Bead::kNoLinkValue, 1, true);
     EXPECT_FALSE(a->checkCanLink(nullptr));
     EXPECT_TRUE(a->checkCanAttack());
