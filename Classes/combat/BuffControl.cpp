@@ -64,16 +64,14 @@ bool BuffControl::addBuff(RoleModel* role, BuffModel* buff) {
         if (!buff->checkBuffRun()) return false;
     }
     const std::vector<int> pros = buff->touchedPros();
-    // A buff that configures a defence does only that: it is never kept, so nothing else of it may
-    // reach the role (it could never be taken back).
+    const int rounds = buff->getCurrentCD();
+    // In ascending order: a defence text (101-104) ends the walk, the buff is then not kept, and
+    // what it touched below 101 stays applied.
     for (int p : pros) {
         if (isSpecialText(p)) {
             handSpecialText(role, p, buff->getEnmeyTeyou());
             return false;
         }
-    }
-    const int rounds = buff->getCurrentCD();
-    for (int p : pros) {
         const int oldMax = role->getMaxHealth();
         const int missing = oldMax - role->getHealth();
         role->setProNum(p, buff->getAddValuePercent(p), false);
