@@ -113,7 +113,7 @@ TEST_F(SideSkills, TheBattlesAurinsAreThoseUnderAllAurinList) {
         FightPlayerData* side = FightPlayerData::creatFightPlayerDataWithRoles(player.get(), squadOf(1), 1);
         ASSERT_NE(side, nullptr);
         side->initFightData();
-        EXPECT_EQ(BuffModel::getGlobalProNumValue(1, 0, 0, 0, 1, 1), c.attackAdded);
+        EXPECT_EQ(BuffModel::getGlobalProNumValue(1, 2, 3, 4, 1, 1), c.attackAdded);
         side->outFightData();
         BuffModel::cleanAllGlobalBuff();
     }
