@@ -1234,7 +1234,7 @@ void BeadAttack::checkShield(Bead* target, Bead* attacker) {
     // A role narrower than one unit has no spread to draw from.
     const float spread = width >= 1 ? static_cast<float>(lrand48() % width) / 4 : 0;
     const lune::Point p = effPoint(target) - lune::Point(target->getShowSize().width * 0.25f + spread, 0);
-    if (attacker && attacker->getBeadColor() == c) tm->removeNowShildColor();
+    if (attacker && attacker->getBeadColor() == c && tm->removeNowShildColor()) target->updataShowShied();
     lune::Node* effects = subLayer(BattleBoard::kEffect);
     if (tm->getShildColorCount() == 0) {
         playEffect("sound/effect/S_broken.mp3");

@@ -657,6 +657,33 @@ TEST_F(FightLayerTest, ABrokenShieldSetsTheMonstersSkillBackAndSlowsTheGameAMome
     EXPECT_FLOAT_EQ(Loop::instance().timeScale(), speed);
 }
 
+// Each shield popped by a hit of its colour leaves the badge row at once: the row shows the shields
+// that are left, the front one glowing.
+TEST_F(FightLayerTest, APoppedShieldLeavesTheBadgeRow) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(monster, nullptr);
+    BeadModel* m = monster->getBeadModel();
+    m->setShildColorArr("50_32");  // blue in front of red
+    ASSERT_NE(monster->getShieldNode(), nullptr);
+    ASSERT_EQ(monster->getShieldNode()->childCount(), 2u);
+    Bead* hero = layer->getFightPlayerData(1)->getBeadAt(0, 0);
+    ASSERT_NE(hero, nullptr);
+    struct Step {
+        int colour;
+        std::size_t badges;
+    };
+    for (const Step& st : {Step{1, 2}, Step{2, 1}, Step{1, 0}}) {
+        SCOPED_TRACE(st.colour);
+        hero->changeBeadColor(st.colour, true);
+        BeadAttack::checkShield(monster, hero);
+        EXPECT_EQ(static_cast<std::size_t>(m->getShildColorCount()), st.badges);
+        EXPECT_EQ(monster->getShieldNode()->childCount(), st.badges);
+    }
+}
+
 TEST_F(FightLayerTest, AMonsterStealingLifeHealsAndShowsIt) {
     ASSERT_TRUE(startByHand("1001"));
     FightLayer* layer = untilPlayersTurn();
