@@ -308,9 +308,10 @@ bool Fight_skill::checkSatisfactory(lune::Object* bead, int camp, float chance, 
             if (!bead || !stage) return false;
             LuaArray* chain = stage->linkArr();
             const int n = chain ? chain->count() : 0;
-            if (n < t || n == 0) return false;
-            if (item == kChainLast && chain->getObjectAtIndex(n - 1) != bead) return false;
-            if (item == kChainFirst && chain->getObjectAtIndex(0) != bead) return false;
+            // "At least t beads" holds for t <= 0 on an empty chain; last and first need a chain.
+            if (n < t) return false;
+            if (item == kChainLast && (n == 0 || chain->getObjectAtIndex(n - 1) != bead)) return false;
+            if (item == kChainFirst && (n == 0 || chain->getObjectAtIndex(0) != bead)) return false;
         }
     }
     return true;
