@@ -1159,7 +1159,8 @@ float Bead::dropGoods() {
         for (int i = 0; i < 20 && flyLayer; ++i) {
             lune::Sprite* coin = picture("icon_goldMoney.png");
             coin->setScale(0.8f);
-            coin->setPosition(from);
+            // Coins start at the bead itself, boxes at its effect point.
+            coin->setPosition(position());
             flyLayer->addChild(coin, static_cast<int>(lrand48() % 50));
             const int d = coin->zOrder();
             const int k = static_cast<int>(lrand48() % 3) - 1;
