@@ -762,10 +762,12 @@ void BeadAttack::behitByAttackSkill(Bead* target, SkillData* skill) {
     }
     if (!marked->containsObject(target)) marked->addObject(target);
     RoleModel* owner = skill->getMyRoleOwner();
-    const int n = std::max(1, skill->getSkillAttackConst() + (owner ? owner->getProNumValue(26) : 0));
+    // The skill's hits and the role's extra hits, spaced by the whole seconds of "spattack_space".
+    const int n = skill->getSkillAttackConst() + (owner ? owner->getProNumValue(26) : 0);
     float space = 0;
-    if (owner) space = static_cast<float>(std::atof(EffBase::getEffNameByRole(owner->getRoleName(), "spattack_space").c_str()));
+    if (owner) space = static_cast<float>(std::atoi(EffBase::getEffNameByRole(owner->getRoleName(), "spattack_space").c_str()));
     target->setBehitConst(n, true);
+    if (n <= 0) return;
     lune::Ref<Bead> keep(target);
     lune::Ref<SkillData> keepSkill(skill);
     std::vector<lune::FiniteTimeAction*> steps;

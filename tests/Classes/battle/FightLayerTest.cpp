@@ -684,6 +684,47 @@ TEST_F(FightLayerTest, APoppedShieldLeavesTheBadgeRow) {
     }
 }
 
+// A damage skill used without an attack animation: its hits (none for a count of 0) land the whole
+// seconds of the owner role's "spattack_space" apart.
+TEST_F(FightLayerTest, ASkillsHitsWithoutAnAnimationLandTheWholeSpacingApart) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(runLua("BattleFixture.roleInfo['spacer'] = { spattack_space = '1.6' }"));
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(monster, nullptr);
+    BeadModel* m = monster->getBeadModel();
+    m->setMaxHealth(100000, true);
+    struct Case {
+        int hits;
+        std::vector<int> landedAt;  // hits landed after one frame, then every 0.5 s
+    };
+    for (const Case& c : {Case{3, {1, 1, 2, 2, 3}}, Case{0, {0, 0, 0, 0, 0}}}) {
+        SCOPED_TRACE(c.hits);
+        m->setHealth(100000, true);
+        Ref<RoleModel> owner(RoleModel::create());
+        owner->setRoleName("spacer");
+        owner->setAttack(10, true);
+        Ref<SkillData> s(SkillData::create());
+        s->setSkillType(SkillData::kDamage);
+        s->setSkillAttackConst(c.hits);
+        s->addTypeDicPushBack(14);
+        s->setAddValue(14, -5);
+        s->setIntValueDic("pro_5", 100, true);  // never dodged
+        s->setMyRoleOwner(owner.get());
+        const int full = m->getHealth();
+        BeadAttack::behitByAttackSkill(monster, s.get());
+        std::vector<int> landed;
+        for (int i = 0; i < 5; ++i) {
+            stepFrames(i == 0 ? 1 : 15);
+            int n = 0;
+            for (int lost = full - m->getHealth(); lost > 0; lost -= 5) ++n;
+            landed.push_back(n);
+        }
+        EXPECT_EQ(landed, c.landedAt);
+    }
+}
+
 TEST_F(FightLayerTest, AMonsterStealingLifeHealsAndShowsIt) {
     ASSERT_TRUE(startByHand("1001"));
     FightLayer* layer = untilPlayersTurn();
