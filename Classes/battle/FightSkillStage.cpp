@@ -129,22 +129,28 @@ float FightSkillStage::showCasterEffect(lune::Object* bead, const std::string& n
     return e->getMyLastTime();
 }
 
+namespace {
+// Where an effect named for the head or the feet sits on a bead; others sit at its effect offset.
+lune::Point effectPlace(Bead* b, const std::string& name) {
+    const bool monster = b->getBeadType() == Bead::kMonster;
+    if (name.find("_head") != std::string::npos)
+        return monster ? lune::Point(0, b->getShowSize().height) : lune::Point(0, static_cast<float>(gridHeight / 2));
+    if (name.find("_down") != std::string::npos)
+        return monster ? lune::Point(0, 0) : (b->getRoleSprite() ? b->getRoleSprite()->position() : lune::Point());
+    return b->getEffOffset();
+}
+}  // namespace
+
 void FightSkillStage::showEffectOnBead(lune::Object* bead, const std::string& name, bool movedForHeadDown) {
     Bead* b = asBead(bead);
     if (!b) return;
-    lune::Point at = b->getEffOffset();
-    if (movedForHeadDown) {
-        const bool monster = b->getBeadType() == Bead::kMonster;
-        if (name.find("_head") != std::string::npos) at = monster ? lune::Point(0, b->getShowSize().height) : lune::Point(0, static_cast<float>(gridHeight / 2));
-        else if (name.find("_down") != std::string::npos) at = monster ? lune::Point(0, 0) : (b->getRoleSprite() ? b->getRoleSprite()->position() : lune::Point());
-    }
-    EffBase::creatEffView(name, b, at);
+    EffBase::creatEffView(name, b, movedForHeadDown ? effectPlace(b, name) : b->getEffOffset());
 }
 
 lune::Object* FightSkillStage::addLastingEffect(lune::Object* bead, const std::string& name) {
     Bead* b = asBead(bead);
     if (!b) return nullptr;
-    return EffBase::creatEffView(name, b, b->getEffOffset(), 1, 12, true);
+    return EffBase::creatEffView(name, b, effectPlace(b, name), 1, 12, true);
 }
 
 void FightSkillStage::removeLastingEffect(lune::Object* effect) {

@@ -36,6 +36,9 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/script/ScriptEngine.h"
 #include "engine/loop/Loop.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/SpriteFrameCache.h"
 
 namespace lune::test {
 namespace {
@@ -723,6 +726,45 @@ TEST_F(FightLayerTest, ASkillsHitsWithoutAnAnimationLandTheWholeSpacingApart) {
         }
         EXPECT_EQ(landed, c.landedAt);
     }
+}
+
+// A buff's lasting effect on a hero: at the bead's effect offset, or over the head or at the feet
+// for names that say so.
+TEST_F(FightLayerTest, ABuffsLastingEffectSitsWhereItsNameSays) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    Bead* hero = layer->getFightPlayerData(1)->getBeadAt(0, 0);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->getRoleSprite(), nullptr);
+    struct Case {
+        const char* name;
+        Point at;
+    };
+    const Case cases[] = {{"eff_glow", hero->getEffOffset()},
+                          {"eff_glow_head", Point(0, static_cast<float>(gridHeight / 2))},
+                          {"eff_glow_down", hero->getRoleSprite()->position()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img(4, 4);
+        SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(Texture::create(img), Rect(0, 0, 4, 4)),
+                                                    std::string(c.name) + "/0000");
+        Ref<SkillData> s(SkillData::create());
+        s->setSkillType(SkillData::kGiveBuff);
+        s->addTypeDicPushBack(1);
+        s->setAddValue(1, 1);
+        s->setAffectRound(2, true);
+        s->setStringInfoDic("chixu_texiao", c.name);
+        Ref<BuffModel> buff(Fight_skill::creatBuffModel(s.get()));
+        ASSERT_TRUE(BuffControl::addBuff(hero->getBeadModel(), buff.get()));
+        auto* eff = dynamic_cast<Node*>(buff->getLastingEffect());
+        ASSERT_NE(eff, nullptr);
+        EXPECT_EQ(eff->parent(), hero);
+        EXPECT_FLOAT_EQ(eff->positionX(), c.at.x);
+        EXPECT_FLOAT_EQ(eff->positionY(), c.at.y);
+        BuffControl::deleteBuff(hero->getBeadModel(), buff.get());
+    }
+    EXPECT_NE(hero->getRoleSprite()->position(), hero->getEffOffset()) << "the three places differ";
 }
 
 TEST_F(FightLayerTest, AMonsterStealingLifeHealsAndShowsIt) {
