@@ -749,8 +749,8 @@ void FightLayer::starAttack() {
             BeadAttack* a = BeadAttack::of(b);
             if (n >= minLinkNum) {
                 a->setNextAttacker(i < n ? beadAt(chain.get(), i) : nullptr);
-                a->attackRate = fm->getAttackLinkRate(i);
-                a->scoreRate = timeRate;
+                a->setAttackRate(fm->getAttackLinkRate(i));
+                a->setAttackSocreRateNum(timeRate);
                 if (BeadModel* m = b->getBeadModel()) m->setIntValueDic("linkIndex", i, true);
                 if (b->getBeadType() == Bead::kHero) {
                     BeadAttack::takeReadySpSkill(b);

@@ -23,6 +23,7 @@
 #include "Classes/effects/EffShake.h"
 #include "Classes/effects/SpriteBase.h"
 #include "Classes/models/BeadModel.h"
+#include "Classes/models/EncryptUtil.h"
 #include "Classes/models/TransformType.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaArray.h"
@@ -108,7 +109,17 @@ BeadModel* modelOf(const Bead* b) { return b ? b->getBeadModel() : nullptr; }
 
 // ---- the state ----------------------------------------------------------------------------------
 
-BeadAttack::BeadAttack(Bead* bead) : bead_(bead) { liveStates().insert(this); }
+BeadAttack::BeadAttack(Bead* bead)
+    : attackRate_(EncryptUtil::getEncryptStr(1.0f)), attackSocreRateNum_(EncryptUtil::getEncryptStr(1.0f)), bead_(bead) {
+    liveStates().insert(this);
+}
+
+float BeadAttack::getAttackRate() const { return static_cast<float>(EncryptUtil::getFloatByString(attackRate_)); }
+void BeadAttack::setAttackRate(float rate) { attackRate_ = EncryptUtil::getEncryptStr(rate); }
+float BeadAttack::getAttackSocreRateNum() const {
+    return static_cast<float>(EncryptUtil::getFloatByString(attackSocreRateNum_));
+}
+void BeadAttack::setAttackSocreRateNum(float rate) { attackSocreRateNum_ = EncryptUtil::getEncryptStr(rate); }
 
 BeadAttack::~BeadAttack() {
     liveStates().erase(this);
@@ -449,7 +460,7 @@ void BeadAttack::attackHit(Bead* bead) {
         playEffect("sound/effect/S_recover.mp3");
         lune::Node* effects = subLayer(BattleBoard::kEffect);
         EffBase* eff = effects ? EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(bead)) : nullptr;
-        const int amount = TransformType::FloatToInt(static_cast<float>(m->getRecover()) * a->attackRate * a->scoreRate);
+        const int amount = TransformType::FloatToInt(static_cast<float>(m->getRecover()) * a->getAttackRate() * a->getAttackSocreRateNum());
         if (FightLayer* l = layer()) {
             if (FightPlayerData* side = l->getFightPlayerData(bead->getCamp())) {
                 side->setIntValueDic("reHealth", amount, false);
@@ -699,7 +710,7 @@ int BeadAttack::behit(Bead* target, Bead* attacker, SkillData* skill) {
         int change = -1;
         if (am) {
             const BeadAttack* a = of(attacker);
-            change = HitPipeline::normalHitChange(am->getAttack(), a->attackRate, a->scoreRate, tm->getProNum(25), tm->getProNumValue(25));
+            change = HitPipeline::normalHitChange(am->getAttack(), a->getAttackRate(), a->getAttackSocreRateNum(), tm->getProNum(25), tm->getProNumValue(25));
         }
         result = changeHealthByNums(target, attacker, change, kind);
         behitEff(target, attacker, t->hitKind);
@@ -721,7 +732,7 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
     RoleModel* am = modelOf(attacker);
     if (!am) am = skill->getMyRoleOwner();
     FightLayer* l = layer();
-    const float rates = attacker ? of(attacker)->attackRate * of(attacker)->scoreRate : 1.0f;
+    const float rates = attacker ? of(attacker)->getAttackRate() * of(attacker)->getAttackSocreRateNum() : 1.0f;
     const int q = HitPipeline::skillTakenProperty(t->isBisha, attacker && of(attacker)->isBisha);
     const int change = HitPipeline::skillHitChange(am ? am->getAttack() : 0, skill->getAddValuePercent(14), skill->getAddValue(14),
                                                    rates, tm->getProNum(q), tm->getProNumValue(q));

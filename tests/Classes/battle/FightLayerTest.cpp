@@ -276,7 +276,7 @@ TEST_F(TimedLevelTest, TheGradeOfTheReleaseSetsTheMultiplier) {
         EXPECT_EQ(l->getTimeAdd(), c.timeAdd);
         // The grade is shown, then the chain attacks at that multiplier.
         stepFrames(30);
-        EXPECT_FLOAT_EQ(BeadAttack::of(first.get())->scoreRate, c.timeAdd / 100.0f);
+        EXPECT_FLOAT_EQ(BeadAttack::of(first.get())->getAttackSocreRateNum(), c.timeAdd / 100.0f);
         EXPECT_EQ(l->getTimeAdd(), 100) << "back to 100 once the chain has its multiplier";
     }
 }
