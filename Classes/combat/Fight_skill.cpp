@@ -220,7 +220,8 @@ LuaArray* Fight_skill::getSkillTargetArr(int camp, const SkillData::TargetMap& m
         }
         if (!stage) continue;
         if (code == kOpposingSide && word == kHave) {
-            const int other = camp == 1 ? 2 : 1;
+            // Camp 0 counts as the player's side: its other side is camp 2.
+            const int other = camp == 2 ? 1 : 2;
             if (stage->hasOwnGrid(other)) {
                 addBeads(stage, other, 1, 0, 0, 0, out);
                 addBeads(stage, other, 3, 0, 0, 0, out);
