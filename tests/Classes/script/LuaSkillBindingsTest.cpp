@@ -119,6 +119,7 @@ TEST_F(LuaSkillBindings, RoleSkillOperations) {
     role->setBeadType(1);
     role->setIntValueDic("camp", 2, true);
     lune::Ref<SkillData> sp(SkillData::create());
+    sp->setSkillRandom(100, true);  // its chance is certain: the test does not hang on a draw
     role->setObjValueDic(RoleModel::kSpSkillKey, sp.get());
     setGlobal("role", role.get(), "RoleModel");
     run("open = false\n"
