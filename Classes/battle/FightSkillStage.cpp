@@ -118,6 +118,11 @@ void FightSkillStage::refreshAllBeadInfo() {
 
 void FightSkillStage::setInSkillTime(bool on) { layer_->setInSkillTime(on); }
 
+std::string FightSkillStage::recordName(lune::Object* bead) {
+    Bead* b = asBead(bead);
+    return b ? BeadAttack::of(b)->name() : std::string();
+}
+
 float FightSkillStage::showCasterEffect(lune::Object* bead, const std::string& name) {
     Bead* b = asBead(bead);
     lune::Node* effects = layer_->getSubLayer(BattleBoard::kEffect);

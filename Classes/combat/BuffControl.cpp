@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/battle/FightRecord.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillStage.h"
 #include "Classes/models/BuffModel.h"
@@ -52,6 +53,15 @@ lune::Object* beadOf(RoleModel* role) {
     return stage ? stage->beadOfRole(role) : nullptr;
 }
 
+// A role in the battle's record: its bead's name, or its side and id off the grid.
+std::string recordNameOf(RoleModel* role) {
+    SkillStage* stage = Fight_skill::getStage();
+    lune::Object* bead = beadOf(role);
+    std::string name = stage && bead ? stage->recordName(bead) : std::string();
+    if (name.empty()) name = std::to_string(role->getIntValueDic("camp")) + ":role:" + role->getMyID();
+    return name;
+}
+
 }  // namespace
 
 bool BuffControl::addBuff(RoleModel* role, BuffModel* buff) {
@@ -95,6 +105,7 @@ bool BuffControl::addBuff(RoleModel* role, BuffModel* buff) {
     initBuffEff(role, buff);
     if (!role->getBuffArr()->containsObject(buff)) role->getBuffArr()->addObject(buff);
     buff->setApplied(true);
+    FightRecord::add({"buff", "", recordNameOf(role), -1, 0, "", buff->getSkillID(), 0, 0, ""});
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "Classes/battle/FightRecord.h"
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/SkillStage.h"
 #include "Classes/models/BuffModel.h"
@@ -345,6 +346,9 @@ float Fight_skill::useSkill(SkillData* skill, lune::Object* caster, int camp, in
                 stage->reHealthEnemy(caster, amount);
             } else if (stage) {
                 stage->addPendingHealing(camp, amount);
+                const std::string by = caster ? stage->recordName(caster) : std::string();
+                FightRecord::add({"heal", by.empty() ? std::to_string(camp == 0 ? 1 : camp) + ":side" : by, "", -1, amount,
+                                  skill->getSkillID(), "", 0, 0, ""});
             }
         }
     }

@@ -482,7 +482,41 @@ TEST_F(FightLayerTest, ASquadMembersBuffTouchesNoBeadThatShowsTheSameRole) {
     EXPECT_EQ(side->getPlayerModel()->getHealth(), health) << "the tick reached no bead";
     EXPECT_EQ(member->getBuffHuiheNumValue(14), 1) << "the member's own round state ran";
     FightRecord::finish();
-    EXPECT_EQ(readFileText(path).find("sk_member_poison"), std::string::npos);
+    const std::string text = readFileText(path);
+    EXPECT_EQ(text.find("\"event\":\"hit\"", text.find("sk_member_poison")), std::string::npos) << "no tick was recorded";
+}
+
+// The record tells a buff's application and a skill's healing: whom the buff reached and which
+// skill healed how much.
+TEST_F(FightLayerTest, TheRecordTellsBuffsAppliedAndHealingBySkills) {
+    const std::string path = dir.path() + "/buffs.jsonl";
+    FightRecord::setNextPath(path);
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(monster, nullptr);
+    Ref<SkillData> rage(SkillData::create());
+    rage->setSkillID("sk_rage");
+    rage->setSkillType(SkillData::kGiveBuff);
+    rage->addTypeDicPushBack(1);
+    rage->setAddValue(1, 5);
+    rage->setAffectRound(2, true);
+    ASSERT_TRUE(BuffControl::addBuff(monster->getBeadModel(), Fight_skill::creatBuffModel(rage.get())));
+    Ref<SkillData> mend(SkillData::create());
+    mend->setSkillID("sk_mend");
+    mend->setSkillType(SkillData::kHeal);
+    mend->addTypeDicPushBack(16);
+    mend->setAddValue(16, 33);
+    Fight_skill::useSkill(mend.get(), nullptr, 1, 0);
+    FightRecord::finish();
+    const std::string text = readFileText(path);
+    const std::string name = BeadAttack::of(monster)->name();
+    EXPECT_NE(text.find("\"buff\":\"sk_rage\",\"event\":\"buff\",\"round\":1,\"target\":\"" + name + "\""), std::string::npos)
+        << text.substr(text.size() > 400 ? text.size() - 400 : 0);
+    EXPECT_NE(text.find("\"actor\":\"1:side\",\"damage\":33,\"event\":\"heal\",\"round\":1,\"skill\":\"sk_mend\""),
+              std::string::npos)
+        << text.substr(text.size() > 400 ? text.size() - 400 : 0);
 }
 
 // The fixture's result screen leaves the battle; a friend's boss waits for the scripts' retry.
