@@ -1048,7 +1048,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
         behitOnlyEff(attacker, nullptr, out.reflected, 0);
         FightRecord::add({"reflect", t->name(), attackerName, -1, out.reflected, "", "", 0, 0, ""});
     }
-    if (out.absorbed > 0) {
+    if (out.absorbRan) {
         tm->setHealth(out.absorbed, false);
         target->updataInfoShow();
         target->updateBlood(false);
@@ -1206,7 +1206,8 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             }
         }
     }
-    if (onScreen(target) && !(isMonster(target) && shielded)) {
+    const bool shaken = onScreen(target) && !(isMonster(target) && shielded);
+    if (shaken) {
         lune::Action* shake = EffShake::createWithStrength(0.5f, 5, 20);
         shake->setTag(kShakeTag);
         target->runAction(shake);
@@ -1216,8 +1217,12 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             whole->setTag(kShakeTag);
             l->runAction(whole);
         }
-        if (attacker) {
-            std::string eff = roleSetting(attacker, withSkill ? "spattack_behit_eff" : "attack_behit_eff");
+    }
+    // The attacker's own hit effect shows on a shielded monster too; only the default one waits
+    // for the shake.
+    if (onScreen(target) && attacker) {
+        std::string eff = roleSetting(attacker, withSkill ? "spattack_behit_eff" : "attack_behit_eff");
+        if (!eff.empty() || shaken) {
             if (eff.empty()) {
                 BeadModel* am = modelOf(attacker);
                 eff = isMonster(attacker) ? "swf_eff_beiji_zhanji_1" : "swf_eff_beiji_zhiye_" + std::to_string(am ? am->getZhiye() : 0);

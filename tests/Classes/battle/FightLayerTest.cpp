@@ -801,6 +801,49 @@ TEST_F(FightLayerTest, ABuffsLastingEffectSitsWhereItsNameSays) {
     EXPECT_NE(hero->getRoleSprite()->position(), hero->getEffOffset()) << "the three places differ";
 }
 
+// Effects of a hit on a monster: an absorb step that heals nothing still shows its effects, and the
+// attacker's own hit effect shows on a monster behind a shield (only the default one waits for the
+// shake a shield stops).
+TEST_F(FightLayerTest, AbsorbAndOwnHitEffectsShowWheneverTheirStepRuns) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    for (const char* name : {"swf_eff_taoxin", "swf_eff_jiaxue", "eff_own_hit"}) {
+        Image img(4, 4);
+        SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(Texture::create(img), Rect(0, 0, 4, 4)),
+                                                    std::string(name) + "/0000");
+    }
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    Bead* hero = layer->getFightPlayerData(1)->getBeadAt(0, 0);
+    ASSERT_NE(monster, nullptr);
+    ASSERT_NE(hero, nullptr);
+    Node* effects = layer->getSubLayer(BattleBoard::kEffect);
+    auto count = [effects](const std::string& name) {
+        int n = 0;
+        for (Node* c : effects->children())
+            if (auto* e = dynamic_cast<EffBase*>(c); e && e->effName() == name) ++n;
+        return n;
+    };
+    BeadModel* m = monster->getBeadModel();
+    // Absorbing the hero's colour, with the hero resisting it wholly (B31 200): it heals 0.
+    m->setXiXueInfo("50_" + std::to_string(hero->getBeadColor() + 1));
+    hero->getBeadModel()->setBaseProNumValue(31, 200, true);
+    const int health = m->getHealth();
+    BeadAttack::changeHealthByNums(monster, hero, -10, 0);
+    EXPECT_LT(m->getHealth(), health) << "the hero's resistance passes the whole hit on and heals nothing";
+    EXPECT_EQ(count("swf_eff_taoxin"), 1);
+    EXPECT_EQ(count("swf_eff_jiaxue"), 1);
+
+    // Behind a shield: the attacker's own hit effect.
+    const std::string role = hero->getBeadModel()->getRoleName();
+    ASSERT_TRUE(runLua(("BattleFixture.roleInfo['" + role + "'] = BattleFixture.roleInfo['" + role +
+                        "'] or {}; BattleFixture.roleInfo['" + role + "'].attack_behit_eff = 'eff_own_hit'").c_str()));
+    m->setShildColorArr("50_" + std::to_string((hero->getBeadColor() % 4) + 2));  // a colour the hero does not pop
+    ASSERT_GT(m->getShildColorCount(), 0);
+    BeadAttack::behitOnlyEff(monster, hero, -5, 0);
+    EXPECT_EQ(count("eff_own_hit"), 1);
+}
+
 TEST_F(FightLayerTest, AMonsterStealingLifeHealsAndShowsIt) {
     ASSERT_TRUE(startByHand("1001"));
     FightLayer* layer = untilPlayersTurn();
