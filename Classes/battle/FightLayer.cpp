@@ -766,6 +766,11 @@ void FightLayer::starAttack() {
     } else {
         setCanAttackAble();
     }
+    // A chain started: no bead keeps the glow of a skill tip (the chain's own beads included).
+    for (LuaArray* beads : {linkArr, allBeadArr}) {
+        for (int i = 0; i < beads->count(); ++i)
+            if (auto* b = dynamic_cast<Bead*>(beads->getObjectAtIndex(i))) b->removePreSkillEff(0);
+    }
     linkArr->removeAllObjects();
     linkBeadType = enc(0);
     EventData::dispatchevent("changeLine");

@@ -844,6 +844,34 @@ TEST_F(FightLayerTest, AbsorbAndOwnHitEffectsShowWheneverTheirStepRuns) {
     EXPECT_EQ(count("eff_own_hit"), 1);
 }
 
+// The glow a skill tip gave the beads it reaches goes from every bead once a chain starts.
+TEST_F(FightLayerTest, AChainStartedTakesTheSkillGlowOffEveryBead) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    std::vector<Ref<Bead>> heroes;
+    LuaArray* all = layer->getAllBeadArr();
+    for (int i = 0; i < all->count(); ++i) {
+        auto* b = static_cast<Bead*>(all->getObjectAtIndex(i));
+        if (b->getCamp() != 1 || !b->getShadow()) continue;
+        if (!SpriteFrameCache::instance().spriteFrameByName(b->getShadowName())) {
+            Image img(4, 4);
+            SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(Texture::create(img), Rect(0, 0, 4, 4)),
+                                                        b->getShadowName());
+        }
+        b->preSkillEff(0);
+        heroes.emplace_back(b);
+    }
+    ASSERT_GE(heroes.size(), 2u);
+    ASSERT_GT(heroes[0]->getShadow()->childCount(), 0u) << "the glow is drawn on the shadow";
+    const FightPlayerData::BeadChain chain = layer->getFightPlayerData(1)->autoLinkLine();
+    ASSERT_FALSE(chain.empty());
+    drawChain(layer, chain);
+    for (const Ref<Bead>& b : heroes) {
+        if (Node* shadow = b->getShadow()) EXPECT_EQ(shadow->childCount(), 0u);
+    }
+}
+
 TEST_F(FightLayerTest, AMonsterStealingLifeHealsAndShowsIt) {
     ASSERT_TRUE(startByHand("1001"));
     FightLayer* layer = untilPlayersTurn();
