@@ -868,7 +868,9 @@ TEST_F(FightLayerTest, AChainStartedTakesTheSkillGlowOffEveryBead) {
     ASSERT_FALSE(chain.empty());
     drawChain(layer, chain);
     for (const Ref<Bead>& b : heroes) {
-        if (Node* shadow = b->getShadow()) EXPECT_EQ(shadow->childCount(), 0u);
+        if (Node* shadow = b->getShadow()) {
+            EXPECT_EQ(shadow->childCount(), 0u);
+        }
     }
 }
 
