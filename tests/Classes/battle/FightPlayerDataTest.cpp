@@ -455,6 +455,49 @@ TEST_F(FightPlayerDataTest, WonBattleOnlyCompacts) {
     EXPECT_EQ(s->getFightBeadDic()->count(), 11);
 }
 
+// A bead of two cells (its main bead and an extra cell below it) moves toward the front as one, as
+// far as both of its cells find room.
+TEST_F(FightPlayerDataTest, AMultiCellBeadCompactsWithAllItsCells) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> grid;  // the big bead takes column 0 of rows 0 and 1
+        int toCol;
+    };
+    const Case cases[] = {
+        {"both rows free to the front", {"...", "...", "RGB", "RGB"}, 2},
+        {"the lower row stops it sooner", {"...", "..B", "RGB", "RGB"}, 1},
+        {"no room in front", {".RB", ".GB", "RGB", "RGB"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FightManage::getInstance()->setFightState(FightManage::kStateInPlay);
+        FightPlayerData* s = gridSide(c.grid);
+        ASSERT_NE(s, nullptr);
+        Bead* main = placeBead(s, 0, 0, Bead::kMonster, 1);
+        BeadModel* m = BeadModel::create();
+        m->setBeadType(Bead::kMonster);
+        m->setIntValueDic("camp", s->getCamp(), true);
+        Bead* part = Bead::creatMe(m, false);
+        part->setMyMainBead(main, Point(1, 0));
+        part->setNodeInfo(1, 0, 0);
+        s->setBeadAt(1, 0, part);
+        board->addBead(part, true);
+        FightManage::getInstance()->setFightState(FightManage::kStateWon);
+        s->changeGrid();
+        EXPECT_EQ(s->getBeadAt(0, c.toCol), main);
+        EXPECT_EQ(s->getBeadAt(1, c.toCol), part);
+        for (int col = 0; col < 3; ++col) {
+            if (col == c.toCol) continue;
+            EXPECT_NE(s->getBeadAt(0, col), main);
+            EXPECT_NE(s->getBeadAt(1, col), part);
+        }
+        stepFrames(40);
+        EXPECT_EQ(main->getCol(), c.toCol);
+        EXPECT_EQ(part->getCol(), c.toCol);
+        EXPECT_EQ(part->getRow(), 1);
+    }
+}
+
 // Refilling around blocked cells: a pulled bead moves along the free path; a cell whose every try
 // in a column is blocked stays empty, and the search ends.
 TEST_F(FightPlayerDataTest, RefillAroundBlockedCells) {
