@@ -22,16 +22,8 @@ using ContentLootTest = ContentFixture;
 
 TEST_F(ContentLootTest, CoinsStartAtTheMonsterAndBoxesAtItsEffectPoint) {
     srand48(4);
-    FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
-    if (!PlayerControl::getInstance()->getPlayer()) PlayerControl::getInstance()->setPlayerInfo();
-    bool started = false;
-    ASSERT_TRUE(LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "101010101", &started));
-    ASSERT_TRUE(started);
-    FightLayer* layer = nullptr;
-    for (int i = 0; i < 3000 && !layer; ++i) {
-        layer = FightLayer::awaitingPlayersChain();
-        if (!layer) stepFrames(1);
-    }
+    ASSERT_TRUE(startByHand("101010101"));
+    FightLayer* layer = untilPlayersTurn();
     ASSERT_NE(layer, nullptr);
     auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
     ASSERT_NE(monster, nullptr);

@@ -39,13 +39,6 @@ protected:
         ContentFixture::SetUp();
         UI_play::installInBattle();
     }
-    FightLayer* untilPlayersTurn(int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (FightLayer* l = FightLayer::awaitingPlayersChain()) return l;
-            stepFrames(1);
-        }
-        return nullptr;
-    }
     static Point middleOf(Node* n) {
         const Size s = n->contentSize();
         return n->convertToWorldSpace(Point(s.width / 2, s.height / 2));
@@ -97,11 +90,7 @@ TEST_F(ContentSkillUseTest, AHerosSkillUsedFromItsHeadHitsItsTargetsRestartsAndL
         srand48(battle);
         const std::string path = dir.path() + "/skill_" + std::to_string(battle) + ".jsonl";
         FightRecord::setNextPath(path);
-        FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
-        if (!PlayerControl::getInstance()->getPlayer()) PlayerControl::getInstance()->setPlayerInfo();
-        bool started = false;
-        ASSERT_TRUE(LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "101010103", &started));
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(startByHand("101010103"));
         FightLayer* layer = untilPlayersTurn();
         ASSERT_NE(layer, nullptr);
         ASSERT_TRUE(layer->isTimedMode());

@@ -89,6 +89,22 @@ protected:
         touches.touchEnded(layer->convertToWorldSpace(chain.back()->position()));
     }
     std::string lastReason;
+
+    // A blank picture frame in the sprite-frame cache under the name (an effect's "<name>/0000").
+    static void blankFrame(const std::string& name) {
+        Image img(4, 4);
+        SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(Texture::create(img), Rect(0, 0, 4, 4)), name);
+    }
+    // A skill that gives a buff adding `add` to property `pro` for `rounds` rounds.
+    static Ref<SkillData> buffSkill(const char* id, int pro, int add, int rounds) {
+        Ref<SkillData> s(SkillData::create());
+        s->setSkillID(id);
+        s->setSkillType(SkillData::kGiveBuff);
+        s->addTypeDicPushBack(pro);
+        s->setAddValue(pro, add);
+        s->setAffectRound(rounds, true);
+        return s;
+    }
 };
 
 TEST_F(FightLayerTest, SeededThreeWaveBattleEndsAndItsLogIsTheGoldenOne) {
@@ -466,12 +482,7 @@ TEST_F(FightLayerTest, ASquadMembersBuffTouchesNoBeadThatShowsTheSameRole) {
     ASSERT_NE(lookalike, nullptr) << "the seeded grid shows a squad member's role";
     ASSERT_EQ(member->getOwnerBead(), nullptr);
     const std::size_t children = lookalike->children().size();
-    Ref<SkillData> poison(SkillData::create());
-    poison->setSkillID("sk_member_poison");
-    poison->setSkillType(SkillData::kGiveBuff);
-    poison->addTypeDicPushBack(14);
-    poison->setAddValue(14, -9);
-    poison->setAffectRound(2, true);
+    Ref<SkillData> poison = buffSkill("sk_member_poison", 14, -9, 2);
     poison->setStringInfoDic("chixu_texiao", "eff_member_aura");
     Ref<BuffModel> buff(Fight_skill::creatBuffModel(poison.get()));
     ASSERT_TRUE(BuffControl::addBuff(member, buff.get()));
@@ -496,12 +507,7 @@ TEST_F(FightLayerTest, TheRecordTellsBuffsAppliedAndHealingBySkills) {
     ASSERT_NE(layer, nullptr);
     auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
     ASSERT_NE(monster, nullptr);
-    Ref<SkillData> rage(SkillData::create());
-    rage->setSkillID("sk_rage");
-    rage->setSkillType(SkillData::kGiveBuff);
-    rage->addTypeDicPushBack(1);
-    rage->setAddValue(1, 5);
-    rage->setAffectRound(2, true);
+    Ref<SkillData> rage = buffSkill("sk_rage", 1, 5, 2);
     ASSERT_TRUE(BuffControl::addBuff(monster->getBeadModel(), Fight_skill::creatBuffModel(rage.get())));
     Ref<SkillData> mend(SkillData::create());
     mend->setSkillID("sk_mend");
@@ -780,14 +786,8 @@ TEST_F(FightLayerTest, ABuffsLastingEffectSitsWhereItsNameSays) {
                           {"eff_glow_down", hero->getRoleSprite()->position()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Image img(4, 4);
-        SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(Texture::create(img), Rect(0, 0, 4, 4)),
-                                                    std::string(c.name) + "/0000");
-        Ref<SkillData> s(SkillData::create());
-        s->setSkillType(SkillData::kGiveBuff);
-        s->addTypeDicPushBack(1);
-        s->setAddValue(1, 1);
-        s->setAffectRound(2, true);
+        blankFrame(std::string(c.name) + "/0000");
+        Ref<SkillData> s = buffSkill("sk_glow", 1, 1, 2);
         s->setStringInfoDic("chixu_texiao", c.name);
         Ref<BuffModel> buff(Fight_skill::creatBuffModel(s.get()));
         ASSERT_TRUE(BuffControl::addBuff(hero->getBeadModel(), buff.get()));
@@ -809,9 +809,7 @@ TEST_F(FightLayerTest, AbsorbAndOwnHitEffectsShowWheneverTheirStepRuns) {
     FightLayer* layer = untilPlayersTurn();
     ASSERT_NE(layer, nullptr);
     for (const char* name : {"swf_eff_taoxin", "swf_eff_jiaxue", "eff_own_hit"}) {
-        Image img(4, 4);
-        SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(Texture::create(img), Rect(0, 0, 4, 4)),
-                                                    std::string(name) + "/0000");
+        blankFrame(std::string(name) + "/0000");
     }
     auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
     Bead* hero = layer->getFightPlayerData(1)->getBeadAt(0, 0);
@@ -854,11 +852,7 @@ TEST_F(FightLayerTest, AChainStartedTakesTheSkillGlowOffEveryBead) {
     for (int i = 0; i < all->count(); ++i) {
         auto* b = static_cast<Bead*>(all->getObjectAtIndex(i));
         if (b->getCamp() != 1 || !b->getShadow()) continue;
-        if (!SpriteFrameCache::instance().spriteFrameByName(b->getShadowName())) {
-            Image img(4, 4);
-            SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(Texture::create(img), Rect(0, 0, 4, 4)),
-                                                        b->getShadowName());
-        }
+        if (!SpriteFrameCache::instance().spriteFrameByName(b->getShadowName())) blankFrame(b->getShadowName());
         b->preSkillEff(0);
         heroes.emplace_back(b);
     }
