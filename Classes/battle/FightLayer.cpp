@@ -839,8 +839,8 @@ void FightLayer::starAttack() {
             BeadAttack* a = BeadAttack::of(b);
             if (n >= minLinkNum) {
                 a->setNextAttacker(i < n ? beadAt(chain.get(), i) : nullptr);
-                a->attackRate = fm->getAttackLinkRate(i);
-                a->scoreRate = timeRate;
+                a->setAttackRate(fm->getAttackLinkRate(i));
+                a->setAttackSocreRateNum(timeRate);
                 if (BeadModel* m = b->getBeadModel()) m->setIntValueDic("linkIndex", i, true);
                 if (b->getBeadType() == Bead::kHero) {
                     BeadAttack::takeReadySpSkill(b);
@@ -855,6 +855,11 @@ void FightLayer::starAttack() {
         if (n < minLinkNum) setCanAttackAble();
     } else {
         setCanAttackAble();
+    }
+    // A chain started: no bead keeps the glow of a skill tip (the chain's own beads included).
+    for (LuaArray* beads : {linkArr, allBeadArr}) {
+        for (int i = 0; i < beads->count(); ++i)
+            if (auto* b = dynamic_cast<Bead*>(beads->getObjectAtIndex(i))) b->removePreSkillEff(0);
     }
     linkArr->removeAllObjects();
     linkBeadType = enc(0);

@@ -87,6 +87,7 @@ public:
     int getTimeAdd() const { return getValue("timeAdd"); }
     void setTipOpen(bool open) { tipOpen = open; }
     void setInSkillTime(bool on) { inSkillTime = on; }
+    bool isInSkillTime() const { return inSkillTime; }
     int getKillNum() const;
     void addKill(const std::string& kemuID);
     int getKillByKemuID(const std::string& kemuID) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/FightLayer.h"
@@ -325,6 +326,14 @@ void UI_play::makeRoleHeads(int camp, lune::UIWidget* band) {
     FightPlayerData* side = battle ? battle->getFightPlayerData(camp) : nullptr;
     PlayerModel* player = side ? side->getPlayerModel() : nullptr;
     LuaDictionary* squad = player ? player->getHuobanInfo() : nullptr;
+    // A HUD kept from an earlier battle still holds that battle's heads (they would take its
+    // touches): they go before this battle's are made.
+    if (band) {
+        std::vector<lune::Node*> old;
+        for (lune::Node* n : band->children())
+            if (dynamic_cast<RoleHead_fight*>(n)) old.push_back(n);
+        for (lune::Node* n : old) n->removeFromParent();
+    }
     for (int i = 1; i <= kHeadSlots; ++i) {
         lune::UIWidget* back = find(band, "energe_back_" + intText(i));
         lune::UIWidget* slot = find(band, "role_head_" + intText(i));

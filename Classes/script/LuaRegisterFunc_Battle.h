@@ -1,5 +1,5 @@
 // The native functions for scripts that belong to the battle layer: its in-skill-time flag and the
-// friend's-boss retry.
+// friend's-boss retry, and an event raised after a wait in the battle's time.
 #pragma once
 
 #include <lua.hpp>
@@ -12,4 +12,7 @@ public:
     static int FightLayer_setInSkillTime(lua_State* L);
     // (): FightLayer::friendBossRefight on the current battle layer.
     static int FightLayer_friendBossRefight(lua_State* L);
+    // (seconds, event name): the event is raised that many seconds of game time later, timed on the
+    // battle layer, so a battle that has gone (or been retried) gets nothing.
+    static int FightLayer_dispatchAfter(lua_State* L);
 };
