@@ -848,22 +848,24 @@ TEST_F(FightLayerTest, AChainStartedTakesTheSkillGlowOffEveryBead) {
     FightLayer* layer = untilPlayersTurn();
     ASSERT_NE(layer, nullptr);
     std::vector<Ref<Bead>> heroes;
+    std::vector<std::size_t> without;  // what each shadow holds besides a glow
     LuaArray* all = layer->getAllBeadArr();
     for (int i = 0; i < all->count(); ++i) {
         auto* b = static_cast<Bead*>(all->getObjectAtIndex(i));
         if (b->getCamp() != 1 || !b->getShadow()) continue;
         if (!SpriteFrameCache::instance().spriteFrameByName(b->getShadowName())) blankFrame(b->getShadowName());
+        without.push_back(b->getShadow()->childCount());
         b->preSkillEff(0);
         heroes.emplace_back(b);
     }
     ASSERT_GE(heroes.size(), 2u);
-    ASSERT_GT(heroes[0]->getShadow()->childCount(), 0u) << "the glow is drawn on the shadow";
+    ASSERT_GT(heroes[0]->getShadow()->childCount(), without[0]) << "the glow is drawn on the shadow";
     const FightPlayerData::BeadChain chain = layer->getFightPlayerData(1)->autoLinkLine();
     ASSERT_FALSE(chain.empty());
     drawChain(layer, chain);
-    for (const Ref<Bead>& b : heroes) {
-        if (Node* shadow = b->getShadow()) {
-            EXPECT_EQ(shadow->childCount(), 0u);
+    for (std::size_t i = 0; i < heroes.size(); ++i) {
+        if (Node* shadow = heroes[i]->getShadow()) {
+            EXPECT_EQ(shadow->childCount(), without[i]);
         }
     }
 }
