@@ -90,6 +90,7 @@ constexpr int kTagMapPicture = 1001;
 constexpr int kTagMapNext = 1002;
 constexpr int kTagBishaDim = 111;
 constexpr int kTagGuideHand = 10001;
+constexpr int kSceneShakeTag = 998;
 
 }  // namespace
 
@@ -1279,7 +1280,13 @@ void FightLayer::friendBossRefight() {
 void FightLayer::shakeSceen() {
     LayerManage* layers = LayerManage::getInstance();
     if (!layers || !layers->fristLayer) return;
-    layers->fristLayer->runAction(EffShake::create(0.7f, 3));
+    // One shake at a time, each from the container's rest place: a shake that started inside
+    // another would put the battle back where the other had moved it.
+    layers->fristLayer->stopActionByTag(kSceneShakeTag);
+    layers->fristLayer->setPosition(0, 0);
+    lune::Action* shake = EffShake::create(0.7f, 3);
+    shake->setTag(kSceneShakeTag);
+    layers->fristLayer->runAction(shake);
 }
 
 void FightLayer::showBishaBg() {
