@@ -140,6 +140,7 @@ public:
     void removeAllChildren(bool cleanup = true) override;
     void layoutChildren(std::vector<UIWidget*>& out) const override;
     void addLayoutChild(UIWidget* child) override { pushBackItem(child); }
+    void dropLayoutChild(UIWidget* child) override;
 
 protected:
     UIWidget* createCloneInstance() const override;
