@@ -163,18 +163,7 @@ FightLayer::FightLayer() {
 }
 
 FightLayer::~FightLayer() {
-    lune::Loop::instance().setTimeScale(1);
-    if (s_instance == this) s_instance = nullptr;
-    if (BattleBoard::current() == this) BattleBoard::setCurrent(nullptr);
-    if (Fight_skill::getStage() == skillStage) Fight_skill::setStage(nullptr);
-    delete skillStage;
-    skillStage = nullptr;
-    BuffModel::cleanAllGlobalBuff();
-    BeadAttack::dropAllLinks();
-    if (listener) {
-        lune::TouchDispatcher::instance().removeListener(listener);
-        lune::releaseAndClear(listener);
-    }
+    letGo();
     lune::releaseAndClear(allBeadArr);
     lune::releaseAndClear(linkArr);
     lune::releaseAndClear(spBeadArr);
@@ -183,9 +172,40 @@ FightLayer::~FightLayer() {
     lune::releaseAndClear(enemyDic);
     if (playerData) lune::releaseAndClear(playerData);
     if (opponentData) lune::releaseAndClear(opponentData);
+    if (listener) lune::releaseAndClear(listener);
+}
+
+void FightLayer::letGo() {
+    if (letGone) return;
+    letGone = true;
+    lune::Loop::instance().setTimeScale(1);
+    if (s_instance == this) s_instance = nullptr;
+    if (BattleBoard::current() == this) BattleBoard::setCurrent(nullptr);
+    if (Fight_skill::getStage() == skillStage) Fight_skill::setStage(nullptr);
+    delete skillStage;
+    skillStage = nullptr;
+    BuffModel::cleanAllGlobalBuff();
+    BeadAttack::dropAllLinks();
+    if (listener) lune::TouchDispatcher::instance().removeListener(listener);
+    // The beads and their models stay until the layer goes, deaf to the next battle's events.
+    if (allBeadArr) {
+        for (int i = 0; i < allBeadArr->count(); ++i) {
+            Bead* b = beadAt(allBeadArr, i);
+            if (!b) continue;
+            b->stopAllActions();
+            EventData::removeAllEventListener(b);
+            if (BeadModel* m = b->getBeadModel()) EventData::removeAllEventListener(m);
+        }
+    }
     Fight_creatBead::deleteGame();
     EffBase::cancelFousEff(0.02f);
     EventData::removeAllEventListener(this);
+    // What the battle left on the shared effect layers (banner, effects, numbers, loot in flight)
+    // would run its callbacks into the next battle.
+    if (LayerManage* layers = LayerManage::getInstance(false)) {
+        for (lune::Node* shared : {static_cast<lune::Node*>(layers->effLayer), static_cast<lune::Node*>(layers->fightUIEffLayer)})
+            if (shared) shared->removeAllChildren();
+    }
     lune::SpriteFrameCache::instance().removeSpriteFramesFromFile("ui/common/package/battel_line0.plist");
     lune::SpriteFrameCache::instance().removeSpriteFramesFromFile("ui/common/package/battel_line1.plist");
     FightRecord::finish();
@@ -1237,10 +1257,13 @@ void FightLayer::updataFightScore(lune::Object*) {
 }
 
 void FightLayer::outFight(lune::Object*) {
-    // The layer may be inside one of its own callbacks: it goes when the frame's pool drains.
+    // The layer may be inside one of its own callbacks: it goes when the frame's pool drains. What
+    // it holds of the game's shared state it lets go now, before "back_main" may start the next
+    // battle (whose tables, records, buffs and sheets the old layer's destruction would undo).
     retain();
     autorelease();
     removeFromParent();
+    letGo();
     EventData::dispatchevent("back_main");
 }
 

@@ -135,6 +135,10 @@ private:
     void onShowBehit(lune::Object* sender);
     void updataFightScore(lune::Object* sender);
     void outFight(lune::Object* sender);
+    // Gives back what the battle holds of the game's shared state (the current battle, tables,
+    // buffs, listeners, touches, sheets, the record, the effect layers); once, at leaving or at
+    // destruction, whichever comes first.
+    void letGo();
     void enterGuideAutoFight(lune::Object* sender);
     void fightGuideEvent(lune::Object* sender);
 
@@ -210,6 +214,7 @@ private:
     lune::Node* dragLine = nullptr;
     lune::TouchListener* listener = nullptr;
     bool overAnnounced = false;
+    bool letGone = false;
     FightSkillStage* skillStage = nullptr;  // owned; handed to the skills for the battle
 
     static FightLayer* s_instance;

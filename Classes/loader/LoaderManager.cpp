@@ -298,6 +298,10 @@ lune::UIWidget* LoaderManager::getUIWidgetByName(const std::string& requested) {
     return widget;
 }
 
+void LoaderManager::restoreUIWidget(const std::string& requested, lune::UIWidget* widget) {
+    restoreAsRead(GameVersion::getResNameByName(requested), widget);
+}
+
 void LoaderManager::removeUIWidgetByName(const std::string& requested) {
     if (!allUiWidgetDic) return;
     const std::string name = GameVersion::getResNameByName(requested);

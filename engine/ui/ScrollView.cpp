@@ -339,4 +339,6 @@ void UIListView::copyPropertiesFrom(const UIWidget& other) {
     if (o.model_) setItemModel(o.model_->clone());
 }
 
+bool UIScrollView::ownsDrawingNode(const Node* n) const { return n == inner_ || UIPanel::ownsDrawingNode(n); }
+
 }  // namespace lune

@@ -24,6 +24,7 @@ public:
     static UIScrollView* create();
     UIScrollView();
     WidgetKind kind() const override { return WidgetKind::ScrollView; }
+    bool ownsDrawingNode(const Node* n) const override;
 
     UIPanel* innerContainer() const { return inner_; }
     Size innerContainerSize() const;

@@ -204,7 +204,7 @@ void UIWidget::restoreFrom(const UIWidget& original) {
     // Plain nodes added by callers go, as do widgets past the part that still matches the layout.
     std::vector<Node*> plain;
     for (Node* child : children())
-        if (!isRendererNode(child) && !dynamic_cast<UIWidget*>(child)) plain.push_back(child);
+        if (!ownsDrawingNode(child) && !dynamic_cast<UIWidget*>(child)) plain.push_back(child);
     for (Node* n : plain) Node::removeChild(n, true);
     for (std::size_t i = same; i < mine.size(); ++i) dropLayoutChild(mine[i]);
     copyPropertiesFrom(original);

@@ -113,6 +113,8 @@ protected:
     virtual void copyChildrenFrom(const UIWidget& other);
     // Takes a layout child out (a list view drops it from its items too).
     virtual void dropLayoutChild(UIWidget* child);
+    // Whether n is one of the plain nodes this widget draws itself with (not one a caller added).
+    virtual bool ownsDrawingNode(const Node* n) const { (void)n; return false; }
     virtual void onSizeChanged() {}
     virtual void onHighlightChanged() {}
     virtual void onEnabledChanged() {}

@@ -84,8 +84,7 @@ ui.register("UI_LevelMap", {
     init = function(s)
         local panel = ui.find(s.root, "Panel_levels")
         local template = ui.find(s.root, "Button_level", "UIButton")
-        -- Markers of an earlier visit (the layout instance is reused) go first.
-        for _, m in ipairs(s.def.markers or {}) do if m:getParent() then m:removeFromParent(true) end end
+        -- The layout comes back as its file gives it: the markers of an earlier visit are gone.
         s.def.markers = {}
         local order = models.levelOrder or {}
         local lastOpen = order[1]

@@ -14,12 +14,18 @@
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
+#include "Classes/battle/Fight_creatBead.h"
 #include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/loader/GameVersion.h"
+#include "Classes/loader/LoaderManager.h"
+#include "Classes/combat/RoleHead_fight.h"
+#include "Classes/script/EventData.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/LuaDictionary.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/widgets/smallAlert.h"
+#include "engine/core/Array.h"
 #include "engine/input/KeyDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/loop/Loop.h"
@@ -28,10 +34,24 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/Widgets.h"
+#include "tests/Classes/effects/EffectsFixture.h"
 #include "tests/support/AppFixture.h"
 
 namespace lune::test {
 namespace {
+
+// The pictures are alike pixel for pixel; else where they first differ.
+::testing::AssertionResult sameImage(const Image& a, const Image& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return ::testing::AssertionFailure() << "sizes differ";
+    int differing = 0, fx = -1, fy = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.at(x, y) != b.at(x, y)) {
+                if (differing++ == 0) fx = x, fy = y;
+            }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << fx << ", " << fy << ")";
+}
 
 class BattleFlowTest : public AppFixture {
 protected:
@@ -74,6 +94,89 @@ protected:
         return out;
     }
 
+    // Steps until the battle is in play with the player to move; null after the bound.
+    FightLayer* untilPlayersTurn(int maxFrames = 900) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (FightLayer* l = FightLayer::awaitingPlayersChain()) return l;
+            stepFrames(1);
+        }
+        return nullptr;
+    }
+    // Steps until the widget is on the layer; null after the bound.
+    UIWidget* until(const char* layerName, const std::string& widget, int maxFrames = 120) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (UIWidget* w = find(layerName, widget)) return w;
+            stepFrames(1);
+        }
+        return nullptr;
+    }
+    // The battle ends as a hit would end it, and the result screen opens.
+    void endBattle(bool won) {
+        EventData::dispatchevent(won ? "win" : "lost");
+        EventData::dispatchevent("fight_over");
+        ASSERT_NE(until("ALERT_layer", "Button_retry"), nullptr) << "the result screen";
+    }
+    int roleHeadsOnTheBand() {
+        UIWidget* band = find("FightUI_layer", "bottomLayer");
+        int n = 0;
+        if (band)
+            for (Node* c : band->children())
+                if (dynamic_cast<RoleHead_fight*>(c)) ++n;
+        return n;
+    }
+    // Role heads still standing in the HUD layout's cached trees.
+    static int headsLeftInCachedHuds() {
+        auto* list = LoaderManager::allUiWidgetDic ? dynamic_cast<Array*>(LoaderManager::allUiWidgetDic->objectForKey(
+                                                         GameVersion::getResNameByName(UI_play::kLayoutFile)))
+                                                   : nullptr;
+        int n = 0;
+        if (!list) return n;
+        for (Object* o : *list) {
+            auto* tree = dynamic_cast<UIWidget*>(o);
+            UIWidget* band = tree ? tree->findWidgetByName("bottomLayer") : nullptr;
+            if (!band) continue;
+            for (Node* c : band->children())
+                if (dynamic_cast<RoleHead_fight*>(c)) ++n;
+        }
+        return n;
+    }
+    std::string hudText(const char* name) {
+        UI_play* hud = UI_play::getInstance(false);
+        return hud ? UI_play::textOf(hud->widget(name)) : "(no HUD)";
+    }
+    // The battle on screen is a new one: one battle layer and one HUD, a full grid, the first
+    // wave's monsters, round 1, the HUD's counters at their start and the squad's heads, and it
+    // plays: switched to automatic play, its turns go round.
+    void expectFreshBattle(const std::string& what, int heads) {
+        SCOPED_TRACE(what);
+        FightLayer* battle = untilPlayersTurn();
+        ASSERT_NE(battle, nullptr) << "the battle never reached the player's turn";
+        EXPECT_EQ(layer("play_layer")->children().size(), 1u);
+        EXPECT_EQ(layer("FightUI_layer")->children().size(), 1u);
+        FightPlayerData* side = battle->getFightPlayerData(1);
+        ASSERT_NE(side, nullptr);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) EXPECT_NE(side->getBeadAt(r, c), nullptr) << r << "_" << c;
+        EXPECT_GE(battle->getEnemyDic()->count(), 1);
+        EXPECT_EQ(battle->getRound(), 1);
+        EXPECT_EQ(battle->getFightWave(), 1);
+        EXPECT_EQ(hudText("LabelBMFont_score"), "0");
+        EXPECT_EQ(hudText("label_allAttack"), "");
+        EXPECT_EQ(hudText("label_wave"), "1/" + std::to_string(Fight_creatBead::getMaxWave()));
+        EXPECT_EQ(roleHeadsOnTheBand(), heads);
+        EXPECT_FALSE(log.contains("no free role"));
+        EXPECT_FALSE(log.contains("LUA ERROR"));
+        battle->changeOperateType();
+        for (int i = 0; i < 900 && battle->getRound() < 2 && FightManage::getInstance()->getFightState() == 4; ++i)
+            stepFrames(1);
+        EXPECT_TRUE(battle->getRound() >= 2 || FightManage::getInstance()->getFightState() == 2) << "it plays";
+        battle->changeOperateType();  // by hand again: the battle waits for the test
+    }
+    void openMapAndFight() {
+        ASSERT_TRUE(lua("local ui = require('luaScript/core/ui'); ui.closeAll(); ui.show('UI_LevelMap')"));
+        tap(find("ui_layer", "Button_fight"));
+    }
+
     LuaManage* host = nullptr;
 };
 
@@ -107,6 +210,100 @@ TEST_F(BattleFlowTest, MenuToastsShowAsSmallAlerts) {
     tap(list->itemAt(0));  // the squad's only hero
     EXPECT_EQ(alerts(), std::vector<std::string>{"A squad needs at least one hero."});
     EXPECT_FALSE(log.contains("LUA ERROR"));
+}
+
+// Retry, Continue and the map, then a battle again, five times each in one process: every battle
+// is a new one that plays, none inherits the last one's layer, roles, monsters or HUD.
+TEST_F(BattleFlowTest, BattlesStartedAgainAndAgainAreFreshAndPlay) {
+    openMapAndFight();
+    FightLayer* first = untilPlayersTurn();
+    ASSERT_NE(first, nullptr);
+    const int heads = roleHeadsOnTheBand();
+    EXPECT_GE(heads, 1);
+    expectFreshBattle("the first battle", heads);
+    for (int i = 0; i < 5; ++i) {
+        endBattle(i % 2 == 0);
+        tap(find("ALERT_layer", "Button_retry"));
+        expectFreshBattle("retry " + std::to_string(i + 1), heads);
+    }
+    for (int i = 0; i < 5; ++i) {
+        endBattle(i % 2 == 1);
+        tap(find("ALERT_layer", "Button_continue"));
+        ASSERT_NE(until("ui_layer", "Button_fight"), nullptr) << "the map";
+        EXPECT_EQ(layer("play_layer")->children().size(), 0u);
+        EXPECT_EQ(headsLeftInCachedHuds(), 0) << "the HUD took its heads (and their listeners) along";
+        tap(find("ui_layer", "Button_fight"));
+        expectFreshBattle("continue and fight " + std::to_string(i + 1), heads);
+    }
+    for (int i = 0; i < 5; ++i) {
+        endBattle(false);
+        tap(find("ALERT_layer", "Button_continue"));
+        ASSERT_NE(until("ui_layer", "Button_back"), nullptr) << "the map";
+        tap(find("ui_layer", "Button_back"));
+        ASSERT_NE(until("ui_layer", "Button_adventure"), nullptr) << "the main menu";
+        tap(find("ui_layer", "Button_adventure"));
+        ASSERT_NE(until("ui_layer", "Button_fight"), nullptr) << "the map again";
+        tap(find("ui_layer", "Button_fight"));
+        expectFreshBattle("the map and back " + std::to_string(i + 1), heads);
+    }
+}
+
+// The HUD of a battle after Retry looks as the HUD of the first battle of a process: the same
+// seed, the same moment of the opening, the same picture.
+TEST_F(BattleFlowTest, TheHudAfterRetryLooksAsTheFirstBattlesHud) {
+    auto hudAt = [&](int frames) {
+        srand48(7);
+        for (int i = 0; i < frames; ++i) stepFrames(1);
+        return drawNode(layer("FightUI_layer"), 640, 960, Rgba(0, 0, 0, 255));
+    };
+    srand48(7);
+    openMapAndFight();
+    const Image first = hudAt(0);  // the HUD as it is made
+    ASSERT_NE(untilPlayersTurn(), nullptr);
+    const Image firstInPlay = drawNode(layer("FightUI_layer"), 640, 960, Rgba(0, 0, 0, 255));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // The last battle leaves its HUD with things changed: Auto hidden, a flash under way.
+        if (UI_play* hud = UI_play::getInstance(false)) {
+            if (UIWidget* a = hud->widget("Button_autoFight")) a->setVisible(false);
+            EventData::dispatchevent("pressBtn", hud->widget("btn_menu"), false);
+        }
+        endBattle(false);
+        srand48(7);
+        tap(find("ALERT_layer", "Button_retry"));
+        EXPECT_TRUE(sameImage(first, hudAt(0)));
+        ASSERT_NE(untilPlayersTurn(), nullptr);
+        EXPECT_TRUE(sameImage(firstInPlay, drawNode(layer("FightUI_layer"), 640, 960, Rgba(0, 0, 0, 255))));
+    }
+}
+
+// Only the speed button of the battle's kind is on screen; a finger on it changes the game speed,
+// or says which level opens the speed while it is locked.
+TEST_F(BattleFlowTest, TheSpeedButtonOfTheBattleTakesTheTouch) {
+    openMapAndFight();
+    ASSERT_NE(untilPlayersTurn(), nullptr);
+    UIWidget* speed = find("FightUI_layer", "Button_speed");
+    UIWidget* pvp = find("FightUI_layer", "Button_speedPvp");
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(pvp, nullptr);
+    EXPECT_TRUE(speed->isVisible());
+    EXPECT_FALSE(pvp->isVisible());
+    EXPECT_FALSE(pvp->isTouchEnabled());
+
+    tap(speed);  // a new player: the speeds are locked
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Opens after clearing Old Forest."});
+    EXPECT_EQ(Loop::instance().timeScale(), 1.0f);
+
+    ASSERT_TRUE(lua("require('luaScript/data/profile').recordWin('101010102', 3, 0, 0)"));  // speed 2 opens
+    stepFrames(75);
+    tap(speed);
+    EXPECT_EQ(Loop::instance().timeScale(), 2.0f);
+    EXPECT_EQ(UI_play::textOf(speed), "x2");
+    EXPECT_TRUE(alerts().empty());
+    tap(speed);  // past the highest open speed: back to 1, and where speed 3 opens
+    EXPECT_EQ(Loop::instance().timeScale(), 1.0f);
+    EXPECT_EQ(UI_play::textOf(speed), "x1");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Opens after clearing Snowfield."});
 }
 
 }  // namespace

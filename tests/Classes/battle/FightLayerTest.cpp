@@ -678,7 +678,8 @@ TEST_F(FightLayerTest, AWaveStandsInOneColumnAndTheNextWalksInWithTheScroll) {
     auto* next = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
     ASSERT_NE(next, nullptr);
     EXPECT_FLOAT_EQ(next->positionX(), 840);
-    stepFrames(45);
+    // The walk takes 1 s; looked at before the heroes' first hit can shake the monster.
+    stepFrames(32);
     EXPECT_FLOAT_EQ(next->positionX(), 520);
 }
 
