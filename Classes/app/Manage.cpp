@@ -10,6 +10,7 @@
 #include "Classes/models/ModelControl.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/script/LuaManage.h"
+#include "engine/input/KeyDispatcher.h"
 #include "engine/loop/Actions.h"
 #include "engine/resources/KeyValueStore.h"
 #include "engine/scene/Menu.h"
@@ -50,6 +51,19 @@ Manage* Manage::scene() {
     // The platform-state singleton (GameInfo) is made here once the platform bridge exists.
     LayerManage::getInstance(true)->initLayer(scene);
     if (Debug_Test) scene->buildLogOverlay();
+    // The back key (Escape on the desktop) is the scripts' business: back one screen, or the
+    // battle's menu during a battle. Scripts without "onBackKey" ignore it.
+    lune::KeyDispatcher::instance().addBackListener(
+        [] {
+            LuaManage* lua = LuaManage::sharedHD(false);
+            if (!lua) return;
+            lua_State* L = lua->state();
+            lua_getglobal(L, "onBackKey");
+            const bool present = lua_isfunction(L, -1);
+            lua_pop(L, 1);
+            if (present) lua->cppCallLuaFun("onBackKey", "%");
+        },
+        scene);
     scene->InitManage();
     return scene;
 }

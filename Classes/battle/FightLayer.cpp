@@ -179,6 +179,7 @@ void FightLayer::letGo() {
     if (letGone) return;
     letGone = true;
     lune::Loop::instance().setTimeScale(1);
+    paused = false;
     if (s_instance == this) s_instance = nullptr;
     if (BattleBoard::current() == this) BattleBoard::setCurrent(nullptr);
     if (Fight_skill::getStage() == skillStage) Fight_skill::setStage(nullptr);
@@ -478,7 +479,20 @@ void FightLayer::initFightTimeing() {
     timedMode = fm->getFightState() == FightManage::kStateInPlay && levelData && levelData->getLevelType() == 3;
 }
 
+void FightLayer::setPaused(bool on) {
+    if (on == paused) return;
+    lune::Loop& loop = lune::Loop::instance();
+    paused = on;
+    if (on) {
+        speedBeforePause = loop.timeScale();
+        loop.setTimeScale(0);
+    } else {
+        loop.setTimeScale(speedBeforePause > 0 ? speedBeforePause : 1);
+    }
+}
+
 void FightLayer::update(float dt) {
+    if (paused) return;
     if (timerRunning && timedMode && !tipOpen && !inSkillTime) {
         const float scale = lune::Loop::instance().timeScale();
         const int ms = TransformType::FloatToInt(dt * 1000.0f / (scale > 0 ? scale : 1.0f));
@@ -574,6 +588,7 @@ bool FightLayer::checkCanAttack() const {
 }
 
 bool FightLayer::touchBegan(lune::Point p) {
+    if (paused) return false;
     FightManage* fm = FightManage::getInstance();
     if (fm->getOperateType() == FightManage::kOperateAuto) return false;
     if (timedMode && !timerRunning) return false;
@@ -1242,6 +1257,7 @@ void FightLayer::fightOver(lune::Object*) {
     EventData::removeEventListener(this, "fight_over");
     EventData::dispatchevent("changeround");
     updataFightScore(nullptr);
+    paused = false;
     host()->cppCallLuaFun("fightOverFun", "%d", 0);
     lune::Loop::instance().setTimeScale(1);
 }

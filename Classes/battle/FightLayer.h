@@ -87,6 +87,10 @@ public:
     int getTimeAdd() const { return getValue("timeAdd"); }
     void setTipOpen(bool open) { tipOpen = open; }
     void setInSkillTime(bool on) { inSkillTime = on; }
+    // The battle's menu is open: the engine's time stands (actions, waits, the timed clock) and
+    // the grid takes no touch until it is resumed at the speed it had.
+    void setPaused(bool on);
+    bool isPaused() const { return paused; }
     int getKillNum() const;
     void addKill(const std::string& kemuID);
     int getKillByKemuID(const std::string& kemuID) const;
@@ -215,6 +219,8 @@ private:
     lune::TouchListener* listener = nullptr;
     bool overAnnounced = false;
     bool letGone = false;
+    bool paused = false;
+    float speedBeforePause = 1;
     FightSkillStage* skillStage = nullptr;  // owned; handed to the skills for the battle
 
     static FightLayer* s_instance;

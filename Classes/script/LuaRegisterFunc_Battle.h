@@ -1,5 +1,5 @@
-// The native functions for scripts that belong to the battle layer: its in-skill-time flag and the
-// friend's-boss retry.
+// The native functions for scripts that belong to the battle layer: its in-skill-time flag, the
+// friend's-boss retry and the pause of the battle's menu.
 #pragma once
 
 #include <lua.hpp>
@@ -12,4 +12,8 @@ public:
     static int FightLayer_setInSkillTime(lua_State* L);
     // (): FightLayer::friendBossRefight on the current battle layer.
     static int FightLayer_friendBossRefight(lua_State* L);
+    // (boolean): true pauses the current battle (FightLayer::setPaused), anything else resumes it.
+    static int FightLayer_pause(lua_State* L);
+    // (): true while a battle layer is on screen.
+    static int FightLayer_isOnScreen(lua_State* L);
 };

@@ -76,6 +76,19 @@ protected:
         lua_pop(host->state(), 1);
         return false;
     }
+    // A Lua expression's truth.
+    bool luaTrue(const std::string& expr) {
+        lua_State* L = host->state();
+        if (luaL_dostring(L, ("return " + expr).c_str()) != 0) {
+            ADD_FAILURE() << lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return false;
+        }
+        const bool v = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        return v;
+    }
+    bool isOpen(const std::string& screen) { return luaTrue("require('luaScript/core/ui').isOpen('" + screen + "')"); }
     Node* layer(const char* name) { return LayerManage::getInstance(true)->getLayerByName(name); }
     // The first widget of that name on a layer, or null.
     UIWidget* find(const char* layerName, const std::string& widget) { return findWidget(layer(layerName), widget); }
@@ -304,6 +317,108 @@ TEST_F(BattleFlowTest, TheSpeedButtonOfTheBattleTakesTheTouch) {
     EXPECT_EQ(Loop::instance().timeScale(), 1.0f);
     EXPECT_EQ(UI_play::textOf(speed), "x1");
     EXPECT_EQ(alerts(), std::vector<std::string>{"Opens after clearing Snowfield."});
+}
+
+// The battle's menu stops the battle (the engine's time and the timed clock stand, the grid takes
+// no finger) and offers Resume, Retry and Leave; leaving is a loss and goes to the map.
+TEST_F(BattleFlowTest, TheBattleMenuPausesAndOffersResumeRetryAndLeave) {
+    ASSERT_TRUE(lua("local ui = require('luaScript/core/ui'); ui.closeAll(); require('luaScript/data/fight').start('101010103')"));
+    FightLayer* battle = untilPlayersTurn();
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(battle->isTimedMode());  // the timed level: its clock runs in the player's turn
+    stepFrames(5);
+    ASSERT_TRUE(battle->isTimerRunning());
+    Loop::instance().setTimeScale(2);  // the game speed the menu gives back
+    tap(find("FightUI_layer", "btn_menu"));
+    ASSERT_TRUE(isOpen("UI_FightMenu"));
+    EXPECT_TRUE(battle->isPaused());
+    EXPECT_EQ(Loop::instance().timeScale(), 0.0f);
+    const int clock = battle->getScoreTime();
+    const std::string health = UI_play::textOf(findWidget(find("FightUI_layer", "bottomLayer"), "label_health"));
+    stepFrames(120);  // four seconds with the menu open
+    EXPECT_EQ(battle->getScoreTime(), clock) << "the clock stands";
+    EXPECT_EQ(battle->getRound(), 1);
+    EXPECT_EQ(UI_play::textOf(findWidget(find("FightUI_layer", "bottomLayer"), "label_health")), health);
+    // A hero of the back column, clear of the menu's buttons.
+    Bead* hero = battle->getFightPlayerData(1)->getBeadAt(0, 0);
+    ASSERT_NE(hero, nullptr);
+    const Point onHero = hero->parent()->convertToWorldSpace(hero->position());
+    ASSERT_LT(onHero.x, 130.0f);
+    TouchDispatcher::instance().touchBegan(onHero);
+    EXPECT_EQ(battle->getLinkState(), 0) << "no chain is drawn under the menu";
+    TouchDispatcher::instance().touchEnded(onHero);
+    tap(find("ALERT_layer", "Button_settings"));  // the settings over the menu, closed again
+    ASSERT_TRUE(isOpen("UI_Set"));
+    tap(find("ALERT_layer", "Button_close"));
+    EXPECT_FALSE(isOpen("UI_Set"));
+    EXPECT_TRUE(battle->isPaused());
+
+    tap(find("ALERT_layer", "Button_resume"));
+    EXPECT_FALSE(isOpen("UI_FightMenu"));
+    EXPECT_FALSE(battle->isPaused());
+    EXPECT_EQ(Loop::instance().timeScale(), 2.0f);
+    stepFrames(3);
+    EXPECT_GT(battle->getScoreTime(), clock) << "the clock goes on";
+
+    tap(find("FightUI_layer", "btn_menu"));
+    tap(find("ALERT_layer", "Button_retry"));
+    EXPECT_FALSE(isOpen("UI_FightResult"));
+    battle = untilPlayersTurn();
+    ASSERT_NE(battle, nullptr) << "a new battle of the level";
+    EXPECT_EQ(battle->getRound(), 1);
+    EXPECT_FALSE(battle->isPaused());
+    EXPECT_GT(Loop::instance().timeScale(), 0.0f);
+
+    tap(find("FightUI_layer", "btn_menu"));
+    tap(find("ALERT_layer", "Button_leave"));
+    EXPECT_EQ(FightManage::getInstance()->getFightState(), FightManage::kStateLost);
+    EXPECT_FALSE(isOpen("UI_FightResult"));
+    EXPECT_TRUE(isOpen("UI_LevelMap"));
+    EXPECT_EQ(layer("play_layer")->children().size(), 0u);
+    EXPECT_EQ(Loop::instance().timeScale(), 1.0f);
+    EXPECT_TRUE(luaTrue("require('luaScript/data/profile').stars('101010103') == 0")) << "a loss";
+    EXPECT_FALSE(log.contains("LUA ERROR"));
+}
+
+// Escape goes back one screen on every screen, and in a battle opens (and closes) its menu.
+TEST_F(BattleFlowTest, TheBackKeyGoesBackOneScreen) {
+    struct Case {
+        const char* what;
+        const char* open;    // Lua that opens the screens
+        const char* gone;    // the screen the key closes
+        const char* shown;   // the screen then on top ("" for none expected)
+    };
+    const Case cases[] = {
+        {"main menu", "ui.show('UI_Main')", "UI_Main", "UI_Tamberlune"},
+        {"level map", "ui.show('UI_LevelMap')", "UI_LevelMap", "UI_Main"},
+        {"squad", "ui.show('UI_Squad')", "UI_Squad", "UI_Main"},
+        {"settings", "ui.show('UI_Main'); ui.show('UI_Set', {kind = 1}, 'ALERT_layer')", "UI_Set", "UI_Main"},
+        {"dialog", "ui.show('UI_LevelMap'); require('luaScript/ui/dialogs').show('t', 'i')", "UI_CommonDialog", "UI_LevelMap"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(lua(std::string("local ui = require('luaScript/core/ui'); ui.closeAll(); ") + c.open));
+        ASSERT_TRUE(isOpen(c.gone));
+        KeyDispatcher::instance().backPressed();
+        EXPECT_FALSE(isOpen(c.gone));
+        EXPECT_TRUE(isOpen(c.shown));
+    }
+
+    openMapAndFight();
+    FightLayer* battle = untilPlayersTurn();
+    ASSERT_NE(battle, nullptr);
+    KeyDispatcher::instance().backPressed();
+    EXPECT_TRUE(isOpen("UI_FightMenu"));
+    EXPECT_TRUE(battle->isPaused());
+    KeyDispatcher::instance().backPressed();
+    EXPECT_FALSE(isOpen("UI_FightMenu"));
+    EXPECT_FALSE(battle->isPaused());
+    endBattle(false);
+    KeyDispatcher::instance().backPressed();  // the result: on to the map
+    EXPECT_FALSE(isOpen("UI_FightResult"));
+    EXPECT_TRUE(isOpen("UI_LevelMap"));
+    EXPECT_EQ(layer("play_layer")->children().size(), 0u);
+    EXPECT_FALSE(log.contains("LUA ERROR"));
 }
 
 }  // namespace
