@@ -68,6 +68,7 @@ void EffLayer::creatBtnEff(lune::Object* sender) {
                               ? lune::Sprite::createWithSpriteFrameName(picture)
                               : lune::Sprite::create(GameVersion::getResNameByName(picture));
     if (!flash) return;
+    flash->setName(kFlashName);
     EffUtil::setColorMatrixFilterViewOne(flash, "witer", kFlashMatrix, true);
     flash->setPosition(at);
     if (!button) flash->setScale(node->scaleX(), node->scaleY());
@@ -77,4 +78,19 @@ void EffLayer::creatBtnEff(lune::Object* sender) {
     const float sy = flash->scaleY() * (size.height + 40) / size.height;
     flash->runAction(lune::act::sequence({lune::act::spawn({lune::act::fadeOut(kFlashTime), lune::act::scaleTo(kFlashTime, sx, sy)}),
                                           lune::act::removeSelf()}));
+}
+
+void EffLayer::endFlashes(lune::Node* root) {
+    if (!root) return;
+    std::vector<lune::Node*> flashes;
+    std::vector<lune::Node*> todo{root};
+    while (!todo.empty()) {
+        lune::Node* n = todo.back();
+        todo.pop_back();
+        for (lune::Node* c : n->children()) {
+            if (c->name() == kFlashName) flashes.push_back(c);
+            else todo.push_back(c);
+        }
+    }
+    for (lune::Node* f : flashes) f->removeFromParent();
 }

@@ -7,6 +7,7 @@
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
+#include "Classes/battle/EffLayer.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/battle/FightRecord.h"
@@ -486,6 +487,10 @@ void FightLayer::setPaused(bool on) {
     if (on) {
         speedBeforePause = loop.timeScale();
         loop.setTimeScale(0);
+        // A press flash (the menu button's) would stand white over the HUD until the battle goes on.
+        lune::Node* top = this;
+        while (top->parent()) top = top->parent();
+        EffLayer::endFlashes(top);
     } else {
         loop.setTimeScale(speedBeforePause > 0 ? speedBeforePause : 1);
     }

@@ -11,6 +11,7 @@
 #include "Classes/app/DirectStart.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/app/Manage.h"
+#include "Classes/battle/EffLayer.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
@@ -89,6 +90,13 @@ protected:
         return v;
     }
     bool isOpen(const std::string& screen) { return luaTrue("require('luaScript/core/ui').isOpen('" + screen + "')"); }
+    static Node* findNamed(Node* root, const std::string& name) {
+        for (Node* c : root->children()) {
+            if (c->name() == name) return c;
+            if (Node* below = findNamed(c, name)) return below;
+        }
+        return nullptr;
+    }
     Node* layer(const char* name) { return LayerManage::getInstance(true)->getLayerByName(name); }
     // The first widget of that name on a layer, or null.
     UIWidget* find(const char* layerName, const std::string& widget) { return findWidget(layer(layerName), widget); }
@@ -274,6 +282,7 @@ TEST_F(BattleFlowTest, TheHudAfterRetryLooksAsTheFirstBattlesHud) {
     const Image first = hudAt(0);  // the HUD as it is made
     ASSERT_NE(untilPlayersTurn(), nullptr);
     const Image firstInPlay = drawNode(layer("FightUI_layer"), 640, 960, Rgba(0, 0, 0, 255));
+    const Image firstScreen = drawNode(Manage::getInstance(), 640, 960, Rgba(0, 0, 0, 255));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         // The last battle leaves its HUD with things changed: Auto hidden, a flash under way.
@@ -287,6 +296,9 @@ TEST_F(BattleFlowTest, TheHudAfterRetryLooksAsTheFirstBattlesHud) {
         EXPECT_TRUE(sameImage(first, hudAt(0)));
         ASSERT_NE(untilPlayersTurn(), nullptr);
         EXPECT_TRUE(sameImage(firstInPlay, drawNode(layer("FightUI_layer"), 640, 960, Rgba(0, 0, 0, 255))));
+        const Image screen = drawNode(Manage::getInstance(), 640, 960, Rgba(0, 0, 0, 255));
+        EXPECT_TRUE(sameImage(firstScreen, screen)) << "the whole battle, not only its HUD";
+        if (round == 1) EXPECT_TRUE(matchesGolden("battle_after_retry", screen));
     }
 }
 
@@ -322,6 +334,7 @@ TEST_F(BattleFlowTest, TheSpeedButtonOfTheBattleTakesTheTouch) {
 // The battle's menu stops the battle (the engine's time and the timed clock stand, the grid takes
 // no finger) and offers Resume, Retry and Leave; leaving is a loss and goes to the map.
 TEST_F(BattleFlowTest, TheBattleMenuPausesAndOffersResumeRetryAndLeave) {
+    srand48(11);
     ASSERT_TRUE(lua("local ui = require('luaScript/core/ui'); ui.closeAll(); require('luaScript/data/fight').start('101010103')"));
     FightLayer* battle = untilPlayersTurn();
     ASSERT_NE(battle, nullptr);
@@ -333,7 +346,10 @@ TEST_F(BattleFlowTest, TheBattleMenuPausesAndOffersResumeRetryAndLeave) {
     ASSERT_TRUE(isOpen("UI_FightMenu"));
     EXPECT_TRUE(battle->isPaused());
     EXPECT_EQ(Loop::instance().timeScale(), 0.0f);
+    EXPECT_EQ(findNamed(Manage::getInstance(), EffLayer::kFlashName), nullptr)
+        << "the menu button's flash does not stand white over the paused HUD";
     const int clock = battle->getScoreTime();
+    EXPECT_TRUE(matchesGolden("battle_menu", drawNode(Manage::getInstance(), 640, 960, Rgba(0, 0, 0, 255))));
     const std::string health = UI_play::textOf(findWidget(find("FightUI_layer", "bottomLayer"), "label_health"));
     stepFrames(120);  // four seconds with the menu open
     EXPECT_EQ(battle->getScoreTime(), clock) << "the clock stands";
