@@ -3,7 +3,11 @@
 // (Retry, Continue, the map and back), the battle's menu with its pause, and the back key.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <lua.hpp>
+
+#include <cmath>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -30,13 +34,16 @@
 #include "engine/input/KeyDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/loop/Loop.h"
+#include "engine/platform/WindowView.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/scene/Stage.h"
 #include "engine/scene/TextLabel.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/Widgets.h"
 #include "tests/Classes/effects/EffectsFixture.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/XServer.h"
 
 namespace lune::test {
 namespace {
@@ -434,6 +441,112 @@ TEST_F(BattleFlowTest, TheBackKeyGoesBackOneScreen) {
     EXPECT_FALSE(isOpen("UI_FightResult"));
     EXPECT_TRUE(isOpen("UI_LevelMap"));
     EXPECT_EQ(layer("play_layer")->children().size(), 0u);
+    EXPECT_FALSE(log.contains("LUA ERROR"));
+}
+
+// The same game in the desktop window on an X server of the test's own: the real pointer and the
+// real Escape key (xdotool) open the battle's menu, close it, Retry from it and from the result
+// twice; each battle is a fresh one.
+class BattleFlowWindowTest : public BattleFlowTest {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "window tests run in the build without sanitizers";
+#endif
+        std::string error;
+        if (!server.start(error, 800, 1100)) {
+            if (error == "absent") GTEST_SKIP() << "Xvfb is not installed";
+            FAIL() << "cannot start Xvfb: " << error;
+        }
+        xdotool = findProgram("xdotool");
+        if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+        const char* old = std::getenv("DISPLAY");
+        hadDisplay = old != nullptr;
+        if (old) oldDisplay = old;
+        setenv("DISPLAY", server.display().c_str(), 1);
+        BattleFlowTest::SetUp();
+        ASSERT_TRUE(view.open(Size(640, 960), "tamberlune flow test"));
+        Stage::instance().viewport().setDesignResolution(Size(640, 960), FitPolicy::ShowAll);
+    }
+    void TearDown() override {
+        view.close();
+        if (hadDisplay) setenv("DISPLAY", oldDisplay.c_str(), 1);
+        else unsetenv("DISPLAY");
+        BattleFlowTest::TearDown();
+    }
+    // Runs xdotool against our server, then lets the window take what it sent.
+    void send(const std::string& args) {
+        const std::string cmd = xdotool + " " + args;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        for (int i = 0; i < 4; ++i) {
+            SDL_Delay(15);
+            ASSERT_TRUE(view.pumpEvents());
+        }
+        view.run(1);
+    }
+    // A click of the real pointer on the middle of the widget.
+    void click(UIWidget* w) {
+        ASSERT_NE(w, nullptr);
+        const Point at = w->convertToWorldSpace(Point(w->contentSize().width / 2, w->contentSize().height / 2));
+        int wx = 0, wy = 0;
+        ASSERT_TRUE(view.contentPosition(wx, wy));
+        const int x = wx + static_cast<int>(std::lround(at.x)), y = wy + static_cast<int>(std::lround(960 - at.y));
+        send("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+        send("click 1");
+    }
+    FightLayer* windowedTurn(int maxFrames = 900) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (FightLayer* l = FightLayer::awaitingPlayersChain()) return l;
+            view.run(1);
+        }
+        return nullptr;
+    }
+    void expectWindowedFreshBattle(const std::string& what) {
+        SCOPED_TRACE(what);
+        FightLayer* battle = windowedTurn();
+        ASSERT_NE(battle, nullptr);
+        EXPECT_EQ(layer("play_layer")->children().size(), 1u);
+        EXPECT_EQ(layer("FightUI_layer")->children().size(), 1u);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) EXPECT_NE(battle->getFightPlayerData(1)->getBeadAt(r, c), nullptr);
+        EXPECT_GE(battle->getEnemyDic()->count(), 1);
+        EXPECT_EQ(battle->getRound(), 1);
+        EXPECT_EQ(hudText("LabelBMFont_score"), "0");
+        EXPECT_FALSE(log.contains("no free role"));
+    }
+
+    XServer server;
+    WindowView view;
+    std::string xdotool;
+    bool hadDisplay = false;
+    std::string oldDisplay;
+};
+
+TEST_F(BattleFlowWindowTest, EscapeTheMenuAndRetryTwiceInTheWindow) {
+    ASSERT_TRUE(lua("local ui = require('luaScript/core/ui'); ui.closeAll(); ui.show('UI_LevelMap')"));
+    view.run(1);
+    click(find("ui_layer", "Button_fight"));
+    FightLayer* battle = windowedTurn();
+    ASSERT_NE(battle, nullptr);
+    send("key Escape");
+    EXPECT_TRUE(isOpen("UI_FightMenu")) << "Escape in a battle opens its menu";
+    EXPECT_TRUE(battle->isPaused());
+    send("key Escape");
+    EXPECT_FALSE(isOpen("UI_FightMenu"));
+    EXPECT_FALSE(battle->isPaused());
+
+    click(find("FightUI_layer", "btn_menu"));
+    ASSERT_TRUE(isOpen("UI_FightMenu"));
+    click(find("ALERT_layer", "Button_retry"));
+    expectWindowedFreshBattle("retry from the menu");
+    for (int i = 0; i < 2; ++i) {
+        EventData::dispatchevent("lost");
+        EventData::dispatchevent("fight_over");
+        view.run(2);
+        ASSERT_TRUE(isOpen("UI_FightResult"));
+        click(find("ALERT_layer", "Button_retry"));
+        expectWindowedFreshBattle("retry from the result " + std::to_string(i + 1));
+    }
     EXPECT_FALSE(log.contains("LUA ERROR"));
 }
 
