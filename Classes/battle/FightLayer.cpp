@@ -205,8 +205,17 @@ void FightLayer::letGo() {
     // What the battle left on the shared effect layers (banner, effects, numbers, loot in flight)
     // would run its callbacks into the next battle.
     if (LayerManage* layers = LayerManage::getInstance(false)) {
-        for (lune::Node* shared : {static_cast<lune::Node*>(layers->effLayer), static_cast<lune::Node*>(layers->fightUIEffLayer)})
-            if (shared) shared->removeAllChildren();
+        for (lune::Node* shared : {static_cast<lune::Node*>(layers->effLayer), static_cast<lune::Node*>(layers->fightUIEffLayer)}) {
+            if (!shared) continue;
+            // One of them may be running the callback that ended the battle: each goes when the
+            // frame's pool drains, as this layer does.
+            const std::vector<lune::Node*> left(shared->children().begin(), shared->children().end());
+            for (lune::Node* n : left) {
+                n->retain();
+                n->autorelease();
+            }
+            shared->removeAllChildren();
+        }
     }
     lune::SpriteFrameCache::instance().removeSpriteFramesFromFile("ui/common/package/battel_line0.plist");
     lune::SpriteFrameCache::instance().removeSpriteFramesFromFile("ui/common/package/battel_line1.plist");
