@@ -233,7 +233,7 @@ void LoaderManager::initSpriteFrames(const std::string& name) {
 
 namespace {
 void dropScriptHandlers(lune::UIWidget* widget) {
-    if (lune::ScriptEngine* engine = lune::ScriptEngine::instance())
+    if (lune::ScriptEngine* engine = lune::ScriptEngine::current())
         engine->removeHandler(widget, lune::ScriptHandlerKind::Custom);
     std::vector<lune::UIWidget*> kids;
     widget->layoutChildren(kids);
