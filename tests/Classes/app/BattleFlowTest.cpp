@@ -403,6 +403,28 @@ TEST_F(BattleFlowTest, TheBattleMenuPausesAndOffersResumeRetryAndLeave) {
     EXPECT_FALSE(log.contains("LUA ERROR"));
 }
 
+// F5 while the battle's menu holds the game still: the title comes up on a running clock, and the
+// back key reaches the new game's scripts once.
+TEST_F(BattleFlowTest, ARestartDuringThePauseStartsAgainOnARunningClock) {
+    openMapAndFight();
+    ASSERT_NE(untilPlayersTurn(), nullptr);
+    KeyDispatcher::instance().backPressed();
+    ASSERT_TRUE(isOpen("UI_FightMenu"));
+    ASSERT_EQ(Loop::instance().timeScale(), 0.0f);
+    DirectStart::restart();
+    stepFrames(8);
+    host = LuaManage::sharedHD(false);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(Loop::instance().timeScale(), 1.0f);
+    EXPECT_EQ(FightLayer::getInstance(false), nullptr);
+    EXPECT_TRUE(isOpen("UI_Tamberlune"));
+    ASSERT_TRUE(lua("local ui = require('luaScript/core/ui'); ui.closeAll(); ui.show('UI_Main')"));
+    KeyDispatcher::instance().backPressed();
+    EXPECT_TRUE(isOpen("UI_Tamberlune"));
+    EXPECT_FALSE(isOpen("UI_Main"));
+    EXPECT_EQ(KeyDispatcher::instance().backListenerCount(), 1u) << "the old scene's listener went with it";
+}
+
 // Escape goes back one screen on every screen, and in a battle opens (and closes) its menu.
 TEST_F(BattleFlowTest, TheBackKeyGoesBackOneScreen) {
     struct Case {
