@@ -6,6 +6,7 @@
 #include "Classes/script/LuaManage.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Actions.h"
+#include "engine/loop/Loop.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Widgets.h"
@@ -37,6 +38,8 @@ void EffLayer::playSoundEff(lune::Node*, const std::string& path) {
 void EffLayer::creatBtnEff(lune::Object* sender) {
     auto* node = dynamic_cast<lune::Node*>(sender);
     if (!node) return;
+    // With the game's time standing (the battle's menu) a flash would never fade: none then.
+    if (lune::Loop::instance().timeScale() <= 0) return;
     auto* button = dynamic_cast<lune::UIButton*>(node);
     std::string picture;
     lune::Size size;

@@ -372,6 +372,9 @@ TEST_F(BattleFlowTest, TheBattleMenuPausesAndOffersResumeRetryAndLeave) {
     TouchDispatcher::instance().touchEnded(onHero);
     tap(find("ALERT_layer", "Button_settings"));  // the settings over the menu, closed again
     ASSERT_TRUE(isOpen("UI_Set"));
+    tap(find("ALERT_layer", "Button_music"));
+    tap(find("ALERT_layer", "Button_music"));
+    EXPECT_EQ(findNamed(Manage::getInstance(), EffLayer::kFlashName), nullptr) << "no flash stands white while paused";
     tap(find("ALERT_layer", "Button_close"));
     EXPECT_FALSE(isOpen("UI_Set"));
     EXPECT_TRUE(battle->isPaused());
