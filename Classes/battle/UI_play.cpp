@@ -111,6 +111,13 @@ UI_play::~UI_play() {
     }
     removeChildByTag(kTagBeginNode);
     EventData::removeAllEventListener(this);
+    // The layout's tree is reused by the next battle: the heads, bar effects, preview and Aurin
+    // added to it go with this HUD.
+    if (root) {
+        lune::Ref<lune::UIWidget> keep(root);
+        root->removeFromParent();
+        LoaderManager::restoreUIWidget(kLayoutFile, root);
+    }
 }
 
 void UI_play::bind(const std::string& name) {
@@ -183,7 +190,15 @@ bool UI_play::initMe() {
                 if (k == lune::TouchEventKind::Ended) (this->*fn)();
             });
     };
-    press(isPvp() ? "Button_speedPvp" : "Button_speed", &UI_play::speedPressed);
+    // The layout stands both speed buttons on one place: only the one of this kind of battle is
+    // there, so the other cannot take its touches.
+    const char* speedName = isPvp() ? "Button_speedPvp" : "Button_speed";
+    const char* otherSpeed = isPvp() ? "Button_speed" : "Button_speedPvp";
+    show(widget(otherSpeed), false);
+    setTouchable(widget(otherSpeed), false);
+    show(widget(speedName), true);
+    setTouchable(widget(speedName), true);
+    press(speedName, &UI_play::speedPressed);
     refreshSpeedTitle();
 
     // 3. the Aurin
@@ -730,5 +745,8 @@ void UI_play::onShakeBehit(lune::Object*) {
 
 void UI_play::backMain(lune::Object*) {
     lune::Ref<UI_play> keep(this);
+    // The next battle's HUD is a new one, even while this one waits to be destroyed.
+    if (s_instance == this) s_instance = nullptr;
+    EventData::removeAllEventListener(this);
     removeFromParent();
 }

@@ -1223,6 +1223,7 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
         target->runAction(shake);
         if (attacker && of(attacker)->isBisha && l) {
             l->stopActionByTag(kShakeTag);
+            l->setPosition(0, 0);  // the battle layer's rest place, whatever shook it before
             lune::Action* whole = EffShake::createWithStrength(0.5f, 5, 20);
             whole->setTag(kShakeTag);
             l->runAction(whole);

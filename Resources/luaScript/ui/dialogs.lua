@@ -9,6 +9,7 @@ local dialogs = { queue = 0 }
 -- "CreateCommonDialog"). A button raises its event, when it has one, and closes the dialog.
 ui.register("UI_CommonDialog", {
     layout = "ui/commonDialog/UI_CommonDialog_1.ExportJson", layer = "UITOP_layer",
+    back = function(s) if s.dismiss then s.dismiss() end end,
     init = function(s, args)
         local d = args.data or {}
         local root = s.root
@@ -37,6 +38,8 @@ ui.register("UI_CommonDialog", {
             if (args.right or "") == "" then yes:setPosition(260, 50) else yes:setPosition(150, 50) end
         end
         ui.button(root, "Button_close", closeWith(d.closeEventName))
+        -- The back key closes it as its close button does.
+        s.dismiss = closeWith(d.closeEventName)
     end,
 })
 

@@ -938,7 +938,8 @@ TEST_F(FightLayerTest, AWaveStandsInOneColumnAndTheNextWalksInWithTheScroll) {
     auto* next = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
     ASSERT_NE(next, nullptr);
     EXPECT_FLOAT_EQ(next->positionX(), 840);
-    stepFrames(45);
+    // The walk takes 1 s; looked at before the heroes' first hit can shake the monster.
+    stepFrames(32);
     EXPECT_FLOAT_EQ(next->positionX(), 520);
 }
 
@@ -966,6 +967,28 @@ TEST_F(FightLayerTest, AHitRoleHoldsItsLastFrameHalfASecond) {
     }
     EXPECT_EQ(role->getCurrentLabel(), "standby");
     EXPECT_NEAR(t, lastFrameAt + 0.5f, 2 * frame) << "the animation, then its last frame for 0.5 s";
+}
+
+// Shakes that overlap (a critical hit while a skill's shake runs) leave the battle where it rests,
+// with no black edge: a new shake replaces the running one and each ends at the rest place.
+TEST_F(FightLayerTest, OverlappingScreenShakesLeaveTheBattleAtRest) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    Node* container = LayerManage::getInstance()->fristLayer;
+    ASSERT_EQ(container->position(), Point(0, 0));
+    for (float gap : {0.0f, 0.1f, 0.35f, 0.69f}) {
+        layer->shakeSceen();
+        stepFrames(3);
+        const Point moved = container->position();
+        EXPECT_LE(std::abs(moved.x), 3.0f);
+        EXPECT_LE(std::abs(moved.y), 3.0f);
+        step(gap);
+        layer->shakeSceen();  // starts while the first still runs, from a shaken place
+        EXPECT_EQ(container->position(), Point(0, 0)) << "gap " << gap;
+        stepFrames(30);
+        EXPECT_EQ(container->position(), Point(0, 0)) << "gap " << gap;
+    }
 }
 
 }  // namespace
