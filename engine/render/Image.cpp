@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/WholeFile.h"
 #include "engine/render/Pixel.h"
 
 namespace lune {
@@ -62,9 +63,54 @@ bool Image::readPngSize(const std::string& bytes, int& width, int& height, std::
     return true;
 }
 
+namespace {
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Whether the file's compressed pixel data can hold the picture its header claims. Deflate makes
+// at most about 1032 bytes of one, so a small file claiming a huge picture is refused before room
+// for the picture is asked for (a 68-byte file once claimed 16384 x 16384: a gigabyte).
+bool dataCanHoldPicture(const std::string& bytes, const png_image& img) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t at = 8;  // after the signature
+    uint64_t compressed = 0;
+    int bitDepth = 8, channels = 4;
+    while (at + 12 <= bytes.size()) {
+        const uint32_t length = bigEndian32(p + at);
+        const std::string type(bytes.data() + at + 4, 4);
+        if (type == "IHDR" && length >= 13 && at + 8 + 13 <= bytes.size()) {
+            bitDepth = p[at + 16];
+            static const int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+            const unsigned colourType = p[at + 17];
+            channels = colourType < 7 && kChannels[colourType] ? kChannels[colourType] : 4;
+        } else if (type == "IDAT") {
+            compressed += length;
+        } else if (type == "IEND") {
+            break;
+        }
+        if (length > bytes.size()) break;
+        at += 12 + std::size_t(length);
+    }
+    // The raw data, at least: each row a filter byte and its pixels (interlacing adds more).
+    const uint64_t rowBytes = (uint64_t(img.width) * uint64_t(bitDepth) * uint64_t(channels) + 7) / 8;
+    const uint64_t raw = uint64_t(img.height) * (1 + rowBytes);
+    constexpr uint64_t kMostDeflateMakesOfOneByte = 1032;
+    return raw <= compressed * kMostDeflateMakesOfOneByte + 1024;
+}
+
+}  // namespace
+
 bool Image::decodePng(const std::string& bytes, std::string* error) {
     png_image img;
     if (!beginPng(img, bytes, error)) return false;
+    if (!dataCanHoldPicture(bytes, img)) {
+        if (error) *error = "its data is too short for the " + std::to_string(img.width) + " x " +
+                            std::to_string(img.height) + " picture it claims";
+        png_image_free(&img);
+        return false;
+    }
     img.format = PNG_FORMAT_RGBA;
     std::vector<uint32_t> pixels(std::size_t(img.width) * img.height);
     if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) {
@@ -83,12 +129,11 @@ bool Image::decodePng(const std::string& bytes, std::string* error) {
 }
 
 bool Image::loadPngFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) {
         if (error) *error = "cannot open " + path;
         return false;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return decodePng(bytes, error);
 }
 
