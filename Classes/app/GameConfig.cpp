@@ -23,6 +23,14 @@ bool Debug_haveGuide = true;
 bool useDownLua = true;
 bool Debug_Test = false;
 
+bool developerLogLines() {
+#ifndef NDEBUG
+    return true;
+#else
+    return Debug_Test;
+#endif
+}
+
 void resetGameConfig() {
     gameFrameRate = 30;
     GRID_WIDTH = 3;

@@ -86,9 +86,11 @@ void Manage::parseData() {
 
 void Manage::deleteGame() {
     // The grid editor and the talk dialog are released first once they exist.
+    // Only what the scripts loaded is called: a --script run or scripts that failed to start
+    // never defined them.
     if (LuaManage* lua = LuaManage::sharedHD(false)) {
-        lua->cppCallLuaFun("removeAllLuaUi", "%");
-        lua->cppCallLuaFun("stopTipTime", "%d", -1);
+        if (lua->hasLuaFunction("removeAllLuaUi")) lua->cppCallLuaFun("removeAllLuaUi", "%");
+        if (lua->hasLuaFunction("stopTipTime")) lua->cppCallLuaFun("stopTipTime", "%d", -1);
     }
     ModelControl::deleteGame();
     // GuideManage::deleteGame runs here once the tutorial exists.

@@ -14,6 +14,12 @@ std::string& nextPathText() {
     return path;
 }
 
+// The record file of this run that could not be written (opened, written or closed), if any.
+std::string& failedPathText() {
+    static std::string path;
+    return path;
+}
+
 bool movesOn(const std::string& kind) {
     return kind == "hit" || kind == "death" || kind == "round" || kind == "wave" || kind == "end" || kind == "heal";
 }
@@ -28,8 +34,13 @@ bool FightRecord::begin(const std::string& path) {
     s_record->lastProgress_ = lune::Loop::instance().elapsed();
     if (path.empty()) return true;
     s_record->file_ = std::fopen(path.c_str(), "wb");
+    s_record->path_ = path;
+    if (!s_record->file_) failedPathText() = path;
     return s_record->file_ != nullptr;
 }
+
+const std::string& FightRecord::failedPath() { return failedPathText(); }
+void FightRecord::clearFailedPath() { failedPathText().clear(); }
 
 void FightRecord::finish() {
     delete s_record;
@@ -37,7 +48,7 @@ void FightRecord::finish() {
 }
 
 FightRecord::~FightRecord() {
-    if (file_) std::fclose(file_);
+    if (file_ && (std::fclose(file_) != 0 || writeFailed_)) failedPathText() = path_;
 }
 
 void FightRecord::setNextPath(const std::string& path) { nextPathText() = path; }
@@ -92,5 +103,5 @@ void FightRecord::write(const Event& e) {
     builder["indentation"] = "";
     builder["commentStyle"] = "None";
     const std::string text = Json::writeString(builder, line) + "\n";
-    std::fwrite(text.data(), 1, text.size(), file_);
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) writeFailed_ = true;
 }
