@@ -33,10 +33,7 @@ const char kSheet[] =
     "<string>hero.png</string></dict>\n</dict></plist>\n";
 
 std::string makeDirectory() {
-    char pattern[] = "/tmp/lune-armature-load-fuzz-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) std::abort();
-    const std::string d = std::string(dir) + "/";
+    const std::string d = fuzz::temporaryDirectory("lune-armature-load-fuzz");
     if (!lune::Image(14, 10, 0xff2040ffu).savePng(d + "hero.png")) std::abort();
     std::ofstream(d + "hero.plist") << kSheet;
     lune::FileUtils::instance().setSearchPaths({d});

@@ -16,10 +16,7 @@
 namespace {
 
 std::string makeDirectory() {
-    char pattern[] = "/tmp/lune-font-fuzz-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) std::abort();
-    return std::string(dir) + "/";
+    return fuzz::temporaryDirectory("lune-font-fuzz");
 }
 
 }  // namespace

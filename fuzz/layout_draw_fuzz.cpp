@@ -21,10 +21,7 @@ namespace {
 
 // Pictures the layouts may name ("a.png", "b.png") and nothing else.
 std::string makeDirectory() {
-    char pattern[] = "/tmp/lune-layout-draw-fuzz-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) std::abort();
-    const std::string d = std::string(dir) + "/";
+    const std::string d = fuzz::temporaryDirectory("lune-layout-draw-fuzz");
     if (!lune::Image(8, 8, 0xff3366ffu).savePng(d + "a.png")) std::abort();
     if (!lune::Image(3, 5, 0x80808080u).savePng(d + "b.png")) std::abort();
     lune::FileUtils::instance().setSearchPaths({d});

@@ -21,10 +21,7 @@
 namespace {
 
 std::string makeDirectory() {
-    char pattern[] = "/tmp/lune-picture-fuzz-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) std::abort();
-    const std::string d = std::string(dir) + "/";
+    const std::string d = fuzz::temporaryDirectory("lune-picture-fuzz");
     lune::FileUtils::instance().setSearchPaths({d});
     return d;
 }

@@ -37,6 +37,9 @@
 
 namespace {
 
+// The run's temporary writable directory, if it has one (removed however the run ends).
+std::string g_temporaryWritable;
+
 // Stops a run that goes on too long on the wall clock (a script that never returns cannot be
 // stopped from inside the frame loop): one line, then the process ends with its own status.
 class WallClockGuard {
@@ -48,6 +51,8 @@ public:
             if (wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return done_; })) return;
             std::fprintf(stderr, "tamberlune: %s went over its time limit of %.0f s (wall clock)\n", what_.c_str(), seconds);
             std::fflush(stderr);
+            std::error_code ec;
+            if (!g_temporaryWritable.empty()) std::filesystem::remove_all(g_temporaryWritable, ec);
             std::_Exit(kExitTimeLimit);
         });
     }
@@ -270,6 +275,7 @@ public:
             return false;
         }
         path_ = pattern;
+        g_temporaryWritable = path_;
         return true;
     }
     const std::string& path() const { return path_; }

@@ -6,6 +6,7 @@
 #             succeeds, a line of its output or its log that must be there ("" for none);
 #   ALSO      another line the error output must hold (a traceback), optional;
 #   ABSENT    a regular expression no line of the standard output may match, optional;
+#   NOISE     a regular expression no line of the error output may match, optional;
 #   EXPECT    a file (relative to the writable directory, or absolute) that must exist afterwards;
 #   CONTAINS  "FILE|REGEX": a file that must exist afterwards and hold text matching REGEX.
 file(REMOVE_RECURSE "${WRITABLE}")
@@ -64,6 +65,13 @@ if(DEFINED ALSO AND NOT ALSO STREQUAL "")
 endif()
 if(DEFINED ABSENT AND NOT ABSENT STREQUAL "" AND out MATCHES "${ABSENT}")
   message(FATAL_ERROR "the output should not match '${ABSENT}'\n${out}")
+endif()
+if(DEFINED NOISE AND NOT NOISE STREQUAL "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "${NOISE}")
+      message(FATAL_ERROR "the error output should hold no line like '${NOISE}', but has: ${line}")
+    endif()
+  endforeach()
 endif()
 foreach(kind EXPECT CONTAINS)
   if(NOT DEFINED ${kind} OR "${${kind}}" STREQUAL "")
