@@ -273,7 +273,8 @@ double effectiveTimeLimit(const DesktopOptions& o) {
 
 bool usesTemporaryWritable(const DesktopOptions& o) {
     if (!o.writable.empty() || !o.profile.empty()) return false;
-    return !o.battle.empty() || !o.script.empty() || o.view == lune::ViewKind::Headless;
+    const bool headless = o.view == lune::ViewKind::Headless || (o.view == lune::ViewKind::Auto && !lune::displayAvailable());
+    return !o.battle.empty() || !o.script.empty() || headless;
 }
 
 std::string desktopUsage() {

@@ -47,7 +47,8 @@ enum DesktopExit : int {
 constexpr double kDefaultTimeLimit = 1200;
 double effectiveTimeLimit(const DesktopOptions& o);
 // Whether the run keeps to a temporary writable directory, so that it leaves the player's save
-// alone: --battle, --script and headless runs that name neither --writable nor --profile.
+// alone: --battle, --script and headless runs (also without a display) that name neither
+// --writable nor --profile.
 bool usesTemporaryWritable(const DesktopOptions& o);
 
 // Fills `out` from `--name value`, `--name=value` and flags; on a bad option returns false with a

@@ -171,7 +171,7 @@ TEST(DesktopOptionsTest, SavesAndTimeLimitsFollowTheKindOfRun) {
         double limit;
     };
     const std::vector<Case> cases = {
-        {{}, false, 0},
+        {{}, !lune::displayAvailable(), 0},
         {{"--window"}, false, 0},
         {{"--headless"}, true, 0},
         {{"--battle", "101010101"}, true, kDefaultTimeLimit},
