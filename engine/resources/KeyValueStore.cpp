@@ -151,9 +151,13 @@ bool KeyValueStore::flush() {
         const std::string lastGood = path + kLastGoodSuffix;
         const std::string linking = lastGood + ".tmp";
         ::unlink(linking.c_str());
-        if (::link(path.c_str(), linking.c_str()) != 0 || ::rename(linking.c_str(), lastGood.c_str()) != 0) {
-            if (errno != ENOENT) log("KeyValueStore: cannot keep %s (%s)", lastGood.c_str(), std::strerror(errno));
+        bool kept = ::link(path.c_str(), linking.c_str()) == 0 && ::rename(linking.c_str(), lastGood.c_str()) == 0;
+        if (!kept && errno != ENOENT) {
+            // A file system without hard links: a copy, written whole as well.
             ::unlink(linking.c_str());
+            std::string bytes, why;
+            kept = readWholeFile(path, bytes) && writeWholeFileAtomically(lastGood, bytes, &why);
+            if (!kept) log("KeyValueStore: cannot keep %s (%s)", lastGood.c_str(), why.empty() ? std::strerror(errno) : why.c_str());
         }
     }
     if (!FileUtils::instance().writeFile(path, Json::writeString(writer, root) + "\n")) {
