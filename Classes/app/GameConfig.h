@@ -31,5 +31,8 @@ extern bool Debug_Test;
 // --dev-log) or in a debug build.
 bool developerLogLines();
 
+// Called after a battle's grid is set (the grid editor applies its saved grid here); may be null.
+extern void (*gridSetHook)();
+
 // Puts every tunable back to its initial value (tests and restarts).
 void resetGameConfig();

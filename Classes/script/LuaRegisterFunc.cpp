@@ -22,6 +22,7 @@
 #include "Classes/script/LuaRegisterFunc_Battle.h"
 #include "Classes/script/LuaRegisterFunc_Loader.h"
 #include "Classes/script/LuaRegisterFunc_Models.h"
+#include "Classes/script/LuaRegisterFunc_Platform.h"
 #include "Classes/script/LuaUtil.h"
 #include "Classes/models/TransformType.h"
 #include "engine/core/AutoreleasePool.h"
@@ -400,6 +401,7 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
         {"setBeadOffY", &setBeadOffY},
     };
     for (const luaL_Reg& f : kFunctions) lune::script::registerFunction(L, f.name, f.func);
+    LuaRegisterFunc_Platform::registerFuncHandle(L);
     LuaRegisterFunc_Loader::registerFuncHandle(L);
     LuaRegisterFunc_Fight::registerFuncHandle(L);
     LuaRegisterFunc_Models::registerFuncHandle(L);
