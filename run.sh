@@ -4,5 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target tamberlune
+# The build says nothing unless it fails; then its whole output shows.
+build_log=build/default/run-build.log
+if ! cmake --build --preset default --target tamberlune >"$build_log" 2>&1; then
+  cat "$build_log" >&2
+  echo "run.sh: the build failed (its output above, also in $build_log)" >&2
+  exit 1
+fi
 exec ./build/default/tamberlune "$@"
