@@ -176,6 +176,15 @@ const OptionSpec kOptions[] = {
          o.battleLog = v;
          return true;
      }},
+    {"--squad", nullptr, "FILE", "fight with the squad and hero levels of a lab squad file, as the lab does",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (v.empty()) {
+             e = "--squad needs a file name";
+             return false;
+         }
+         o.battleSquad = v;
+         return true;
+     }},
     {"--screenshot-every", nullptr, "N DIR", "write a PNG of the battle every N frames into DIR",
      [](DesktopOptions& o, const std::string& v, std::string& e) {
          const std::size_t cut = v.find('\n');
@@ -227,7 +236,7 @@ bool checkTogether(const DesktopOptions& o, const std::set<std::string>& seen, s
         error = "--screenshot-frame needs --screenshot";
         return false;
     }
-    for (const char* battleOnly : {"--auto", "--speed", "--log", "--screenshot-every"}) {
+    for (const char* battleOnly : {"--auto", "--speed", "--log", "--screenshot-every", "--squad"}) {
         if (seen.count(battleOnly) && o.battle.empty()) {
             error = std::string(battleOnly) + " needs --battle";
             return false;

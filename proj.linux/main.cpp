@@ -2,6 +2,7 @@
 // stepping. Options are parsed in DesktopOptions; everything else lives in the engine and the game.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Classes/loader/DataPack.h"
 #include "Classes/app/GameConfig.h"
 #include "proj.linux/DesktopOptions.h"
+#include "proj.linux/lab/LabBattle.h"
 #include "proj.linux/lab/LabMain.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
@@ -124,8 +126,20 @@ int runBattle(const DesktopOptions& opt) {
     int status = 0;
     std::string reason;
     FightRunner::Summary summary;
+    std::vector<std::string> squad;
+    std::map<std::string, int> levels;
+    const char* applied = nullptr;
     if (!LuaManage::runMainScript(scripts)) {
         reason = "the battle scripts '" + scripts + "' did not load";
+        status = 1;
+    } else if (!opt.battleSquad.empty() && !lab::readSquadFile(opt.battleSquad, squad, levels, reason)) {
+        status = 1;
+    } else if (!opt.battleSquad.empty() &&
+               (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_useSquad", "%s%s%:%s", lab::squadJson(squad).c_str(),
+                                                          lab::levelsJson(levels).c_str(), &applied) ||
+                !applied)) {
+        // As the lab plays its battles: this squad at these levels and no progress.
+        reason = "the battle scripts cannot take the squad";
         status = 1;
     } else {
         FightRunner::Options run;
