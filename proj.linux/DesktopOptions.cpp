@@ -191,7 +191,16 @@ const OptionSpec kOptions[] = {
          o.battleLog = v;
          return true;
      }},
-    {"--screenshot-every", nullptr, "N DIR", "write a PNG of the battle every N frames into DIR (made if needed)",
+    {"--squad", nullptr, "FILE", "fight with the squad and hero levels of a lab squad file, as the lab does",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (v.empty()) {
+             e = "--squad needs a file name";
+             return false;
+         }
+         o.battleSquad = v;
+         return true;
+     }},
+        {"--screenshot-every", nullptr, "N DIR", "write a PNG of the battle every N frames into DIR (made if needed)",
      [](DesktopOptions& o, const std::string& v, std::string& e) {
          const std::size_t cut = v.find('\n');
          long n = 0;
@@ -256,7 +265,7 @@ bool checkTogether(const DesktopOptions& o, const std::set<std::string>& seen, s
         error = "--time-limit needs --battle or --script";
         return false;
     }
-    for (const char* battleOnly : {"--auto", "--speed", "--log", "--screenshot-every"}) {
+    for (const char* battleOnly : {"--auto", "--speed", "--log", "--screenshot-every", "--squad"}) {
         if (seen.count(battleOnly) && o.battle.empty()) {
             error = std::string(battleOnly) + " needs --battle";
             return false;

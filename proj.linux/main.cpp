@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@
 #include "Classes/loader/DataPack.h"
 #include "Classes/app/GameConfig.h"
 #include "proj.linux/DesktopOptions.h"
+#include "proj.linux/lab/LabBattle.h"
 #include "proj.linux/lab/LabMain.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
@@ -231,8 +233,20 @@ int runBattle(const DesktopOptions& opt) {
     FightRunner::Summary summary;
     WallClockGuard guard(effectiveTimeLimit(opt), "battle " + opt.battle);
     std::string error;
+    std::vector<std::string> squad;
+    std::map<std::string, int> levels;
+    const char* applied = nullptr;
     if (!LuaManage::runMainScript(scripts, &error)) {
         reason = "the battle scripts '" + scripts + "' did not load: " + error;
+        status = kExitError;
+    } else if (!opt.battleSquad.empty() && !lab::readSquadFile(opt.battleSquad, squad, levels, reason)) {
+        status = kExitError;
+    } else if (!opt.battleSquad.empty() &&
+               (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_useSquad", "%s%s%:%s", lab::squadJson(squad).c_str(),
+                                                          lab::levelsJson(levels).c_str(), &applied) ||
+                !applied)) {
+        // As the lab plays its battles: this squad at these levels and no progress.
+        reason = "the battle scripts cannot take the squad";
         status = kExitError;
     } else {
         FightRunner::Options run;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/Fight_creatBead.h"
@@ -41,6 +42,20 @@ const char* resultOf(int state) {
     if (state == FightManage::kStateWon) return "won";
     if (state == FightManage::kStateLost) return "lost";
     return "unfinished";
+}
+
+// A timed level not yet cleared is played by hand whatever the player chose: automatic play then
+// plays it as a hand player does, drawing the automatic chain a while after the turn's timer starts
+// (inside the "great" window).
+constexpr int kHandThinkMs = 2000;
+
+void playTimedTurn() {
+    FightLayer* layer = FightLayer::getInstance(false);
+    // The timer runs only on the player's own turn, and stands still while a skill or a tip is shown.
+    if (!layer || !layer->isTimedMode() || !layer->isTimerRunning()) return;
+    FightManage* fm = FightManage::getInstance();
+    if (fm->getFightState() != FightManage::kStateInPlay || fm->getOperateType() != FightManage::kOperateByHand) return;
+    if (layer->getScoreTime() >= kHandThinkMs) layer->autoAttack();
 }
 
 }  // namespace
@@ -91,7 +106,10 @@ FightRunner::Status FightRunner::run(const Options& o, Summary& summary, std::st
     const float dt = static_cast<float>(o.frameSeconds);
     while (!watch->backMain) {
         // Automatic play follows the tutorial's guide where one is shown.
-        if (o.autoPlay) UI_Guide::autoTouch();
+        if (o.autoPlay) {
+            UI_Guide::autoTouch();
+            playTimedTurn();
+        }
         if (o.stepFrame) o.stepFrame(dt);
         else loop.step(dt);
         ++watch->seen.frames;

@@ -59,8 +59,9 @@ end
 
 -- The battle lab plays many battles in one host: each starts from the same player, with the given
 -- squad (a JSON array of hero ids; empty: the content's first squad) and no progress, and nothing
--- is saved. Returns the squad it applied, ids joined by ",".
-function Runner_useSquad(squadText)
+-- is saved. levelsText (optional) gives hero levels as the profile keeps them, {"hero_id": n}; heroes
+-- it does not name are at level 1. Returns the squad it applied, ids joined by ",".
+function Runner_useSquad(squadText, levelsText)
     local json = require("luaScript/core/json")
     local squad = squadText ~= nil and squadText ~= "" and json.decode(squadText) or nil
     if type(squad) ~= "table" or #squad == 0 then squad = tables.get("HeroDataModel").startSquad or {} end
@@ -70,5 +71,10 @@ function Runner_useSquad(squadText)
     profile.cleared = {}
     profile.money = 0
     profile.exp = 0
+    profile.levels, profile.heroExp = {}, {}
+    local levels = levelsText ~= nil and levelsText ~= "" and json.decode(levelsText) or nil
+    for id, n in pairs(type(levels) == "table" and levels or {}) do
+        profile.levels[tostring(id)] = math.max(1, math.floor(tonumber(n) or 1))
+    end
     return table.concat(ids, ",")
 end

@@ -167,6 +167,20 @@ bool fromJsonLine(const std::string& line, BattleResult& out) {
 }
 
 bool readSquadFile(const std::string& path, std::vector<std::string>& squad, std::string& error) {
+    std::map<std::string, int> levels;
+    return readSquadFile(path, squad, levels, error);
+}
+
+std::string levelsJson(const std::map<std::string, int>& levels) {
+    Json::Value v(Json::objectValue);
+    for (const auto& [id, level] : levels) v[id] = level;
+    Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    return Json::writeString(w, v);
+}
+
+bool readSquadFile(const std::string& path, std::vector<std::string>& squad, std::map<std::string, int>& levels,
+                   std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read the squad file '" + path + "'";
@@ -195,6 +209,20 @@ bool readSquadFile(const std::string& path, std::vector<std::string>& squad, std
             return false;
         }
         squad.push_back(id.asString());
+    }
+    levels.clear();
+    const Json::Value& given = v.isObject() ? v["levels"] : Json::Value::nullSingleton();
+    if (!given.isNull() && !given.isObject()) {
+        error = "the squad file '" + path + "' has \"levels\" that are not an object of hero ids";
+        return false;
+    }
+    for (const std::string& id : given.isObject() ? given.getMemberNames() : std::vector<std::string>{}) {
+        const Json::Value& n = given[id];
+        if (!n.isIntegral() || n.asInt64() < 1 || n.asInt64() > 1000) {
+            error = "the squad file '" + path + "' gives the hero '" + id + "' a level that is not a whole number from 1";
+            return false;
+        }
+        levels[id] = n.asInt();
     }
     return true;
 }
@@ -238,7 +266,8 @@ BattleResult LabSession::play(const std::string& level, long seed, const std::ve
     r.level = level;
     r.seed = seed;
     const char* applied = nullptr;
-    if (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_useSquad", "%s%:%s", squadJson(squad).c_str(), &applied) ||
+    if (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_useSquad", "%s%s%:%s", squadJson(squad).c_str(),
+                                                    setup_.levels.c_str(), &applied) ||
         !applied) {
         r.result = "unfinished";
         r.status = "error";

@@ -41,8 +41,13 @@ struct BattleResult {
 std::string toJsonLine(const BattleResult& r);
 bool fromJsonLine(const std::string& line, BattleResult& out);
 
-// A squad file: a JSON array of hero ids, or an object with the array under "squad".
+// A squad file: a JSON array of hero ids, or an object with the array under "squad" and, optionally,
+// the heroes' levels under "levels" ({"hero_id": n}, n from 1).
 bool readSquadFile(const std::string& path, std::vector<std::string>& squad, std::string& error);
+bool readSquadFile(const std::string& path, std::vector<std::string>& squad, std::map<std::string, int>& levels,
+                   std::string& error);
+// The levels as the battle scripts take them: a JSON object, "{}" for none.
+std::string levelsJson(const std::map<std::string, int>& levels);
 
 // The game launched once for many battles.
 class LabSession {
@@ -53,6 +58,7 @@ public:
         std::string writable;    // this session's own writable directory
         std::string script;      // the battle scripts; empty: luaScript/runner.lua of the resources
         int speed = 0;           // 0: the scripts' speed
+        std::string levels = "{}";  // the squad's hero levels (levelsJson); "{}": all at level 1
     };
     // Launches the application and loads the battle scripts; false with the reason when it cannot.
     static std::unique_ptr<LabSession> open(const Setup& setup, std::string& error);

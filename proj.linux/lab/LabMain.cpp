@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,7 +69,7 @@ const std::vector<Spec>& specs() {
              for (long i = 1; i <= n; ++i) o.seeds.push_back(i);
              return true;
          }},
-        {"--squad", "FILE", "the squad: a JSON list of hero ids (default the content's first squad)",
+        {"--squad", "FILE", "the squad: a JSON list of hero ids, or {\"squad\": [...], \"levels\": {\"hero_id\": n}} (default the content's first squad at level 1)",
          [](LabOptions& o, const std::string& v, std::string&) {
              o.squadFile = v;
              return true;
@@ -278,7 +279,8 @@ int labMain(const std::vector<std::string>& args, const std::vector<std::string>
         return 0;
     }
     std::vector<std::string> squad;
-    if (!o.squadFile.empty() && !readSquadFile(o.squadFile, squad, error)) {
+    std::map<std::string, int> levels;
+    if (!o.squadFile.empty() && !readSquadFile(o.squadFile, squad, levels, error)) {
         std::fprintf(stderr, "tamberlune-lab: %s\n", error.c_str());
         return o.worker ? 1 : 2;
     }
@@ -292,6 +294,7 @@ int labMain(const std::vector<std::string>& args, const std::vector<std::string>
         std::filesystem::create_directories(setup.writable, ec);
         setup.speed = o.speed;
         setup.script = o.script;
+        setup.levels = levelsJson(levels);
         const int status = runWorker(setup, squad, 0, 3);
         std::filesystem::remove_all(setup.writable, ec);
         return status;

@@ -126,12 +126,13 @@ TEST(DesktopOptionsTest, HelpListsEveryOptionAndTellsHowFramesRunInAWindow) {
 TEST(DesktopOptionsTest, BattleOptionsAndTheirRefusals) {
     lune::test::TempDir dir;
     const Parsed p = parse({"--battle", "1001", "--auto", "--seed", "5", "--speed", "3", "--log", "b.jsonl",
-                            "--screenshot-every", "30", dir.path()});
+                            "--screenshot-every", "30", dir.path(), "--squad", "squad.json"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.options.battle, "1001");
     EXPECT_TRUE(p.options.autoPlay);
     EXPECT_EQ(p.options.speed, 3);
     EXPECT_EQ(p.options.battleLog, "b.jsonl");
+    EXPECT_EQ(p.options.battleSquad, "squad.json");
     EXPECT_EQ(p.options.screenshotEvery, 30);
     EXPECT_EQ(p.options.screenshotDir, dir.path());
 
@@ -150,6 +151,8 @@ TEST(DesktopOptionsTest, BattleOptionsAndTheirRefusals) {
         {{"--headless", "--time-limit", "30"}, "--time-limit needs --battle or --script"},
         {{"--auto"}, "--auto needs --battle"},
         {{"--log", "x.jsonl"}, "--log needs --battle"},
+        {{"--squad", "squad.json"}, "--squad needs --battle"},
+        {{"--battle", "1", "--squad="}, "--squad needs a file name"},
         {{"--battle="}, "--battle needs a level id"},
     };
     for (const Refused& r : refused) {

@@ -2,7 +2,7 @@
 -- the saved settings as JSON.
 local base = require("luaScript/core/base")
 local json = require("luaScript/core/json")
-local profile = { squad = {}, cleared = {}, money = 0, exp = 0, user = "" }
+local profile = { squad = {}, cleared = {}, money = 0, exp = 0, user = "", levels = {}, heroExp = {} }
 
 local KEY = "profile"
 
@@ -38,19 +38,29 @@ function profile.load(defaultSquad)
     end
     profile.money = profile.count(saved.money, "money")
     profile.exp = profile.count(saved.exp, "exp")
+    -- Saves from before hero levels have none: every hero is at level 1 with no experience.
+    profile.levels, profile.heroExp = {}, {}
+    for key, field in pairs({ levels = "levels", heroExp = "heroExp" }) do
+        if type(saved[field]) == "table" then
+            for id, n in pairs(saved[field]) do profile[key][tostring(id)] = profile.count(n, field .. " of " .. tostring(id)) end
+        end
+    end
 end
 
 function profile.save()
     -- Written by hand: level ids look like numbers, which the table-to-JSON rule would turn into
     -- array positions.
-    local cleared, squad = {}, {}
-    for id, stars in pairs(profile.cleared) do
-        cleared[#cleared + 1] = string.format("%q:%d", tostring(id), profile.count(stars, "stars of level " .. tostring(id)))
+    local function numbers(t, what)
+        local out = {}
+        for id, n in pairs(t) do out[#out + 1] = string.format("%q:%d", tostring(id), profile.count(n, what .. " of " .. tostring(id))) end
+        table.sort(out)
+        return table.concat(out, ",")
     end
-    table.sort(cleared)
+    local squad = {}
     for _, id in ipairs(profile.squad) do squad[#squad + 1] = string.format("%q", tostring(id)) end
-    Store_setString(KEY, string.format('{"money":%d,"exp":%d,"cleared":{%s},"squad":[%s]}', profile.count(profile.money, "money"),
-        profile.count(profile.exp, "exp"), table.concat(cleared, ","), table.concat(squad, ",")))
+    Store_setString(KEY, string.format('{"money":%d,"exp":%d,"cleared":{%s},"squad":[%s],"levels":{%s},"heroExp":{%s}}',
+        profile.count(profile.money, "money"), profile.count(profile.exp, "exp"), numbers(profile.cleared, "stars"),
+        table.concat(squad, ","), numbers(profile.levels, "level"), numbers(profile.heroExp, "experience")))
 end
 
 -- The squad into the signed-in player's model (squad 1), which the battle reads.
@@ -64,6 +74,9 @@ function profile.applySquad()
     for i, id in ipairs(profile.squad) do
         local role = HeroDataModel_creatRoleModelByID(id)
         if role then
+            -- The hero fights at its own level.
+            HeroDataModel_setRoleDataByJson(role, string.format('{"level":%d,"exp":%d}', profile.heroLevel(id),
+                base.int(profile.heroExp[tostring(id)], 0)), 1)
             role:setIntValueDic("roleIndex", i - 1, true)
             -- "ss_": the squad's keys are the texts "1", "2", ...
             team:setObject(role, "ss_" .. i)
@@ -88,11 +101,40 @@ function profile.isOpen(levelId, order)
     return false
 end
 
+-- ---- hero levels ---------------------------------------------------------------------------------
+-- A won battle's experience goes in full to every hero of the squad. A hero at level n needs 100 × n
+-- more to reach n + 1 (what is left over counts toward the next), up to its "maxLevel".
+
+local function maxLevel(id)
+    local def = require("luaScript/data/models").heroDef(id)
+    return def and math.max(1, base.int(def.maxLevel, 30)) or 1
+end
+
+function profile.expToNext(level) return 100 * math.max(1, level) end
+
+function profile.heroLevel(id)
+    return math.min(math.max(1, base.int(profile.levels[tostring(id)], 1)), maxLevel(id))
+end
+
+-- Experience to one hero; its new level.
+function profile.giveExp(id, amount)
+    id = tostring(id)
+    local level, exp, top = profile.heroLevel(id), base.int(profile.heroExp[id], 0) + math.max(0, base.int(amount)), maxLevel(id)
+    while level < top and exp >= profile.expToNext(level) do
+        exp = exp - profile.expToNext(level)
+        level = level + 1
+    end
+    if level >= top then exp = 0 end
+    profile.levels[id], profile.heroExp[id] = level, exp
+    return level
+end
+
 function profile.recordWin(levelId, stars, money, exp)
     levelId = tostring(levelId)
     profile.cleared[levelId] = math.max(profile.stars(levelId), math.max(1, stars))
     profile.money = profile.money + base.int(money)
     profile.exp = profile.exp + base.int(exp)
+    for _, id in ipairs(profile.squad) do profile.giveExp(id, exp) end
     profile.save()
 end
 
@@ -101,6 +143,7 @@ function profile.reset(defaultSquad)
     profile.cleared = {}
     profile.money = 0
     profile.exp = 0
+    profile.levels, profile.heroExp = {}, {}
     profile.save()
 end
 

@@ -159,8 +159,10 @@ ui.register("UI_Squad", {
     init = function(s)
         squadTexts(s)
         local list = ui.find(s.root, "List_heroes", "UIListView")
-        local template = ui.find(s.root, "Item_hero")
+        -- The list is emptied first: on a reused layout its old rows, named as the template and
+        -- found before it, would be taken for the template and freed under it.
         list:removeAllItems()
+        local template = ui.find(s.root, "Item_hero")
         s.rows = {}
         for _, id in ipairs(models.heroOrder or {}) do
             local def = models.heroDef(id)
@@ -169,9 +171,11 @@ ui.register("UI_Squad", {
             ui.find(item, "Image_head", "UIImageView"):loadTextureFile("head/" .. def.role .. ".png")
             ui.find(item, "Image_job", "UIImageView"):loadTextureFile("ui/common/" .. jobIcons[def.job])
             ui.find(item, "Image_color", "UIImageView"):loadTextureFile("ui/common/" .. colorIcons[def.color])
-            ui.setText(item, "Label_name", texts.get(def.name))
+            -- The hero as it fights: at its own level.
+            local level = profile.heroLevel(id)
+            ui.setText(item, "Label_name", texts.format("squad_name_level", texts.get(def.name), level))
             ui.setText(item, "Label_stats", texts.format("squad_stats", texts.get("job_" .. def.job),
-                models.statAt(def, "attack", 1), models.statAt(def, "health", 1), models.statAt(def, "recover", 1)))
+                models.statAt(def, "attack", level), models.statAt(def, "health", level), models.statAt(def, "recover", level)))
             list:pushBackItem(item)
             s.rows[#s.rows + 1] = { id = id, item = item }
             ui.onTap(item, function()

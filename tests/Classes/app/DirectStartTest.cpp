@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -453,6 +454,83 @@ TEST_F(DirectStartTest, TheSquadScreensMarksKeepOffTheStatsAndItsSlotsTakeAHeroO
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->text(), lastName);
     EXPECT_NE(slot->text(), lastName);
+    EXPECT_FALSE(log.contains("[LUA ERROR]"));
+}
+
+}  // namespace
+}  // namespace lune::test
+
+namespace lune::test {
+namespace {
+
+// A won battle's experience goes to every hero of the squad, which levels up by 100 × its level; the
+// levels are saved, a save from before levels loads at level 1, and the battle's squad is built at
+// the heroes' levels, as the squad screen shows them.
+TEST_F(DirectStartTest, HeroesLevelUpWithTheirWinsAndFightAtTheirLevel) {
+    startGame();
+    lua_State* L = host->state();
+    ASSERT_EQ(luaL_dostring(L, R"(
+        local profile = require('luaScript/data/profile')
+        -- A save written before heroes had levels.
+        Store_setString('profile', '{"money":80,"exp":40,"cleared":{"101010101":2},"squad":["yingxiong_20001","yingxiong_20007"]}')
+        profile.load({})
+        assert(profile.money == 80 and profile.stars('101010101') == 2, 'the old save lost its progress')
+        assert(profile.heroLevel('yingxiong_20001') == 1 and profile.heroLevel('yingxiong_20007') == 1)
+        local cases = {  -- experience won, then the swordsman's level and experience toward the next
+            { 60, 1, 60 }, { 40, 2, 0 }, { 199, 2, 199 }, { 1, 3, 0 }, { 600, 4, 300 },
+        }
+        for i, c in ipairs(cases) do
+            profile.recordWin('101010102', 1, 0, c[1])
+            local level, exp = profile.heroLevel('yingxiong_20001'), profile.heroExp['yingxiong_20001']
+            assert(level == c[2] and exp == c[3], string.format('case %d: level %d exp %d', i, level, exp))
+            assert(profile.heroLevel('yingxiong_20007') == c[2], 'the whole squad shares the experience')
+        end
+        assert(profile.heroLevel('yingxiong_20003') == 1, 'a hero out of the squad gets nothing')
+        -- Read back from the save as the next launch does.
+        profile.levels, profile.heroExp = {}, {}
+        profile.load({})
+        assert(profile.heroLevel('yingxiong_20001') == 4 and profile.heroExp['yingxiong_20001'] == 300)
+        assert(profile.money == 80 and profile.stars('101010101') == 2)
+        -- The top level stops the climb.
+        profile.giveExp('yingxiong_20007', 10000000)
+        assert(profile.heroLevel('yingxiong_20007') == 30 and profile.heroExp['yingxiong_20007'] == 0)
+        profile.applySquad()
+    )"), 0) << lua_tostring(L, -1);
+    PlayerModel* player = PlayerControl::getInstance()->getPlayer();
+    ASSERT_NE(player, nullptr);
+    std::map<std::string, RoleModel*> roles;
+    PlayerModel::forEachRole(player->getHuobanInfo(), [&](int, RoleModel* r) { roles[r->getRoleName()] = r; });
+    ASSERT_EQ(roles.size(), 2u);
+    // base + grow × (level − 1) of the hero table
+    EXPECT_EQ(roles["swordsman"]->getMyLevel(), 4);
+    EXPECT_EQ(roles["swordsman"]->getAttack(), 62 + 15);
+    EXPECT_EQ(roles["swordsman"]->getMaxHealth(), static_cast<int>(330 + 26.4 * 3));
+    EXPECT_EQ(roles["bowman"]->getMyLevel(), 30);
+    EXPECT_EQ(roles["bowman"]->getAttack(), static_cast<int>(64 + 5.1 * 29));
+
+    // The squad screen shows each hero at its level, the second time it opens too.
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(luaL_dostring(L, "local ui = require('luaScript/core/ui'); ui.closeAll(); ui.show('UI_Squad')"), 0)
+            << lua_tostring(L, -1);
+        stepFrames(2);
+        auto* list = dynamic_cast<UIListView*>(findWidget(LayerManage::getInstance(true)->getLayerByName("ui_layer"), "List_heroes"));
+        ASSERT_NE(list, nullptr);
+        const char* level4 = nullptr;
+        ASSERT_TRUE(host->cppCallLuaFun("getText", "%s%:%s", "squad_name_level", &level4));
+        std::string swordsman;
+        for (UIWidget* item : list->items()) {
+            auto* name = dynamic_cast<UILabel*>(item->findWidgetByName("Label_name"));
+            auto* stats = dynamic_cast<UILabel*>(item->findWidgetByName("Label_stats"));
+            auto* mark = dynamic_cast<UILabel*>(item->findWidgetByName("Label_mark"));
+            ASSERT_TRUE(name && stats && mark);
+            if (stats->text().find(std::to_string(62 + 15)) != std::string::npos) swordsman = name->text();
+            // The level keeps off the "in squad" mark.
+            const Rect over = boxOf(mark).intersection(boxOf(name));
+            if (!mark->text().empty())
+                EXPECT_FALSE(over.size.width > 0 && over.size.height > 0) << "\"" << mark->text() << "\" over \"" << name->text() << "\"";
+        }
+        EXPECT_NE(swordsman.find('4'), std::string::npos) << "the swordsman's line: \"" << swordsman << "\"";
+    }
     EXPECT_FALSE(log.contains("[LUA ERROR]"));
 }
 

@@ -620,8 +620,8 @@ TEST_P(BubblePlacementTest, EveryWavesSkillBubblesCoverNoMonsterBarBadgeOrOtherB
     FightRunner::Summary s;
     std::string reason;
     ASSERT_EQ(FightRunner::run(o, s, reason), FightRunner::kEnded) << reason;
-    // Every wave of the level (the timed cave is lost in automatic play before its second wave).
-    const std::map<std::string, std::size_t> waves = {{"101010101", 1}, {"101010102", 2}, {"101010103", 1}, {"101010104", 2},
+    // Every wave of the level (automatic play draws the timed cave's chains as a hand player does).
+    const std::map<std::string, std::size_t> waves = {{"101010101", 1}, {"101010102", 2}, {"101010103", 2}, {"101010104", 2},
                                                       {"101010105", 2}, {"101010106", 3}, {"101010107", 3}};
     EXPECT_EQ(wavesSeen.size(), waves.at(GetParam()));
     EXPECT_GT(bubbles, 0) << "the level's monsters announce skills";

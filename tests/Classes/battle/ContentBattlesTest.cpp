@@ -32,14 +32,9 @@ TEST_P(ContentBattlesTest, TheLevelIsPlayedToItsEnd) {
     EXPECT_EQ(FightRunner::run(o, s, reason), FightRunner::kEnded) << reason;
     EXPECT_TRUE(s.result == "won" || s.result == "lost") << s.result;
     EXPECT_GE(s.rounds, 1);
-    if (std::string(level) == "101010103") {
-        // The timed level is played by hand until it is cleared: automatic play never draws a
-        // chain, every turn runs out, and the squad falls.
-        EXPECT_EQ(s.result, "lost");
-        EXPECT_EQ(s.dealt, 0);
-    } else {
-        EXPECT_GT(s.dealt, 0);
-    }
+    // The timed level is played by hand until it is cleared; automatic play draws its chains then
+    // as a hand player does, on the turn's clock.
+    EXPECT_GT(s.dealt, 0);
     EXPECT_FALSE(log.contains("LUA ERROR: "));  // no script error on the way
 }
 

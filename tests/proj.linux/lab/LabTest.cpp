@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +246,73 @@ TEST(LabSquad, FilesAreListsOfHeroIds) {
     std::string error;
     EXPECT_FALSE(lab::readSquadFile(dir.path() + "/missing.json", squad, error));
     EXPECT_EQ(error, "cannot read the squad file '" + dir.path() + "/missing.json'");
+}
+
+TEST(LabSquad, FilesMayGiveTheHeroesLevels) {
+    TempDir dir;
+    struct Case {
+        const char* text;
+        bool ok;
+        std::map<std::string, int> levels;
+    };
+    const Case cases[] = {
+        {R"({"squad": ["yingxiong_20001"], "levels": {"yingxiong_20001": 4, "yingxiong_20003": 2}})", true,
+         {{"yingxiong_20001", 4}, {"yingxiong_20003", 2}}},
+        {R"({"squad": ["yingxiong_20001"]})", true, {}},
+        {R"(["yingxiong_20001"])", true, {}},
+        {R"({"squad": ["yingxiong_20001"], "levels": {"yingxiong_20001": 0}})", false, {}},
+        {R"({"squad": ["yingxiong_20001"], "levels": {"yingxiong_20001": 2.5}})", false, {}},
+        {R"({"squad": ["yingxiong_20001"], "levels": {"yingxiong_20001": "3"}})", false, {}},
+        {R"({"squad": ["yingxiong_20001"], "levels": [3]})", false, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.path() + "/squad.json";
+        std::ofstream(path) << c.text;
+        std::vector<std::string> squad;
+        std::map<std::string, int> levels = {{"stale", 9}};
+        std::string error;
+        EXPECT_EQ(lab::readSquadFile(path, squad, levels, error), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(levels, c.levels) << c.text;
+        else EXPECT_FALSE(error.empty()) << c.text;
+    }
+    EXPECT_EQ(lab::levelsJson({}), "{}");
+    EXPECT_EQ(lab::levelsJson({{"yingxiong_20001", 4}}), R"({"yingxiong_20001":4})");
+}
+
+// Levels reach the battle as the profile's own do: the levelled squad's lines differ from the
+// level-1 squad's, and `tamberlune --battle --squad` replays them.
+TEST(LabProgram, LevelledSquadsFightStrongerAndReplayWithTheirSquadFile) {
+    TempDir dir;
+    const std::string squadFile = dir.path() + "/squad.json";
+    std::ofstream(squadFile) << R"({"squad": ["yingxiong_20001", "yingxiong_20003", "yingxiong_20006", "yingxiong_20010"],
+        "levels": {"yingxiong_20001": 12, "yingxiong_20003": 12, "yingxiong_20006": 12, "yingxiong_20010": 12}})";
+    const std::string plainFile = dir.path() + "/plain.json";
+    std::ofstream(plainFile) << R"(["yingxiong_20001", "yingxiong_20003", "yingxiong_20006", "yingxiong_20010"])";
+    std::vector<lab::BattleResult> results[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string out = dir.path() + "/out" + std::to_string(i);
+        int status = -1;
+        const std::string said = run({TAMBERLUNE_LAB_PROGRAM, "--levels", "101010106", "--seeds", "1-2", "--jobs", "2",
+                                      "--squad", i == 0 ? plainFile : squadFile, "--out", out, "--no-progress"}, &status);
+        ASSERT_EQ(status, 0) << said;
+        results[i] = readLines(out + "/battles.jsonl");
+        ASSERT_EQ(results[i].size(), 2u);
+    }
+    for (std::size_t k = 0; k < 2; ++k) {
+        const lab::BattleResult& plain = results[0][k];
+        const lab::BattleResult& levelled = results[1][k];
+        EXPECT_EQ(levelled.squad, plain.squad);
+        // Twelve levels put 55 attack and about 300 health on each hero: the dragon's castle falls.
+        EXPECT_EQ(levelled.result, "won") << "seed " << levelled.seed;
+        EXPECT_NE(summaryOf(levelled), summaryOf(plain));
+        for (const std::string& file : {squadFile, plainFile}) {
+            const lab::BattleResult& r = file == squadFile ? levelled : plain;
+            TempDir writable;
+            const std::string game = run({TAMBERLUNE_PROGRAM, "--battle", r.level, "--auto", "--seed", std::to_string(r.seed),
+                                          "--squad", file, "--writable", writable.path()});
+            EXPECT_EQ(lastLine(game), summaryOf(r));
+        }
+    }
 }
 
 TEST(LabReport, WinRatesCarryTheirWilsonIntervals) {
