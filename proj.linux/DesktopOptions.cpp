@@ -196,6 +196,36 @@ const OptionSpec kOptions[] = {
          o.devLog = true;
          return true;
      }},
+    {"--server", nullptr, "URL",
+     "the start-up XML that names the game server (the configuration's\n"
+     "\"serverUrl\" otherwise); ./run.sh points it at the reference server",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+             e = "--server takes an http:// or https:// address, not '" + v + "'";
+             return false;
+         }
+         o.server = v;
+         return true;
+     }},
+    {"--sign-suffix", nullptr, "TEXT", "the requests' signing suffix, as the server holds it",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (v.empty()) {
+             e = "--sign-suffix needs a text";
+             return false;
+         }
+         o.signSuffix = v;
+         return true;
+     }},
+    {"--realtime", nullptr, nullptr, "headless frames keep to the wall clock (for runs that talk to a server)",
+     [](DesktopOptions& o, const std::string&, std::string&) {
+         o.realtime = true;
+         return true;
+     }},
+    {"--offline", nullptr, nullptr, "play from the content's tables alone: no request leaves the game",
+     [](DesktopOptions& o, const std::string&, std::string&) {
+         o.offline = true;
+         return true;
+     }},
     {"--help", "-h", nullptr, "this text",
      [](DesktopOptions& o, const std::string&, std::string&) {
          o.help = true;
@@ -225,6 +255,10 @@ bool checkTogether(const DesktopOptions& o, const std::set<std::string>& seen, s
             error = std::string(battleOnly) + " needs --battle";
             return false;
         }
+    }
+    if (o.offline && !o.server.empty()) {
+        error = "--offline and --server cannot be used together";
+        return false;
     }
     if (o.framesGiven && o.screenshotFrame > o.frames) {
         error = "--screenshot-frame " + std::to_string(o.screenshotFrame) + " is beyond --frames " +

@@ -30,6 +30,11 @@ struct DesktopOptions {
     int screenshotEvery = 0;              // a PNG every N frames of the battle ...
     std::string screenshotDir;            // ... into this directory
     bool help = false;
+    // The game server.
+    std::string server;                   // the start-up XML's address ("serverUrl"); empty: the configuration's
+    std::string signSuffix;               // the requests' signing suffix; empty: the shared default
+    bool realtime = false;                // headless frames paced to the wall clock
+    bool offline = false;                 // table-only play: no request leaves the game
 };
 
 // Fills `out` from `--name value`, `--name=value` and flags; on a bad option returns false with a
