@@ -9,6 +9,7 @@ local models = require("luaScript/data/models")
 local profile = require("luaScript/data/profile")
 local fight = require("luaScript/data/fight")
 local tables = require("luaScript/data/tables")
+local online = require("luaScript/data/online")
 
 local jobIcons = { "cut.png", "stab.png", "strike.png", "bow.png", "magic.png" }
 local colorIcons = { "pre_hong.png", "pre_lan.png", "pre_lv.png", "pre_huang.png", "pre_xue.png" }
@@ -26,10 +27,24 @@ ui.register("UI_Tamberlune", {
     texts = titleTexts,
     init = function(s)
         titleTexts(s)
-        ui.button(s.root, "Panel_touch", function()
+        -- With a game server the menu opens once the login is answered.
+        local function enter()
             ui.close("UI_Tamberlune")
             ui.show("UI_Main")
+        end
+        ui.button(s.root, "Panel_touch", function()
+            if not online.enabled() or online.loggedIn then return enter() end
+            s.def.waitingLogin = true
+            online.login()
         end)
+        if not s.def.loginHook then
+            s.def.loginHook = events.on("online:login", function()
+                if s.def.waitingLogin and ui.isOpen("UI_Tamberlune") then
+                    s.def.waitingLogin = false
+                    enter()
+                end
+            end)
+        end
     end,
 })
 
@@ -40,7 +55,11 @@ local function mainTexts(s)
     ui.setText(s.root, "Button_adventure", texts.get("menu_adventure"))
     ui.setText(s.root, "Button_squad", texts.get("menu_squad"))
     ui.setText(s.root, "Button_settings", texts.get("menu_settings"))
-    ui.setText(s.root, "Label_hint", texts.get("menu_hint"))
+    if online.loggedIn then
+        ui.setText(s.root, "Label_hint", texts.format("menu_online", online.friendCount(), online.itemCount()))
+    else
+        ui.setText(s.root, "Label_hint", texts.get("menu_hint"))
+    end
     ui.setText(s.root, "Label_player", texts.format("menu_player", profile.user ~= "" and profile.user or texts.get("menu_guest")))
     ui.setText(s.root, "Label_money", tostring(profile.money))
 end
@@ -220,6 +239,16 @@ ui.register("UI_FightResult", {
 })
 
 events.on("fight:result", function(_, r) ui.show("UI_FightResult", r) end)
+
+-- The server refused the level (locked there, no energy, ...): say so; the map stays.
+events.on("fight:refused", function(_, msg)
+    dialogs.show(texts.get("dialog_title"), texts.format("fight_refused", msg or ""))
+end)
+
+-- What the server says of the player, the bag and the friends shows where it is on screen.
+for _, name in ipairs({ "online:player", "online:bag", "online:friends" }) do
+    events.on(name, function() ui.refreshTexts() end)
+end
 
 events.on("back_main", function()
     local after = fight.leaving or "map"

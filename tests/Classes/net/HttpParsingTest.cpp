@@ -77,6 +77,8 @@ public:
         http_.set_keep_alive_max_count(1);
         port_ = http_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { http_.listen_after_bind(); });
+        // stop() before the loop runs would be lost, and the join would wait for ever.
+        while (!http_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~Endpoint() {
         http_.stop();
@@ -139,10 +141,14 @@ protected:
         AppFixture::TearDown();
     }
     // The shipped game up to its title (scripts running, "messageCenter" and the dialogs there).
+    // Without a server address while it starts, so the scripts' own login stays out of the way.
     void startScripts() {
+        const std::string url = HttpParsing::getServerUrl();
+        HttpParsing::setServerUrl("");
         DirectStart::install();
         buildRootScene();
         stepFrames(8);
+        HttpParsing::setServerUrl(url);
         ASSERT_NE(LuaManage::sharedHD(false), nullptr);
     }
     std::size_t sends() const { return log.countContaining("send______ "); }
