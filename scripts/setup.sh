@@ -21,7 +21,7 @@ PACKAGES=(
   # window (and the X server the window tests run under)
   libsdl2-dev xvfb x11-apps imagemagick xdotool
   # network, digests, server store
-  libcurl4-openssl-dev nettle-dev libcpp-httplib-dev libsqlite3-dev
+  libcurl4-openssl-dev nettle-dev libcpp-httplib-dev libsqlite3-dev postgresql libpq-dev
 )
 
 missing=()
