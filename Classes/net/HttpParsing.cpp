@@ -1,8 +1,5 @@
 #include "Classes/net/HttpParsing.h"
 
-#include <nettle/md5.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +10,8 @@
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/models/TransformType.h"
+#include "Classes/models/WireCodec.h"
+#include "Classes/models/ZipCodec.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/JsonObject.h"
 #include "Classes/script/JsonUtil.h"
@@ -30,7 +29,7 @@ namespace {
 const char kRetryKey[] = "HttpParsing.retry";
 
 std::string g_serverUrl;
-std::string g_signSuffix = "&sign=Tamberlune1";
+std::string g_signSuffix = WireCodec::kDefaultSignSuffix;
 std::size_t g_maxAnswerBytes = 64u * 1024 * 1024;
 float g_retryBase = 0.25f;
 HttpParsing::LoadingScreen g_loadingScreen;
@@ -124,20 +123,7 @@ void HttpParsing::setLinkID(int n, bool absolute) {
 
 // ---- building the request ----------------------------------------------------------------------
 
-std::string HttpParsing::getMD5URL(const std::string& text) {
-    md5_ctx ctx;
-    md5_init(&ctx);
-    md5_update(&ctx, text.size(), reinterpret_cast<const uint8_t*>(text.data()));
-    uint8_t digest[MD5_DIGEST_SIZE];
-    md5_digest(&ctx, MD5_DIGEST_SIZE, digest);
-    static const char kHex[] = "0123456789abcdef";
-    std::string out(2 * MD5_DIGEST_SIZE, '0');
-    for (int i = 0; i < MD5_DIGEST_SIZE; ++i) {
-        out[2 * i] = kHex[digest[i] >> 4];
-        out[2 * i + 1] = kHex[digest[i] & 15];
-    }
-    return out;
-}
+std::string HttpParsing::getMD5URL(const std::string& text) { return WireCodec::md5Hex(text); }
 
 std::string HttpParsing::get_rand_str(int n) {
     static const char kTable[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -149,17 +135,13 @@ std::string HttpParsing::get_rand_str(int n) {
 std::string HttpParsing::UnPrint(const std::string& text) { return std::string(text.rbegin(), text.rend()); }
 
 std::string HttpParsing::getflipURL(const std::string& plain) {
-    std::string b = JsonUtil::encryptWithZipAndBase32(plain);
-    const std::size_t nul = b.find('\0');
-    if (nul != std::string::npos) b.resize(nul);
-    return get_rand_str(4) + UnPrint(b) + get_rand_str(4);
+    const std::string head = get_rand_str(4);
+    const std::string tail = get_rand_str(4);
+    return WireCodec::scramble(plain, head, tail);
 }
 
 std::string HttpParsing::plainText(const std::string& query) const {
-    const std::string session = PlayerControl::getInstance()->getSessionID();
-    std::string head = query;
-    if (!session.empty()) head += "&num=" + std::to_string(getLinkID()) + "&session_id=" + session;
-    return head + "&md5=" + getMD5URL(head + g_signSuffix);
+    return WireCodec::signedText(query, getLinkID(), PlayerControl::getInstance()->getSessionID(), g_signSuffix);
 }
 
 std::string HttpParsing::maskSession(const std::string& plain) {
@@ -299,32 +281,7 @@ void HttpParsing::tryLinkAgain(lune::Object*) {
 
 std::string HttpParsing::decodeAnswer(const std::string& body, std::size_t limit, bool* tooLarge) {
     if (tooLarge) *tooLarge = false;
-    const std::string zipped = base32_decode(body.data(), body.size(), kBase32ModeRfc);
-    if (zipped.empty()) return {};
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return {};
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zipped.data()));
-    zs.avail_in = static_cast<uInt>(std::min<std::size_t>(zipped.size(), UINT32_MAX));
-    std::string out;
-    char chunk[16384];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef*>(chunk);
-        zs.avail_out = sizeof chunk;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) break;
-        const std::size_t produced = sizeof chunk - zs.avail_out;
-        if (out.size() + produced > limit) {
-            inflateEnd(&zs);
-            if (tooLarge) *tooLarge = true;
-            return {};
-        }
-        out.append(chunk, produced);
-        if (rc == Z_OK && produced == 0 && zs.avail_in == 0) break;  // truncated stream
-    }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END) return {};
-    return out;
+    return ZipCodec::decode(body, limit, tooLarge);
 }
 
 // ---- plain downloads ---------------------------------------------------------------------------
