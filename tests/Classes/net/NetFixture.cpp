@@ -55,3 +55,77 @@ std::string plainOfUrl(const std::string& url) {
 }
 
 }  // namespace lune::test
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace lune::test {
+
+bool ServerProcess::start(int port, const std::string& signSuffix) {
+    std::vector<std::string> args = {TAMBERLUNE_SERVER_PROGRAM, "--host", "127.0.0.1", "--port", std::to_string(port),
+                                     "--data", dir_ + "/data", "--download-root", dir_ + "/download"};
+    if (!signSuffix.empty()) {
+        args.push_back("--sign-suffix");
+        args.push_back(signSuffix);
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir_ + "/download", ec);
+    int out[2];
+    if (pipe(out) != 0) {
+        error = "no pipe";
+        return false;
+    }
+    const std::string logPath = dir_ + "/server.log";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0) dup2(fd, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* f = fdopen(out[0], "r");
+    char line[256] = {};
+    const bool got = f && std::fgets(line, sizeof line, f) != nullptr;
+    if (f) std::fclose(f);
+    const std::string text = got ? line : "";
+    const std::string prefix = "tamberlune-server: listening on http://127.0.0.1:";
+    if (pid < 0 || text.rfind(prefix, 0) != 0) {
+        error = "the server did not start: '" + text + "' " + log();
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        return false;
+    }
+    pid_ = pid;
+    port_ = std::stoi(text.substr(prefix.size()));
+    return true;
+}
+
+void ServerProcess::stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+std::string ServerProcess::log() const {
+    std::ifstream in(dir_ + "/server.log");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace lune::test
