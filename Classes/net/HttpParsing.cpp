@@ -145,18 +145,22 @@ std::string HttpParsing::plainText(const std::string& query) const {
 }
 
 std::string HttpParsing::maskSession(const std::string& plain) {
-    static const std::string kKey = "session_id=";
+    // The session, and the device id that a login carries in its place (a login has no password).
+    static const char* const kKeys[] = {"session_id=", "device="};
     std::string out = plain;
-    std::size_t at = 0;
-    while ((at = out.find(kKey, at)) != std::string::npos) {
-        if (at > 0 && out[at - 1] != '&' && out[at - 1] != '?') {
-            at += kKey.size();
-            continue;
+    for (const char* k : kKeys) {
+        const std::string key = k;
+        std::size_t at = 0;
+        while ((at = out.find(key, at)) != std::string::npos) {
+            if (at > 0 && out[at - 1] != '&' && out[at - 1] != '?') {
+                at += key.size();
+                continue;
+            }
+            const std::size_t from = at + key.size();
+            const std::size_t to = std::min(out.find('&', from), out.size());
+            out.replace(from, to - from, "***");
+            at = from + 3;
         }
-        const std::size_t from = at + kKey.size();
-        const std::size_t to = std::min(out.find('&', from), out.size());
-        out.replace(from, to - from, "***");
-        at = from + 3;
     }
     return out;
 }
@@ -230,14 +234,8 @@ void HttpParsing::onGetFinished(lune::HttpResponse* response) {
             bool handled = false;
             host->cppCallLuaFun("messageCenter", "%s%:%b", text.c_str(), &handled);
         } else {
-            const Json::Value list = JsonUtil::JsonFromJsonStr(text);
-            if (!JsonUtil::isFailure(list) && list.isArray()) {
-                for (const Json::Value& msg : list) {
-                    if (!msg.isObject()) continue;
-                    const std::string type = TransformType::JsonToStr(msg["type"]);
-                    const std::string act = TransformType::JsonToStr(msg["act"]);
-                    if (type == "version" && act == "static" && g_versionListHandler) g_versionListHandler(msg["data"]);
-                }
+            for (const Json::Value& list : versionLists(text)) {
+                if (g_versionListHandler) g_versionListHandler(list);
             }
         }
     }
@@ -282,6 +280,19 @@ void HttpParsing::tryLinkAgain(lune::Object*) {
 std::string HttpParsing::decodeAnswer(const std::string& body, std::size_t limit, bool* tooLarge) {
     if (tooLarge) *tooLarge = false;
     return ZipCodec::decode(body, limit, tooLarge);
+}
+
+std::vector<Json::Value> HttpParsing::versionLists(const std::string& text) {
+    std::vector<Json::Value> out;
+    const Json::Value list = JsonUtil::JsonFromJsonStr(text);
+    if (JsonUtil::isFailure(list) || !list.isArray()) return out;
+    for (const Json::Value& msg : list) {
+        if (!msg.isObject()) continue;
+        const std::string type = TransformType::JsonToStr(msg["type"]);
+        const std::string act = TransformType::JsonToStr(msg["act"]);
+        if (type == "version" && act == "static") out.push_back(msg["data"]);
+    }
+    return out;
 }
 
 // ---- plain downloads ---------------------------------------------------------------------------

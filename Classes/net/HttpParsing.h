@@ -73,7 +73,10 @@ public:
     // The answer decoder: zip+base32 (mode 24) text to the text it carries. Empty for a text that
     // does not decode, and for one that inflates beyond `limit` bytes (tooLarge set).
     static std::string decodeAnswer(const std::string& body, std::size_t limit, bool* tooLarge = nullptr);
-    // The readable form of a request for the log: the session id's value masked.
+    // The "data" of every "version"/"static" message of a decoded answer (read before the scripts
+    // run), in order; none when the text is not a JSON array.
+    static std::vector<Json::Value> versionLists(const std::string& text);
+    // The readable form of a request for the log: the values of "session_id" and "device" masked.
     static std::string maskSession(const std::string& plain);
 
     // ---- settings ---------------------------------------------------------------------------

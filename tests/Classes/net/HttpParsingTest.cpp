@@ -239,6 +239,7 @@ TEST_F(HttpParsingTest, TheSessionIdIsMaskedInTheLog) {
     EXPECT_EQ(HttpParsing::maskSession("a=1&session_id=XYZ"), "a=1&session_id=***");
     EXPECT_EQ(HttpParsing::maskSession("a=1&my_session_id=XYZ"), "a=1&my_session_id=XYZ");
     EXPECT_EQ(HttpParsing::maskSession("a=1&md5=9"), "a=1&md5=9");
+    EXPECT_EQ(HttpParsing::maskSession("act=login&name=n&device=d3v1c3&md5=9"), "act=login&name=n&device=***&md5=9");
     Debug_Test = true;  // the developer log receives the plain form as well
     startScripts();
     PlayerControl::getInstance()->setSessionID("s3cr3tSessionValue");
