@@ -60,7 +60,8 @@ local function mainTexts(s)
     else
         ui.setText(s.root, "Label_hint", texts.get("menu_hint"))
     end
-    ui.setText(s.root, "Label_player", texts.format("menu_player", profile.user ~= "" and profile.user or texts.get("menu_guest")))
+    local name = profile.user ~= "" and profile.user or (online.player and online.player.name) or ""
+    ui.setText(s.root, "Label_player", texts.format("menu_player", name ~= "" and tostring(name) or texts.get("menu_guest")))
     ui.setText(s.root, "Label_money", tostring(profile.money))
 end
 
