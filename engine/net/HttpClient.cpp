@@ -218,6 +218,7 @@ void HttpClient::networkLoop() {
             curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
             curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, settings.verifyPeer ? 1L : 0L);
             curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, settings.verifyPeer ? 2L : 0L);
+            if (!settings.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, settings.caFile.c_str());
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
             curl_easy_setopt(e, CURLOPT_TIMEOUT, settings.transferTimeoutSeconds);
             curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);

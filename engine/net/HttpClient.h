@@ -73,6 +73,8 @@ struct HttpSettings {
     std::size_t maxBodyBytes = 256u * 1024 * 1024;
     // Certificate and host name checks of https addresses; never turned off by the game.
     bool verifyPeer = true;
+    // Certificates trusted for https (a PEM file); empty: the system's store.
+    std::string caFile;
 };
 
 class HttpClient {

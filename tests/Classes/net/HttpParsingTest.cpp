@@ -5,9 +5,15 @@
 
 #include <httplib.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -601,6 +607,57 @@ TEST_F(HttpParsingTest, TheClientFetchesOnlyHttpAndHttps) {
             EXPECT_EQ(body, "body");
         }
     }
+}
+
+// https with certificate checks on, against a real TLS peer (openssl s_server) on loopback: its
+// self-signed certificate is refused until it is trusted, then the page comes through.
+TEST_F(HttpParsingTest, HttpsChecksTheCertificate) {
+    const std::string key = dir.path() + "/key.pem", cert = dir.path() + "/cert.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext "
+                             "subjectAltName=IP:127.0.0.1 -days 1 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a certificate here";
+    const int port = closedLoopbackPort();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        const std::string accept = "127.0.0.1:" + std::to_string(port);
+        execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", cert.c_str(), "-key", key.c_str(),
+               "-www", "-quiet", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stop{pid};
+    auto fetch = [&](std::string& error) {
+        bool done = false, ok = false;
+        HttpClient::getInstance()->send(HttpRequest::create("https://127.0.0.1:" + std::to_string(port) + "/", "t",
+                                                            [&](HttpResponse* r) {
+                                                                done = true;
+                                                                ok = r->isSucceed();
+                                                                error = r->errorText();
+                                                            }));
+        EXPECT_TRUE(pumpUntil([&] { return done; }));
+        return ok;
+    };
+    std::string error;
+    // The peer may still be starting: a refused connection is tried again.
+    for (int i = 0; i < 100 && !fetch(error) && error.find("onnect") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(error.find("certificate"), std::string::npos) << error;
+    HttpSettings trusted = HttpClient::getInstance()->settings();
+    trusted.caFile = cert;
+    HttpClient::getInstance()->setSettings(trusted);
+    EXPECT_TRUE(fetch(error)) << error;
+    trusted.caFile.clear();
+    HttpClient::getInstance()->setSettings(trusted);
 }
 
 }  // namespace
