@@ -174,6 +174,10 @@ TEST_F(GameServerTest, TheServerStoppedThenBackResumesPlay) {
     EXPECT_EQ(HttpParsing::getInstance()->requestQueue().size(), 1u);
     EXPECT_EQ(childrenOf("UITOP_layer"), 2u);  // the busy sign of the request and the dialog
     EXPECT_EQ(dialogInfo(), "The connection was lost.");
+    // Only the retry leads on: no close button that would leave the request held for ever.
+    UIWidget* close = findWidget(LayerManage::getInstance(true)->getLayerByName("UITOP_layer"), "Button_close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->isVisible());
     EXPECT_FALSE(battleOnScreen());
     EXPECT_EQ(FightManage::getInstance()->getFightLevelData(1), nullptr);  // no made-up answer
     ASSERT_TRUE(server->start(port)) << server->error;

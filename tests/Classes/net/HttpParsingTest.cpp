@@ -139,6 +139,7 @@ protected:
         Manage::setLoaderEntry(nullptr);
         if (HttpParsing* h = HttpParsing::current()) h->deleteMe();
         if (Server* s = Server::current()) s->deleteMe();
+        if (HttpClient::hasInstance()) HttpClient::destroyInstance();  // tests that used it directly
         HttpParsing::setServerUrl("");
         HttpParsing::setRetryBackoffBase(0.25f);
         HttpParsing::setMaxAnswerBytes(64u * 1024 * 1024);
