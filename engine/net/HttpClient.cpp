@@ -163,11 +163,12 @@ void HttpClient::dispatchResponseCallbacks() {
     response->code_ = f.code;
     response->body_ = std::move(f.body);
     response->error_ = std::move(f.error);
-    if (const HttpRequest::Handler& h = f.request->handler()) h(response);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (pending_ > 0) --pending_;
     }
+    // Nothing of the client is touched after the handler: it may tear the client down.
+    if (const HttpRequest::Handler& h = f.request->handler()) h(response);
     response->release();
 }
 
