@@ -24,16 +24,25 @@
 #include "engine/resources/FileUtils.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/Widgets.h"
+#include "server/testkit/PgSandbox.h"
 #include "tests/Classes/net/NetFixture.h"
 #include "tests/support/AppFixture.h"
 
 namespace lune::test {
 namespace {
 
-class GameServerTest : public AppFixture {
+class GameServerTest : public AppFixture, public ::testing::WithParamInterface<std::string> {
 protected:
+    static void TearDownTestSuite() { postgres.reset(); }
     void SetUp() override {
         AppFixture::SetUp();
+        if (GetParam() == "postgres") {
+            if (!postgres) {
+                postgres = std::make_unique<lune_server::PgSandbox>();
+                if (!postgres->start(pgSkip)) pgSkip = "PostgreSQL cannot start here: " + pgSkip;
+            }
+            if (!pgSkip.empty()) GTEST_SKIP() << pgSkip;
+        }
         FileUtils::instance().setSearchPaths(
             {std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources", TAMBERLUNE_GENERATED_DIR, TAMBERLUNE_CONTENT_DIR});
         HttpParsing::setServerUrl("");
@@ -41,6 +50,13 @@ protected:
         HttpParsing::urlMap.clear();
         PlayerControl::getInstance()->setSessionID("");
         server = std::make_unique<ServerProcess>(dir.path());
+        if (GetParam() == "postgres") {
+            static int databases = 0;
+            const std::string name = "game" + std::to_string(++databases);
+            std::string why;
+            ASSERT_TRUE(postgres->createDatabase(name, why)) << why;
+            server->extraArgs = {"--store", "postgres", "--pg", postgres->conninfo(name)};
+        }
         ASSERT_TRUE(server->start()) << server->error;
     }
     void TearDown() override {
@@ -93,12 +109,17 @@ protected:
 
     std::unique_ptr<ServerProcess> server;
     lua_State* L = nullptr;
+    static std::unique_ptr<lune_server::PgSandbox> postgres;
+    static std::string pgSkip;
 };
+
+std::unique_ptr<lune_server::PgSandbox> GameServerTest::postgres;
+std::string GameServerTest::pgSkip;
 
 // Login at the title, then a level entered and reported; the report changes the server's record
 // and the record comes back to the scripts. Twice in one run: the second battle on the same
 // screens, reported again.
-TEST_F(GameServerTest, LoginEnterAndReportALevel) {
+TEST_P(GameServerTest, LoginEnterAndReportALevel) {
     startGame();
     EXPECT_EQ(HttpParsing::getServerUrl(), server->base() + "index.php?");
     EXPECT_FALSE(PlayerControl::getInstance()->getSessionID().empty());
@@ -136,7 +157,7 @@ TEST_F(GameServerTest, LoginEnterAndReportALevel) {
 }
 
 // A burst of sends in one frame: never more than one on the wire, every answer in order.
-TEST_F(GameServerTest, OneRequestOnTheWireUnderABurst) {
+TEST_P(GameServerTest, OneRequestOnTheWireUnderABurst) {
     startGame();
     ASSERT_TRUE(pumpUntil([] { return HttpParsing::getInstance()->requestQueue().empty(); }));
     ASSERT_TRUE(lua(R"(
@@ -159,7 +180,7 @@ TEST_F(GameServerTest, OneRequestOnTheWireUnderABurst) {
 // The server goes away mid-session: a level asked for gets four resends, then the lost-connection
 // dialog with its texts, and no battle. The server comes back; the dialog's button retries and the
 // battle starts on the server's answer.
-TEST_F(GameServerTest, TheServerStoppedThenBackResumesPlay) {
+TEST_P(GameServerTest, TheServerStoppedThenBackResumesPlay) {
     startGame();
     ASSERT_TRUE(pumpUntil([] { return HttpParsing::getInstance()->requestQueue().empty(); }));
     const int port = server->port();
@@ -190,7 +211,7 @@ TEST_F(GameServerTest, TheServerStoppedThenBackResumesPlay) {
 
 // A request signed with another suffix is refused (HTTP 403, logged by the server) and counts as
 // lost: resending the same request never gets it through, and the fifth loss asks the player.
-TEST_F(GameServerTest, ARequestWithAWrongDigestIsRefused) {
+TEST_P(GameServerTest, ARequestWithAWrongDigestIsRefused) {
     startGame();
     HttpParsing* hp = HttpParsing::getInstance();
     ASSERT_TRUE(pumpUntil([&] { return hp->requestQueue().empty(); }));
@@ -205,7 +226,7 @@ TEST_F(GameServerTest, ARequestWithAWrongDigestIsRefused) {
 
 // A session the server never issued is answered "error"/"session" and logged; the scripts log in
 // again and get a new session.
-TEST_F(GameServerTest, AForgedSessionIsRefusedAndTheScriptsLogInAgain) {
+TEST_P(GameServerTest, AForgedSessionIsRefusedAndTheScriptsLogInAgain) {
     startGame();
     HttpParsing* hp = HttpParsing::getInstance();
     ASSERT_TRUE(pumpUntil([&] { return hp->requestQueue().empty(); }));
@@ -221,6 +242,9 @@ TEST_F(GameServerTest, AForgedSessionIsRefusedAndTheScriptsLogInAgain) {
     EXPECT_EQ(server->log().find("forged0123456789"), std::string::npos);
     EXPECT_EQ(HttpParsing::reQuestLostCount, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, GameServerTest, ::testing::Values("sqlite", "postgres"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace lune::test
