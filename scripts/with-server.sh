@@ -3,7 +3,8 @@
 # tamberlune-server on 127.0.0.1 on a free port, its store under WRITABLE/server and its download
 # root under WRITABLE/download (WRITABLE: the game's --writable, else its default directory), the
 # game's --server pointed at the server's start-up XML; the server stops when the game exits.
-# Without a server: --offline, --server (another server), --battle (table-only battles) and --help.
+# Without a server: --offline, --server (another server), --battle (table-only battles), --script,
+# --viewer and --help.
 set -uo pipefail
 game="$1"
 shift
@@ -15,7 +16,7 @@ sign=()
 prev=""
 for a in "$@"; do
   case "$a" in
-    --offline|--server|--server=*|--battle|--battle=*|--help|-h) use_server=0 ;;
+    --offline|--server|--server=*|--battle|--battle=*|--script|--script=*|--viewer|--help|-h) use_server=0 ;;
     --writable=*) writable="${a#--writable=}" ;;
     --sign-suffix=*) sign=(--sign-suffix "${a#--sign-suffix=}") ;;
   esac

@@ -6,6 +6,8 @@
 #include "Classes/app/GameConfig.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
+#include "Classes/devtools/GridEditor.h"
+#include "Classes/guide/GuideManage.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/UI_play.h"
 #include "engine/audio/Audio.h"
@@ -38,6 +40,8 @@ bool AppDelegate::onLaunchFinished() {
     stage.runScene(Manage::scene());
     FightLayer::installAsBattleBuilder();
     UI_play::installInBattle();
+    GridEditor::installKey();
+    GuideManage::installInGame();
     return true;
 }
 

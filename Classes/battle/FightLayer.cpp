@@ -16,17 +16,23 @@
 #include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/SkillBubbles.h"
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
 #include "Classes/effects/EffBase.h"
 #include "Classes/effects/EffShake.h"
+#include "Classes/effects/EffUtil.h"
+#include "Classes/guide/GuideManage.h"
 #include "Classes/effects/SpriteBase.h"
+#include "Classes/guide/GuideData.h"
+#include "Classes/guide/UI_Guide.h"
 #include "Classes/models/BeadModel.h"
 #include "Classes/models/BuffModel.h"
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/models/PlayerModel.h"
+#include "Classes/models/RoleModel.h"
 #include "Classes/models/TransformType.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaArray.h"
@@ -90,6 +96,13 @@ constexpr int kTagMapPicture = 1001;
 constexpr int kTagMapNext = 1002;
 constexpr int kTagBishaDim = 111;
 constexpr int kTagGuideHand = 10001;
+
+// Grey on or off for a bead and what it draws, outside the grey registry: the registry keeps its
+// nodes for ever, and a bead leaves the grid while its hint is on.
+void greyTree(lune::Node* node, bool on) {
+    EffUtil::garyViewOne(node, on);
+    for (lune::Node* child : node->children()) greyTree(child, on);
+}
 
 }  // namespace
 
@@ -180,6 +193,7 @@ FightLayer::~FightLayer() {
     lune::releaseAndClear(spSkillArr);
     lune::releaseAndClear(autoSkillArr);
     lune::releaseAndClear(enemyDic);
+    if (guideSquad) restoreSquad();
     if (playerData) lune::releaseAndClear(playerData);
     if (opponentData) lune::releaseAndClear(opponentData);
     Fight_creatBead::deleteGame();
@@ -206,7 +220,9 @@ void FightLayer::initMe() {
 
     PlayerControl* players = PlayerControl::getInstance();
     PlayerModel* me = players->getPlayer();
-    playerData = me ? FightPlayerData::creatFightPlayerDataWithRoles(me, players->getHufaInFight(0, "", me), 1) : nullptr;
+    // During a tutorial step the side is the step's squad, which stands in for the player's until the battle closes.
+    playerData = me ? FightPlayerData::creatFightPlayerData(me, 1) : nullptr;
+    guideSquad = FightPlayerData::takeGuideSquadMade();
     if (playerData) {
         playerData->retain();
         playerData->setLevelData(levelData);
@@ -443,6 +459,8 @@ void FightLayer::fightPlayFun() {
     FightManage* fm = FightManage::getInstance();
     fm->setFightState(FightManage::kStateInPlay);
     FightRecord::add({"turn", "", "", -1, 0, "", "", 0, 0, "play"});
+    // A guided chain shown before the battle was in play is checked against the grid now.
+    if (UI_Guide::shownPath()) UI_Guide::checkPathPlayable();
     if (opponentData || fm->getOperateType() == FightManage::kOperateAuto) autoAttack();
     else initFightTimeing();
 }
@@ -454,7 +472,8 @@ void FightLayer::initFightTimeing() {
     setValue("timeAdd", 100);
     timerRunning = true;
     FightManage* fm = FightManage::getInstance();
-    timedMode = fm->getFightState() == FightManage::kStateInPlay && levelData && levelData->getLevelType() == 3;
+    timedMode = fm->getFightState() == FightManage::kStateInPlay && !UI_Guide::isMaskShown() && levelData &&
+                levelData->getLevelType() == 3;
 }
 
 void FightLayer::update(float dt) {
@@ -554,7 +573,7 @@ bool FightLayer::checkCanAttack() const {
 
 bool FightLayer::touchBegan(lune::Point p) {
     FightManage* fm = FightManage::getInstance();
-    if (fm->getOperateType() == FightManage::kOperateAuto) return false;
+    if (!UI_Guide::isMaskShown() && fm->getOperateType() == FightManage::kOperateAuto) return false;
     if (timedMode && !timerRunning) return false;
     if (!checkCanAttack()) return false;
     jianNum = enc(0);
@@ -566,6 +585,10 @@ bool FightLayer::touchBegan(lune::Point p) {
         if (b->checkTouch(p)) hit = b;
     }
     linkState = 1;
+    GuideData* path = UI_Guide::shownPath();
+    // A guided chain starts on the path's first cell.
+    if (hit && path && hit->getBeadType() != Bead::kMonster && !path->checkInMyGuide(cellOf(hit), 0)) hit = nullptr;
+    if (path) showGuideHand(false);
     if (hit) {
         if (hit->getBeadType() == Bead::kMonster) {
             targetBead = hit;
@@ -580,10 +603,12 @@ bool FightLayer::touchBegan(lune::Point p) {
 void FightLayer::touchMoved(lune::Point p) {
     if (linkState != 1) return;
     touchPoint = p;
+    GuideData* path = UI_Guide::shownPath();
     for (int i = 0; i < allBeadArr->count(); ++i) {
         Bead* b = beadAt(allBeadArr, i);
         if (!b->checkTouch(p)) continue;
         const int n = linkArr->count();
+        if (path && !path->checkInMyGuide(cellOf(b), n)) continue;
         if (n == 0) {
             changeActiveBead(b, +1, true);
             continue;
@@ -630,7 +655,15 @@ void FightLayer::touchEnded(lune::Point p) {
     if (linkState != 1) return;
     const float edge = static_cast<float>(gridWidth * (GRID_WIDTH + 1) + bead_offerX);
     const bool cancelled = (timedMode && !timerRunning) || p.x > edge;
-    if (!cancelled) {
+    if (GuideData* path = UI_Guide::shownPath()) {
+        showGuideHand(true);
+        if (!cancelled && linkArr->count() == path->getRectArr()->count()) {
+            lune::Ref<FightLayer> keep(this);
+            UI_Guide::checkNextGuide(0, std::string());
+            starAttack();
+            return;
+        }
+    } else if (!cancelled) {
         starAttack();
         return;
     }
@@ -662,9 +695,66 @@ void FightLayer::setCanAttackAble() {
     fightGuide();
 }
 
+lune::Point FightLayer::cellOf(const Bead* b) { return {static_cast<float>(b->getRow()), static_cast<float>(b->getCol())}; }
+
+void FightLayer::showGuideHand(bool shown) {
+    if (UI_Guide* guide = UI_Guide::getInstance(false)) {
+        if (lune::Node* hand = guide->getChildByTag(UI_Guide::kTagHand)) hand->setVisible(shown);
+    }
+}
+
+void FightLayer::restoreSquad() {
+    PlayerModel* me = PlayerControl::getInstance()->getPlayer();
+    LuaArray* squads = me ? me->get_allTeamInfo() : nullptr;
+    if (!me || !squads) return;
+    if (LuaDictionary* current = me->getHuobanInfo()) current->removeAllObjects();
+    if (squads->count() > 0) squads->removeLastObject();
+    const int at = me->getNowTeamID() - 1;
+    auto* before = at >= 0 && at < squads->count() ? dynamic_cast<LuaDictionary*>(squads->getObjectAtIndex(at)) : nullptr;
+    me->setHuobanInfo(before);
+}
+
 void FightLayer::fightGuide() {
-    // No tutorial step runs in this build of the battle; the operate type follows the player's choice.
     FightManage* fm = FightManage::getInstance();
+    if (GuideData* step = GuideManage::getInstance()->getNowGuideData()) {
+        timedMode = false;
+        const int skillIndex = step->getIntValueDic("skillIndex");
+        PlayerModel* me = playerData ? playerData->getPlayerModel() : nullptr;
+        LuaDictionary* squad = me ? me->getHuobanInfo() : nullptr;
+        if (squad && ((skillIndex >= 1 && skillIndex <= 5) || skillIndex == 13)) {
+            // The scripts key the squad by texts ("1", "2", ...).
+            lune::Object* entry = squad->objectForKey(std::to_string(skillIndex));
+            auto* role = dynamic_cast<RoleModel*>(entry ? entry : squad->objectForKey(skillIndex));
+            if (auto* skill = role ? dynamic_cast<SkillData*>(role->getSkillData()) : nullptr) {
+                skill->setCurrentCD(skill->getSkillCD(), true);
+                skill->setCDIng(false);
+                EventData::dispatchevent("skill_changestage", skill, false);
+            }
+        }
+    }
+    // The beads show the hints of the step on screen; with none shown nothing stays greyed.
+    GuideData* shown = UI_Guide::isMaskShown() ? UI_Guide::getInstance(false)->getGuideData() : nullptr;
+    const int type = shown ? shown->getIntValueDic("type") : 0;
+    const bool tapAnywhere = type == 1 || type == 2 || (type >= 5 && type <= 11);
+    const bool guided = shown && !tapAnywhere && shown->hasPath();
+    // Battles without a tutorial step keep their beads as they are.
+    const bool hint = shown || guideHinted;
+    guideHinted = shown != nullptr;
+    for (int i = 0; hint && i < allBeadArr->count(); ++i) {
+        Bead* b = beadAt(allBeadArr, i);
+        if (b->getBeadType() == Bead::kMonster) continue;
+        if (type == 11) b->preSkillEff(0);
+        else b->removePreSkillEff(0);
+        bool onPath = false;
+        for (int k = 0; guided && k < static_cast<int>(shown->getNodeArr().size()) && !onPath; ++k)
+            onPath = shown->checkInMyGuide(cellOf(b), k);
+        if (onPath) b->preSkillEff(0);
+        b->setZOrder(b->getRow() + (onPath ? 20 : 0));
+        greyTree(b, guided && !onPath);
+    }
+    if (UI_Guide::shownPath() && !UI_Guide::checkPathPlayable()) return;
+    if (UI_Guide::isMaskShown()) return;
+    if (GuideData* step = GuideManage::getInstance()->getNowGuideData(); step && step->getIntValueDic("uiNameIndex") == 3) return;
     if (levelData && levelData->getLevelType() == 3) return;
     const int before = fm->getOperateType();
     fm->setOperateType(fm->getIntValueDic("recordOperateType"));
@@ -1081,6 +1171,8 @@ bool FightLayer::creatEnemy() {
         y += g + static_cast<int>(e->getShowSize().height);
     }
     setZOrdersByRow();
+    // The skill bubbles were made before the monsters had their places.
+    SkillBubbles::place(this);
     return true;
 }
 
@@ -1136,6 +1228,8 @@ void FightLayer::moveScene() {
 void FightLayer::moveSceneEnd() {
     if (getFightWave() != 1) setRound(1, false);
     if (announceEnd()) return;
+    // The wave has walked in: its bubbles are placed against where it stands.
+    SkillBubbles::place(this);
     actSide = 1;
     setCanAttackAble();
     for (int i = 0; i < allBeadArr->count(); ++i) {
@@ -1156,6 +1250,10 @@ void FightLayer::moveSceneEnd() {
 void FightLayer::autoAttack() {
     FightManage* fm = FightManage::getInstance();
     if (fm->getFightState() != FightManage::kStateInPlay) return;
+    if (UI_Guide::isMaskShown()) {
+        fm->setOperateType(FightManage::kOperateByHand);
+        return;
+    }
     linkState = 1;
     removeDragLine();
     jianNum = enc(0);
@@ -1376,7 +1474,9 @@ LuaArray* FightLayer::getNowBeadByInfo(int camp, int type, int colour, int job, 
 void FightLayer::setZOrdersByRow() {
     for (int i = 0; i < allBeadArr->count(); ++i) {
         Bead* b = beadAt(allBeadArr, i);
-        if (b->parent()) b->setZOrder(b->getRow());
+        // Monsters stand in their own column, above the heroes' rows (and above a hero lunging at
+        // them), so a skill bubble that reaches over the grid is read over the beads.
+        if (b->parent()) b->setZOrder(b->getRow() + (b->getBeadType() == Bead::kMonster ? kMonsterZ : 0));
     }
 }
 

@@ -149,6 +149,10 @@ private:
     void cancelLink();
     void setCanAttackAble();
     void fightGuide();
+    // The tutorial: a bead's cell as the guide names it, the guide's hand, the squad given back.
+    static lune::Point cellOf(const Bead* b);
+    void showGuideHand(bool shown);
+    void restoreSquad();
     bool changeActiveBead(Bead* bead, int direction, bool feedback);
     void removeDragLine();
     void drawDragLine();
@@ -164,6 +168,8 @@ private:
     void moveSceneEnd();
     void useQueuedSkillsThenAttack();
     void setZOrdersByRow();
+    // Added to a monster's row for its z order: above every hero, attacking ones included.
+    static constexpr int kMonsterZ = 10;
     bool announceEnd();
     int enterType() const;
     bool isPvp() const;
@@ -184,6 +190,7 @@ private:
     bool tipOpen = false;
     bool inSkillTime = false;
     bool guideSquad = false;
+    bool guideHinted = false;  // the beads show a tutorial step's hints
     LuaArray* autoSkillArr = nullptr;
     lune::Node* subLayers[kTop + 1] = {};
     LuaArray* spBeadArr = nullptr;

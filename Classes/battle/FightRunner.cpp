@@ -7,6 +7,7 @@
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/Fight_creatBead.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/guide/UI_Guide.h"
 #include "engine/core/Log.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/script/EventData.h"
@@ -79,6 +80,8 @@ FightRunner::Status FightRunner::run(const Options& o, Summary& summary, std::st
     double lastProgress = loop.elapsed();
     const float dt = static_cast<float>(o.frameSeconds);
     while (!watch->backMain) {
+        // Automatic play follows the tutorial's guide where one is shown.
+        if (o.autoPlay) UI_Guide::autoTouch();
         if (o.stepFrame) o.stepFrame(dt);
         else loop.step(dt);
         ++watch->seen.frames;

@@ -75,6 +75,11 @@ std::string intText(int v) { return std::to_string(v); }
 
 }  // namespace
 
+int UI_play::squadKeyOfSlot(int slot) {
+    if (slot == 5) return 13;  // the assisting friend's
+    return slot < 5 ? slot : slot - 1;
+}
+
 // ---- making ---------------------------------------------------------------------------------------
 
 UI_play* UI_play::getInstance(bool create) {
@@ -151,7 +156,7 @@ bool UI_play::initMe() {
         root->removeFromParent();
         uiLayer->addWidget(root);
         for (const char* n : kBoundNames) bind(n);
-        for (int i = 1; i <= 5; ++i) {
+        for (int i = 1; i <= kHeadSlots; ++i) {
             bind("role_head_" + intText(i));
             bind("energe_back_" + intText(i));
         }
@@ -320,15 +325,17 @@ void UI_play::makeRoleHeads(int camp, lune::UIWidget* band) {
     FightPlayerData* side = battle ? battle->getFightPlayerData(camp) : nullptr;
     PlayerModel* player = side ? side->getPlayerModel() : nullptr;
     LuaDictionary* squad = player ? player->getHuobanInfo() : nullptr;
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= kHeadSlots; ++i) {
         lune::UIWidget* back = find(band, "energe_back_" + intText(i));
         lune::UIWidget* slot = find(band, "role_head_" + intText(i));
         lune::UIWidget* round = find(back, "lable_round");
         setText(round, " ");
-        if (!squad || !band) continue;
-        const int key = i == 5 ? 13 : i;  // the fifth slot is the assisting friend's
-        RoleModel* role = PlayerModel::roleAt(squad, key);
-        if (!role) continue;
+        const int key = squadKeyOfSlot(i);
+        RoleModel* role = squad && band ? PlayerModel::roleAt(squad, key) : nullptr;
+        // An empty slot shows nothing, not an empty charge bar.
+        show(back, role != nullptr);
+        // Slots past the fifth exist only in bands laid out for a large squad.
+        if (!role || (i > 5 && !slot)) continue;
         auto* skill = dynamic_cast<SkillData*>(role->getSkillData());
         if (skill) {
             skill->setCurrentCD(0, true);
@@ -340,11 +347,12 @@ void UI_play::makeRoleHeads(int camp, lune::UIWidget* band) {
         head->setModel(role);
         head->setHeadKind(0);
         if (slot) {
-            // The slot's lower-left corner; its size is where a touch opens the tip.
+            // The head stands at the slot's position and fills the slot's size (the band's
+            // slots are anchored at their lower-left corner, where the head's view starts).
             const lune::Size size = slot->contentSize();
             const lune::Point a = slot->anchorPoint();
             head->setPosition(slot->position() - lune::Point(a.x * size.width, a.y * size.height));
-            head->setContentSize(size);
+            head->fitInto(size);
         }
         band->addChild(head, 10);
     }

@@ -27,6 +27,10 @@ public:
     static constexpr int kTagBurst = 99997;
     static constexpr int kTagComboFade = 2001;
     static constexpr float kOpeningDelay = 0.25f;
+    // Role-head slots "role_head_1" .. "role_head_9": slots 1 to 4 and 6 to 9 hold squad members
+    // 1 to 8, slot 5 the assisting friend (squad key 13).
+    static constexpr int kHeadSlots = 9;
+    static int squadKeyOfSlot(int slot);
 
     static UI_play* getInstance(bool create = false);
     // Makes the battle layer put the HUD into "FightUI_layer" (and the chain's lines onto its line

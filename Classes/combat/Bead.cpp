@@ -261,6 +261,7 @@ void Bead::setBeadModel(BeadModel* newModel) {
     }
     removeAllChildren();
     roleSprite = nullptr;
+    rimSprite = nullptr;
     bloodBar = nullptr;
     shieldNode = xiXueNode = fanShangNode = weakPointNode = nullptr;
     statusIconCount = 0;
@@ -326,10 +327,61 @@ void Bead::placeRoleSprite() {
                             effOffset.y - static_cast<float>(model->getBeadSize() * gridHeight / 2) + shadowHeight * 0.5f);
 }
 
+lune::Rgb Bead::colourRgb(int colour) {
+    switch (colour) {
+        case 1: return lune::Rgb(255, 90, 70);
+        case 2: return lune::Rgb(70, 160, 255);
+        case 3: return lune::Rgb(90, 230, 90);
+        case 4: return lune::Rgb(255, 225, 60);
+        case 5: return lune::Rgb(255, 120, 200);
+        default: return lune::Rgb(200, 200, 200);
+    }
+}
+
+// The rim: the role's current frame as a flat silhouette in the bead's colour (a colour matrix
+// that keeps only the texel's coverage), a few pixels larger than the figure all round and drawn
+// under it, so the figure's outline is the colour the bead links by whatever the art's colours.
+void Bead::followRoleWithRim() {
+    constexpr float kRim = 4.0f;
+    if (!rimSprite) return;
+    lune::SpriteFrame* frame = roleSprite ? roleSprite->spriteFrame() : nullptr;
+    const int colour = model ? model->getBeadColor() : 0;
+    const bool shown = frame && roleSprite->isVisible() && isMainBead && !isMonster() && colour >= 1 && colour <= 5;
+    rimSprite->setVisible(shown);
+    if (!shown) return;
+    if (rimSprite->spriteFrame() != frame) rimSprite->setSpriteFrame(frame);
+    if (colour != rimColour) {
+        const lune::Rgb c = colourRgb(colour);
+        const std::vector<float> silhouette = {0, 0, 0, c.r / 255.0f, 0, 0, 0, 0, c.g / 255.0f, 0,
+                                               0, 0, 0, c.b / 255.0f, 0, 0, 0, 0, 1,           0};
+        EffUtil::setColorMatrixFilter(rimSprite, "bead_rim_" + EffUtil::tintKey(c), silhouette, 2);
+        rimColour = colour;
+    }
+    // Grown about the middle of the figure's own picture by the rim on every side.
+    lune::Size drawn = frame->rect().size;
+    if (frame->isRotated()) drawn = lune::Size(drawn.height, drawn.width);
+    const float sx = roleSprite->scaleX(), sy = roleSprite->scaleY();
+    const float gx = drawn.width > 0 ? 1 + 2 * kRim / (drawn.width * std::fabs(sx)) : 1;
+    const float gy = drawn.height > 0 ? 1 + 2 * kRim / (drawn.height * std::fabs(sy)) : 1;
+    const lune::Point off = frame->offset();
+    rimSprite->setAnchorPoint(roleSprite->anchorPoint());
+    rimSprite->setScaleX(sx * gx);
+    rimSprite->setScaleY(sy * gy);
+    rimSprite->setRotation(roleSprite->rotation());
+    rimSprite->setPosition(roleSprite->position() + lune::Point(off.x * sx * (1 - gx), off.y * sy * (1 - gy)));
+    rimSprite->setColor(roleSprite->color());
+    rimSprite->setOpacity(roleSprite->opacity());
+}
+
 void Bead::setRoleName(const std::string& name) {
     if (!model) return;
     roleName = name;
     if (roleSprite) roleSprite->removeFromParent();
+    if (rimSprite) {
+        rimSprite->removeFromParent();
+        rimSprite = nullptr;
+        rimColour = 0;
+    }
     roleSprite = SpriteBase::create();
     addChild(roleSprite);
     if (model->getIntValueDic("scaleValue") == 0) model->setIntValueDic("scaleValue", 100, true);
@@ -357,6 +409,11 @@ void Bead::setRoleName(const std::string& name) {
                           resHeight != 0 ? static_cast<float>(resHeight) : rect.size.height);
     if (animated) showSize = lune::Size(showSize.width * s, showSize.height * s);
     roleSprite->setScaleX(std::fabs(roleSprite->scaleX()) * static_cast<float>(facing));
+    if (isMainBead && animated && !isMonster() && roleSprite->getAnimaType() != 2) {
+        rimSprite = lune::Sprite::create();
+        addChild(rimSprite, -1);
+        followRoleWithRim();
+    }
     if (isMainBead && !animated) {
         const float sx = roleSprite->scaleX();
         roleSprite->runAction(lune::act::forever(lune::act::sequence(
@@ -437,6 +494,20 @@ void Bead::changeShadow() {
         if (w > 0) shadow->setScale(showSize.width * 0.7f / w);
     } else {
         shadow->setScale(static_cast<float>(size) * 0.8f);
+    }
+    if (!file && shadowName.rfind("di_", 0) == 0) {
+        // The bead's tile fills the cell behind the figure; the disc marks where the feet stand.
+        lune::Sprite* tile = picture("bead_" + shadowName.substr(3));
+        const lune::Size disc = shadow->contentSize(), own = tile->contentSize();
+        const float k = shadow->scaleY() > 0 ? shadow->scaleY() : 1;
+        if (own.width > 0 && own.height > 0) {
+            tile->setScaleX(static_cast<float>(gridWidth * size) * 0.94f / own.width / k);
+            tile->setScaleY(static_cast<float>(gridHeight * size) * 0.94f / own.height / k);
+        }
+        // From the disc's middle (the feet) up to the cell's middle.
+        const float rise = static_cast<float>(gridHeight * size / 2) - disc.height * k * 0.5f;
+        tile->setPosition(disc.width / 2, disc.height / 2 + rise / k);
+        shadow->addChild(tile, -1, kBeadTileTag);
     }
     if (!isMainBead) shadow->setVisible(false);
     if (lune::Node* layer = layerOf(BattleBoard::kShadow)) layer->addChild(shadow);
@@ -813,7 +884,16 @@ int Bead::showNumTips(int chainIndex) {
                       lune::act::scaleTo(0.05f, 1, 0.97f), lune::act::scaleTo(0.05f, 1, 1), lune::act::wait(0.1f)})));
              })}));
     }
-    numTips->setPosition(getEffPos_parent() - lune::Point(0, 40));
+    // The rate on the upper half of the bead's cell, the number under it on the lower half, so
+    // both stand on their bead (and the bottom row's clear of the squad's band).
+    const float rateHeight = rateLabel ? rateLabel->contentSize().height : 0;
+    // Centred over the bead whatever the labels' anchors.
+    float middle = 0;
+    if (rateLabel) {
+        const lune::Size rs = rateLabel->contentSize();
+        middle = rateLabel->positionX() + rs.width * (0.5f - rateLabel->anchorPoint().x) * rateLabel->scaleX();
+    }
+    numTips->setPosition(getEffPos_parent() + lune::Point(-middle, rateHeight * 0.5f + 4));
     numTipsValue = value;
     return value;
 }
@@ -879,7 +959,11 @@ void Bead::preSkillEff(int) {
 }
 
 void Bead::removePreSkillEff(int) {
-    if (shadow) shadow->removeAllChildren();
+    if (!shadow) return;
+    // The glow's copies go; the bead's tile stays.
+    const std::vector<lune::Node*> children(shadow->children().begin(), shadow->children().end());
+    for (lune::Node* c : children)
+        if (c->tag() != kBeadTileTag) c->removeFromParent();
 }
 
 void Bead::setNowSkill(SkillData* skill) {
@@ -1020,6 +1104,7 @@ void Bead::update(float dt) {
         }
     }
     if (infoNode && !isMonster()) infoNode->setPosition(at);
+    followRoleWithRim();
 }
 
 // ---- removal and loot ----------------------------------------------------------------------------

@@ -46,6 +46,10 @@ public:
     static constexpr int kNoLinkValue = 19;
     static constexpr const char* kBasePicture = "ui/common/alphaBlack.png";
     static constexpr const char* kFileShadow = "ui/common/yingzi.png";
+    // The bead's tile behind a hero or healing figure, a child of its floor disc ("di_" shadow).
+    static constexpr int kBeadTileTag = 77;
+    // The colour a bead colour (1 red .. 5 healing) is drawn in: its tile, its figure's rim.
+    static lune::Rgb colourRgb(int colour);
     // Tags of a monster's round badge (skill countdown) and of its red flash.
     static constexpr int kRoundBadgeTag = 4;
     static constexpr int kRoundFlashTag = 5;
@@ -69,6 +73,8 @@ public:
     void setRoleName(const std::string& name);
     const std::string& getRoleName() const { return roleName; }
     SpriteBase* getRoleSprite() const { return roleSprite; }
+    // The rim in the bead's colour drawn behind a hero's figure (null for monsters, armatures).
+    lune::Sprite* getRimSprite() const { return rimSprite; }
     // The role's transformation, checked once per bead ("firstCreat"): with a front skill that is
     // used and a "changeRole_name", the role changes (through its "change" action when it has one).
     void changeBody();
@@ -241,6 +247,9 @@ private:
     std::string shadowName;
     lune::Sprite* shadow = nullptr;  // retained; on the shadow layer
     SpriteBase* roleSprite = nullptr;
+    lune::Sprite* rimSprite = nullptr;  // a child of the bead, under the role sprite
+    int rimColour = 0;                  // the colour its program draws
+    void followRoleWithRim();
     float deleteDelay = 0;
     std::string roleName;
     lune::Node* infoNode = nullptr;  // retained

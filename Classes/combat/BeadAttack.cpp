@@ -1,4 +1,5 @@
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/SkillBubbles.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -857,6 +858,7 @@ void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
     const std::string info = skill ? skill->getSkillInfo() : std::string();
     if (info.empty()) {
         bead->removeChildByTag(kBubbleTag);
+        SkillBubbles::place(FightLayer::getInstance(false));
         return;
     }
     lune::Node* bubble = bead->getChildByTag(kBubbleTag);
@@ -880,6 +882,7 @@ void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
     const float room = bubble->contentSize().width - 24;
     const float wide = label->contentSize().width;
     label->setScale(room > 0 && wide > room ? room / wide : 1.0f);
+    SkillBubbles::place(FightLayer::getInstance(false));
 }
 
 namespace {
@@ -1145,7 +1148,14 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             pop->addChild(number);
         }
         const float screenW = winSize().width / (l ? l->scaleX() : 1.0f);
-        const float half = width / 2;
+        // Kept on the screen at the largest size it grows to (a critical starts at twice its size,
+        // a plain hit swells to 1.8 times).
+        // A pop-up wider than the screen at that size grows only as far as the screen allows.
+        const float fit = width > 0 ? (screenW - 12) / width : 2.0f;
+        const float critStart = std::min(2.0f, fit), hitSwell = std::min(1.8f, fit);
+        const float peak = kind == 3 ? critStart : kind == 0 ? hitSwell : 1.0f;
+        // A few pixels in from the edges, where a shake of the screen does not carry it off.
+        const float half = std::min(width * peak / 2 + 6, screenW / 2);
         if (pop->positionX() - half < 0) pop->setPositionX(half);
         if (pop->positionX() + half > screenW) pop->setPositionX(screenW - half);
         const float rise = static_cast<float>(lrand48() % 30 + 20);
@@ -1163,12 +1173,12 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
                 break;
             case 3:
                 if (l) l->shakeSceen();
-                pop->setScale(2);
+                pop->setScale(critStart);
                 pop->setPositionY(pop->positionY() + rise);
                 pop->runAction(sequence({wait(0.05f), scaleTo(0.15f, 0.8f), scaleTo(0.05f, 1), wait(0.6f), fadeOut(0.05f), removeSelf()}));
                 break;
             default:
-                pop->runAction(sequence({scaleTo(0.1f, 0.7f), scaleTo(0.1f, 1.8f), scaleTo(0.1f, 0.7f), wait(0.6f), fadeOut(0.2f), removeSelf()}));
+                pop->runAction(sequence({scaleTo(0.1f, 0.7f), scaleTo(0.1f, hitSwell), scaleTo(0.1f, 0.7f), wait(0.6f), fadeOut(0.2f), removeSelf()}));
                 break;
         }
     }

@@ -1,5 +1,6 @@
 #include "Classes/combat/RoleHead_fight.h"
 
+#include <algorithm>
 
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/FightLayer.h"
@@ -14,6 +15,7 @@
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/core/AutoreleasePool.h"
+#include "Classes/guide/UI_Guide.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/input/TouchListener.h"
 #include "engine/scene/Stage.h"
@@ -22,10 +24,6 @@
 namespace {
 constexpr int kSilenced = 20;
 
-lune::Point centreOf(lune::Node* n) {
-    const lune::Size s = n ? n->contentSize() : lune::Size();
-    return {s.width / 2, s.height / 2};
-}
 }  // namespace
 
 RoleHead_fight* RoleHead_fight::create(lune::UIWidget* roundLabel, lune::UILoadingBar* strip) {
@@ -48,6 +46,33 @@ RoleHead_fight::~RoleHead_fight() {
     if (role) role->release();
 }
 
+lune::Size RoleHead_fight::shownSize() const {
+    if (slotSize.width > 0 && slotSize.height > 0) return slotSize;
+    if (headView && headView->contentSize().width > 0)
+        return {headView->contentSize().width * headView->scaleX(), headView->contentSize().height * headView->scaleY()};
+    return contentSize();
+}
+
+lune::Point RoleHead_fight::centre() const {
+    const lune::Size s = shownSize();
+    return {s.width / 2, s.height / 2};
+}
+
+void RoleHead_fight::fitInto(lune::Size slot) {
+    slotSize = slot;
+    setContentSize(slot);
+    if (headView) {
+        const lune::Size own = headView->contentSize();
+        if (own.width > 0 && own.height > 0 && slot.width > 0 && slot.height > 0) {
+            const float k = std::min(slot.width / own.width, slot.height / own.height);
+            headView->setScale(k);
+            // Centred in the slot when its proportions differ.
+            headView->setPosition((slot.width - own.width * k) / 2, (slot.height - own.height * k) / 2);
+        }
+    }
+    if (readyEff) readyEff->setPosition(centre());
+}
+
 SkillData* RoleHead_fight::skill() const { return role ? dynamic_cast<SkillData*>(role->getSkillData()) : nullptr; }
 
 void RoleHead_fight::setModel(RoleModel* r) {
@@ -68,6 +93,7 @@ void RoleHead_fight::setModel(RoleModel* r) {
         headView->setPosition(0, 0);
         addChild(headView);
     }
+    if (slotSize.width > 0) fitInto(slotSize);
     changeCDState(nullptr);
 }
 
@@ -101,11 +127,11 @@ void RoleHead_fight::changeCDState(lune::Object*) {
     }
     setLabel("Go");
     if (!readyEff) {
-        readyEff = EffBase::creatEffView("swf_eff_jinenglengque", this, centreOf(headView ? headView : static_cast<lune::Node*>(this)), 1, 12, true);
+        readyEff = EffBase::creatEffView("swf_eff_jinenglengque", this, centre(), 1, 12, true);
         // The ready state holds without its art.
         if (!readyEff) {
             readyEff = lune::Node::create();
-            readyEff->setPosition(centreOf(headView ? headView : static_cast<lune::Node*>(this)));
+            readyEff->setPosition(centre());
             addChild(readyEff);
         }
     }
@@ -116,10 +142,10 @@ void RoleHead_fight::showBeSkillEff(lune::Object* sender) {
     if (!s || !role || s->getIntValueDic("inTeamIndex") != role->getIntValueDic("inTeamIndex")) return;
     const std::string once = s->getStringValueDic("shifang_texiao");
     const std::string lasting = s->getStringValueDic("chixu_texiao");
-    if (!once.empty()) EffBase::creatEffView(once, this, centreOf(headView ? headView : static_cast<lune::Node*>(this)), 1, 12, false);
+    if (!once.empty()) EffBase::creatEffView(once, this, centre(), 1, 12, false);
     if (!lasting.empty()) {
         if (buffEff) buffEff->removeFromParent();
-        buffEff = EffBase::creatEffView(lasting, this, centreOf(headView ? headView : static_cast<lune::Node*>(this)), 1, 12, true);
+        buffEff = EffBase::creatEffView(lasting, this, centre(), 1, 12, true);
         buffEffName = buffEff ? lasting : "";
     }
 }
@@ -155,7 +181,9 @@ void RoleHead_fight::showTips() {
     LayerManage* layers = LayerManage::getInstance(false);
     if (!tips->parent() && layers && layers->uiLayer) layers->uiLayer->addChild(tips, -1);
     tips->beginShow();
-    tips->moveEvent({0, lune::Stage::instance().viewport().designSize().height * 0.5f});
+    // Where it leaves the rows it lights up in sight.
+    tips->moveEvent({0, tips->clearestHeight()});
+    UI_Guide::checkNextGuide(30, std::string());
 }
 
 bool RoleHead_fight::touchBegan(lune::Point world) {
@@ -170,7 +198,7 @@ bool RoleHead_fight::touchBegan(lune::Point world) {
     if (fm->getFightState() != FightManage::kStateInPlay) return false;
     if (fm->getOperateType() != FightManage::kOperateAuto && battle->getLinkState() != 0) return false;
     const lune::Point p = parent() ? parent()->convertToNodeSpace(world) : world;
-    const lune::Size size = headView && headView->contentSize().width > 0 ? headView->contentSize() : contentSize();
+    const lune::Size size = shownSize();
     const lune::Point at = position();
     if (p.x < at.x || p.y < at.y || p.x > at.x + size.width || p.y > at.y + size.height) return false;
     showTips();

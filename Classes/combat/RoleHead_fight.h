@@ -24,6 +24,9 @@ public:
 
     void setModel(RoleModel* role);
     RoleModel* getModel() const { return role; }
+    // The head fills a slot of this size: the view is shrunk (or grown) to it, keeping its
+    // proportions, and the slot is where a touch opens the tip.
+    void fitInto(lune::Size slot);
     void setHeadKind(int kind);
     int getHeadKind() const { return headKind; }
     void changeCDState(lune::Object* sender);
@@ -50,6 +53,8 @@ public:
 
 private:
     RoleHead_fight() = default;
+    lune::Size shownSize() const;
+    lune::Point centre() const;
 
     RoleModel* role = nullptr;  // retained
     lune::Node* headView = nullptr;
@@ -59,6 +64,7 @@ private:
     lune::Node* buffEff = nullptr;
     std::string buffEffName;
     lune::Node* readyEff = nullptr;
+    lune::Size slotSize;  // zero until fitted: the view's own size counts
     int headKind = 1;
     int myState = 0;
     lune::TouchListener* listener = nullptr;

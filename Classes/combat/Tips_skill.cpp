@@ -1,5 +1,8 @@
 #include "Classes/combat/Tips_skill.h"
 
+#include <algorithm>
+
+#include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
@@ -15,6 +18,7 @@
 #include "Classes/script/LuaDictionary.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/widgets/HTMLLabelTTF.h"
+#include "Classes/guide/UI_Guide.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/input/TouchListener.h"
@@ -109,11 +113,20 @@ void Tips_skill::initBySkillData(SkillData* s) {
     updataSkillCD(nullptr);
 }
 
+std::string Tips_skill::cooldownLine(const std::string& text, int current, int cooldown) {
+    // A text that says where the rounds go ("Ready in {1} rounds") gets the rounds left there;
+    // a bare title is followed by the count.
+    const std::string::size_type at = text.find("{1}");
+    if (at == std::string::npos) return text + ":" + std::to_string(current) + "/" + std::to_string(cooldown);
+    std::string line = text;
+    line.replace(at, 3, std::to_string(std::max(0, cooldown - current)));
+    return line;
+}
+
 void Tips_skill::updataSkillCD(lune::Object*) {
     auto* cd = dynamic_cast<lune::UILabel*>(widget("Label_cd"));
     if (!cd || !skill) return;
-    cd->setText(languageText("Skill_cd") + ":" + std::to_string(skill->getCurrentCD()) + "/" +
-                std::to_string(skill->getSkillCD()));
+    cd->setText(cooldownLine(languageText("Skill_cd"), skill->getCurrentCD(), skill->getSkillCD()));
     const bool ready = skill->getCurrentCD() == skill->getSkillCD();
     cd->setColor(ready ? lune::Rgb(0, 200, 0) : lune::Rgb(200, 0, 0));
     cd->setVisible(!ready);
@@ -148,6 +161,33 @@ void Tips_skill::beginShow() {
 }
 
 void Tips_skill::moveEvent(lune::Point p) { setPosition(p); }
+
+float Tips_skill::clearestHeight() const {
+    const lune::Size w = lune::Stage::instance().viewport().designSize();
+    lune::UIWidget* bg = widget("bg");
+    const float h = bg ? bg->contentSize().height : 0;
+    // Where the panel's foot may stand: the middle of the screen, just above the squad's band,
+    // under the top band.
+    const float places[] = {w.height * 0.5f, 170.0f, w.height - 110.0f - h};
+    LuaArray* beads = skill ? Fight_skill::getSkillTargetArr(skill->getIntValueDic("camp"), skill->targetMap(), nullptr, nullptr)
+                            : nullptr;
+    float best = places[0];
+    int fewest = -1;
+    for (float foot : places) {
+        int covered = 0;
+        for (int i = 0; beads && i < beads->count(); ++i) {
+            auto* bead = dynamic_cast<Bead*>(beads->getObjectAtIndex(i));
+            if (!bead || !bead->parent()) continue;
+            const float y = bead->parent()->convertToWorldSpace(bead->position()).y;
+            if (y + gridHeight / 2.0f > foot && y - gridHeight / 2.0f < foot + h) ++covered;
+        }
+        if (fewest < 0 || covered < fewest) {
+            fewest = covered;
+            best = foot;
+        }
+    }
+    return best;
+}
 
 void Tips_skill::outShow() {
     if (!notReady) return;
@@ -184,6 +224,7 @@ void Tips_skill::SelectedOk(lune::Object*) {
     }
     setGlow(false);
     removeFromParent();
+    UI_Guide::checkNextGuide(31, std::string());
 }
 
 void Tips_skill::onEnter() {

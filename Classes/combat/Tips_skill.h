@@ -3,6 +3,8 @@
 // clock stands still.
 #pragma once
 
+#include <string>
+
 #include "engine/scene/Layer.h"
 
 namespace lune {
@@ -17,6 +19,9 @@ class Tips_skill : public lune::Layer {
 public:
     static constexpr const char* kLayoutFile = "ui/UI_useSkill/UI_useSkill.ExportJson";
     static Tips_skill* create();
+    // The cooling line of the tip: the language text "Skill_cd" with the rounds left at "{1}", or
+    // without the placeholder the text, ":" and "current/cooldown".
+    static std::string cooldownLine(const std::string& text, int current, int cooldown);
     ~Tips_skill() override;
 
     void initBySkillData(SkillData* skill);
@@ -24,6 +29,9 @@ public:
     void beginShow();
     void outShow();
     void moveEvent(lune::Point p);
+    // The height (of the panel's foot) at which the panel covers the fewest of the beads the skill
+    // reaches: the screen's middle, above the squad's band or under the top band.
+    float clearestHeight() const;
     void SelectedOk(lune::Object* sender);
     void SelectedCannel(lune::Object* sender);
 

@@ -5,6 +5,7 @@
 
 #include "Classes/loader/LanManager.h"
 #include "Classes/loader/MyXmlParser.h"
+#include "Classes/net/GameInfo.h"
 #include "Classes/net/HttpParsing.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
@@ -42,6 +43,7 @@ void onFirstXml(const std::shared_ptr<Road>& road, lune::HttpResponse* response)
         if (road->failed) road->failed();
         return;
     }
+    GameInfo::getInstance()->setServerUrl(url);
     HttpParsing::setServerUrl(url);
     if (road->then) road->then();
 }

@@ -4,6 +4,7 @@
 #include "Classes/script/LuaContentBindings.h"
 #include "Classes/script/LuaEffectBindings.h"
 #include "Classes/script/LuaFightBindings.h"
+#include "Classes/script/LuaGuideBindings.h"
 #include "Classes/script/LuaModelBindings.h"
 #include "Classes/script/LuaSkillBindings.h"
 
@@ -206,4 +207,5 @@ void LuaClassBindings::registerAll(lua_State* L) {
     LuaSkillBindings::registerAll(L);
     LuaBeadAttackBindings::registerAll(L);
     LuaContentBindings::registerAll(L);
+    LuaGuideBindings::registerAll(L);
 }

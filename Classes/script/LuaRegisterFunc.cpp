@@ -21,8 +21,10 @@
 #include "Classes/script/LuaRegisterFunc_Skill.h"
 #include "Classes/script/LuaRegisterFunc_Battle.h"
 #include "Classes/script/LuaRegisterFunc_Net.h"
+#include "Classes/script/LuaGuideBindings.h"
 #include "Classes/script/LuaRegisterFunc_Loader.h"
 #include "Classes/script/LuaRegisterFunc_Models.h"
+#include "Classes/script/LuaRegisterFunc_Platform.h"
 #include "Classes/script/LuaUtil.h"
 #include "Classes/models/TransformType.h"
 #include "engine/core/AutoreleasePool.h"
@@ -399,10 +401,12 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
         {"setBeadOffY", &setBeadOffY},
     };
     for (const luaL_Reg& f : kFunctions) lune::script::registerFunction(L, f.name, f.func);
+    LuaRegisterFunc_Platform::registerFuncHandle(L);
     LuaRegisterFunc_Loader::registerFuncHandle(L);
     LuaRegisterFunc_Fight::registerFuncHandle(L);
     LuaRegisterFunc_Models::registerFuncHandle(L);
     LuaRegisterFunc_Skill::registerFuncHandle(L);
     LuaRegisterFunc_Battle::registerFuncHandle(L);
     LuaRegisterFunc_Net::registerFuncHandle(L);
+    LuaGuideBindings::registerFuncHandle(L);
 }

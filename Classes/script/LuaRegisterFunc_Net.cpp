@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Classes/net/GameInfo.h"
 #include "Classes/net/HttpParsing.h"
 #include "Classes/net/Server.h"
 #include "Classes/script/LuaArgs.h"
@@ -61,6 +62,7 @@ int LuaRegisterFunc_Net::HttpParsing_loadResForLua(lua_State* L) {
 int LuaRegisterFunc_Net::SetGame_url(lua_State* L) {
     std::string url;
     if (!lastText(L, "SetGame_url", url)) return 0;
+    GameInfo::getInstance()->setServerUrl(url);
     HttpParsing::setServerUrl(url);
     return 0;
 }

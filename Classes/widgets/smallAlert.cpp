@@ -32,15 +32,16 @@ smallAlert* smallAlert::CreatMe(const std::string& text) {
     if (!back) back = lune::Node::create();  // the engine has logged the missing picture
     back->setContentSize(backSize);
     back->setAnchorPoint(Point(0.5f, 0));
-    back->setPosition(win.width / 2, win.height - 255);
+    // It rises under the top band and a timed level's clock (which ends 110 from the top).
+    back->setPosition(win.width / 2, win.height - 355);
     back->setOpacity(80);
     back->addChild(label);
     a->addChild(back);
     a->m_back = back;
     a->m_label = label;
 
-    back->runAction(act::sequence({act::moveTo(0.5f, Point(win.width / 2, win.height - 205)), act::wait(1.2f),
-                                   act::moveTo(0.5f, Point(win.width / 2, win.height - 155))}));
+    back->runAction(act::sequence({act::moveTo(0.5f, Point(win.width / 2, win.height - 305)), act::wait(1.2f),
+                                   act::moveTo(0.5f, Point(win.width / 2, win.height - 255))}));
     for (lune::Node* n : {back, static_cast<lune::Node*>(label)})
         n->runAction(act::sequence({act::fadeTo(0.4f, 255), act::wait(1.2f), act::fadeTo(0.4f, 113)}));
     // Timed on the alert itself: it ends with the background's slide and takes everything with it.

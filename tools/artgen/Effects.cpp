@@ -296,19 +296,19 @@ const std::vector<EffectSpec>& effects() {
                  ring(cr, 40, 40, 14, 3, rgb(0xFFFFFF), 0.8);
              });
          }},
-        {"swf_eff_xinshouzhiyin_jiantou",
+        {"swf_eff_xinshouzhiyin_jiantou",  // points right (rotation 0), bobbing toward its target
          [](Output&) {
-             return drawnFrames(40, 60, 10, [](cairo_t* cr, double t) {
-                 const double y = 6 + 10 * std::fabs(std::sin(t * M_PI));
-                 cairo_move_to(cr, 12, y);
-                 cairo_line_to(cr, 28, y);
-                 cairo_line_to(cr, 28, y + 22);
-                 cairo_line_to(cr, 36, y + 22);
-                 cairo_line_to(cr, 20, y + 42);
-                 cairo_line_to(cr, 4, y + 22);
-                 cairo_line_to(cr, 12, y + 22);
+             return drawnFrames(60, 40, 10, [](cairo_t* cr, double t) {
+                 const double x = 6 + 10 * std::fabs(std::sin(t * M_PI));
+                 cairo_move_to(cr, x, 12);
+                 cairo_line_to(cr, x, 28);
+                 cairo_line_to(cr, x + 22, 28);
+                 cairo_line_to(cr, x + 22, 36);
+                 cairo_line_to(cr, x + 42, 20);
+                 cairo_line_to(cr, x + 22, 4);
+                 cairo_line_to(cr, x + 22, 12);
                  cairo_close_path(cr);
-                 fillVertical(cr, y, y + 42, rgb(0xFFF59D), rgb(0xFF9800));
+                 fillVertical(cr, 4, 36, rgb(0xFFF59D), rgb(0xFF9800));
                  strokeWith(cr, 2, rgb(0x5A3000));
              });
          }},

@@ -183,7 +183,7 @@ Loaded loadRole(Output& out, const RoleSpec& r, const std::map<uint32_t, uint32_
     return l;
 }
 
-// A thin rim of the bead colour around a hero, so the colour reads at a glance on any ground.
+// A thin rim of one colour around a figure.
 Picture withRim(const Picture& p, Rgb c, double width) {
     Picture out(p.width(), p.height());
     cairo_t* cr = out.draw();
@@ -198,10 +198,12 @@ Picture withRim(const Picture& p, Rgb c, double width) {
     return out;
 }
 
-// A rim of 3.5 pixels on a figure of some 120 (twice that on the armature's doubled frames).
+// A hero's colour is its bead's, which changes from bead to bead: the battle draws the rim in the
+// bead's colour behind the figure. The art keeps a thin dark edge of 1.5 pixels (twice that on the
+// armature's doubled frames) that parts the figure from that rim.
 Picture roleFrame(const RoleSpec& r, const Loaded& l, const Pose& p, const FigurePlacement& at, double factor) {
     Picture frame = compose(p, l.canvasW, l.canvasH, at);
-    return r.hero ? withRim(frame, beadColour(colourWord(r.colour)), 3.5 * factor) : frame;
+    return r.hero ? withRim(frame, rgb(0x101014), 1.5 * factor) : frame;
 }
 
 // Measured on the first standing frame, the one the battle shows a role at rest with, as it comes

@@ -38,14 +38,72 @@ Picture word(Output& out, const std::string& text, double size, uint32_t top, ui
     return textPicture(out, text, {"DejaVuSans-Bold.ttf", size, top, bottom, outline, size / 10, size / 16});
 }
 
+// Each bead colour has a shape of its own, so colours read without telling hues apart: red a
+// triangle, blue a circle, green a diamond, gold a star, healing a heart.
+void colourSymbolPath(cairo_t* cr, const std::string& c, double cx, double cy, double r) {
+    cairo_new_path(cr);
+    if (c == "hong") {
+        cairo_move_to(cr, cx, cy - r);
+        cairo_line_to(cr, cx + r * 0.95, cy + r * 0.7);
+        cairo_line_to(cr, cx - r * 0.95, cy + r * 0.7);
+        cairo_close_path(cr);
+    } else if (c == "lan") {
+        cairo_arc(cr, cx, cy, r * 0.8, 0, 2 * M_PI);
+    } else if (c == "lv") {
+        cairo_move_to(cr, cx, cy - r);
+        cairo_line_to(cr, cx + r * 0.8, cy);
+        cairo_line_to(cr, cx, cy + r);
+        cairo_line_to(cr, cx - r * 0.8, cy);
+        cairo_close_path(cr);
+    } else if (c == "huang") {
+        for (int k = 0; k < 10; ++k) {
+            const double a = -M_PI / 2 + k * M_PI / 5, rr = k % 2 ? r * 0.45 : r;
+            if (k == 0) cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+            else cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        }
+        cairo_close_path(cr);
+    } else {
+        heartPath(cr, cx, cy + r * 0.1, r * 0.95);
+    }
+}
+
+void colourSymbol(cairo_t* cr, const std::string& c, double cx, double cy, double r) {
+    colourSymbolPath(cr, c, cx, cy, r);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
+    cairo_fill_preserve(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    strokeWith(cr, std::max(1.5, r * 0.18), rgb(0x000000), 0.7);
+}
+
 Picture beadIcon(const std::string& c) {
     return drawn(40, 40, [&](cairo_t* cr) {
         orb(cr, 20, 20, 17, beadColour(c));
+        colourSymbol(cr, c, 20, 20, 9);
+    });
+}
+
+// The bead itself, behind the figure: a tile of nearly the whole cell (123 x 146) in the bead's
+// colour with its shape in the top right corner; the healing bead also carries a large cross.
+Picture beadTile(const std::string& c) {
+    constexpr int w = 116, h = 138;
+    return drawn(w, h, [&](cairo_t* cr) {
+        const Rgb col = beadColour(c);
+        roundedRect(cr, 2, 2, w - 4, h - 4, 18);
+        // Deeper than the colour itself, so the figure's bright rim stands out on it.
+        fillVertical(cr, 2, h - 2, mix(col, rgb(0x000000), 0.15), mix(col, rgb(0x000000), 0.5), 0.8);
+        roundedRect(cr, 2, 2, w - 4, h - 4, 18);
+        strokeWith(cr, 3, mix(col, rgb(0xFFFFFF), 0.45), 0.95);
         if (c == "xue") {
-            heartPath(cr, 20, 21, 8);
-            cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, w / 2.0 - 14, 22, 28, 94);
+            cairo_rectangle(cr, w / 2.0 - 47, 55, 94, 28);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.4);
             cairo_fill(cr);
         }
+        cairo_arc(cr, w - 21, 21, 15, 0, 2 * M_PI);
+        source(cr, mix(col, rgb(0x000000), 0.45), 0.9);
+        cairo_fill(cr);
+        colourSymbol(cr, c, w - 21, 21, 11);
     });
 }
 
@@ -407,6 +465,7 @@ void makeUiArt(Output& out) {
     for (const std::string& c : kColourWords) {
         both("pre_" + c + ".png", beadIcon(c));
         both("di_" + c + ".png", shadowOf(c));
+        both("bead_" + c + ".png", beadTile(c));
     }
     const std::vector<std::pair<std::string, std::string>> jobs = {
         {"cut.png", "sword-human"}, {"stab.png", "spear"}, {"strike.png", "hammer"}, {"bow.png", "bow"},
@@ -417,8 +476,9 @@ void makeUiArt(Output& out) {
     both("fight_blood_1_1.png", bar(400, 22, rgb(0x9CFF7A), rgb(0x2E9E2E)));
     both("fight_blood_1_2.png", barBack(410, 32));
     both("fight_blood_2_1.png", bar(400, 22, rgb(0xFFB0D8), rgb(0xE0407F)));
-    both("fight_power_1.png", bar(200, 14, rgb(0xFFF59D), rgb(0xFF9800)));
-    both("fight_power_2.png", barBack(208, 22));
+    // The skill charge fills a role head's slot of the HUD's band (64 wide).
+    both("fight_power_1.png", bar(60, 10, rgb(0xFFF59D), rgb(0xFF9800)));
+    both("fight_power_2.png", barBack(66, 14));
     both("battle_turn_back_1.png", drawn(44, 44, [](cairo_t* cr) {
              cairo_arc(cr, 22, 22, 19, 0, 2 * M_PI);
              fillVertical(cr, 3, 41, rgb(0x4A3A22), rgb(0x1A120A));
@@ -442,7 +502,31 @@ void makeUiArt(Output& out) {
     both("enemydialog.png", bubble());
     both("guid_hand.png", hand());
     both("UI_frame_back.png", panel(60, 60, rgb(0x2B2B36), rgb(0x111118), 0.88, rgb(0xC9A45A)));
-    both("alphaBlack.png", clear(10, 10));
+    // The frame is the timed level's dark preview frame (the size of "battle_nextbar_back.png");
+    // the loose file stays a clear 10 x 10 (a bead's invisible base, the miss grade's badge).
+    common.add("alphaBlack.png", drawn(220, 40, [](cairo_t* cr) {
+                   roundedRect(cr, 1, 1, 218, 38, 12);
+                   source(cr, rgb(0x000000), 0.55);
+                   cairo_fill_preserve(cr);
+                   strokeWith(cr, 2, rgb(0x8A7A5A), 0.9);
+               }),
+               false);
+    out.writePicture("ui/common/alphaBlack.png", clear(10, 10));
+    // The lock on a feature's button that is shut for this battle (automatic play in a timed level).
+    out.writePicture("ui/common/icon_lock.png", drawn(34, 34, [](cairo_t* cr) {
+                         cairo_new_path(cr);
+                         cairo_arc(cr, 17, 14, 7.5, M_PI, 2 * M_PI);
+                         strokeWith(cr, 4, rgb(0xD8D8D8));
+                         roundedRect(cr, 6, 13, 22, 17, 4);
+                         fillVertical(cr, 13, 30, rgb(0xF2C94C), rgb(0xB07A1A));
+                         roundedRect(cr, 6, 13, 22, 17, 4);
+                         strokeWith(cr, 1.5, rgb(0x3A2A0A));
+                         cairo_arc(cr, 17, 20, 2.5, 0, 2 * M_PI);
+                         source(cr, rgb(0x3A2A0A));
+                         cairo_fill(cr);
+                         cairo_rectangle(cr, 16, 20, 2, 6);
+                         cairo_fill(cr);
+                     }));
     both("icon_goldMoney.png", coin());
     both("icon_baoxiang_1.png", fitted(out.source("data/core/images/items/chest-plain-closed.png"), 80, 80));
     both("linkPoint.png", linkPointPicture());

@@ -79,6 +79,7 @@ function fight.startLocal(levelId)
     if not answer then return false end
     fight.current = tostring(levelId)
     fight.started = true
+    fight.fromServer = false
     FightManage_enterFightByStr(answer)
     return true
 end
@@ -104,6 +105,7 @@ events.on("server:fight:enter", function(_, data)
     fight.pendingEnter = nil
     fight.current = wanted
     fight.started = true
+    fight.fromServer = true
     FightManage_enterFightByStr({ data = data })
 end)
 
@@ -216,12 +218,13 @@ base.export("fightOverFun", function(n)
         if result.stars < 1 then
             result.stars = result.score >= base.int(def.threeStar) and 3 or (result.score >= base.int(def.twoStar) and 2 or 1)
         end
-        -- With a server the server keeps the record (its answer brings it back); else the device.
-        if not online.enabled() then
+        -- A level the server opened is the server's to record (its answer brings the record
+        -- back); a battle of the tables (offline, the tutorial) is recorded on the device.
+        if not fight.fromServer then
             profile.recordWin(fight.current, result.stars, base.int(def.money) + result.money, def.exp)
         end
     end
-    if online.enabled() and fight.current then
+    if fight.fromServer and online.enabled() and fight.current then
         send(string.format("mod=Fight&ctl=Index&act=over&level_id=%s&ifwin=%d&star=%d&score=%d", fight.current,
             result.won and 1 or 0, result.won and base.int(result.stars) or 0, math.max(0, base.int(result.score))), false)
     end

@@ -10,6 +10,7 @@ local profile = require("luaScript/data/profile")
 local fight = require("luaScript/data/fight")
 local tables = require("luaScript/data/tables")
 local online = require("luaScript/data/online")
+local guide = require("luaScript/data/guide")
 
 local jobIcons = { "cut.png", "stab.png", "strike.png", "bow.png", "magic.png" }
 local colorIcons = { "pre_hong.png", "pre_lan.png", "pre_lv.png", "pre_huang.png", "pre_xue.png" }
@@ -30,7 +31,9 @@ ui.register("UI_Tamberlune", {
         -- With a game server the menu opens once the login is answered.
         local function enter()
             ui.close("UI_Tamberlune")
-            ui.show("UI_Main")
+            -- A first launch plays the tutorial battle (a battle of the tables, not a server
+            -- level); the main menu follows it.
+            if not (guide.level() and guide.begin() and fight.startLocal(guide.level())) then ui.show("UI_Main") end
         end
         ui.button(s.root, "Panel_touch", function()
             if not online.enabled() or online.loggedIn then return enter() end
@@ -205,6 +208,16 @@ ui.register("UI_Squad", {
             end)
         end
         list:jumpToTop()
+        -- A tap on a squad slot takes its hero out of the squad (the last one stays).
+        for i = 1, SQUAD_SIZE do
+            ui.onTap(ui.find(s.root, "Head_" .. i), function()
+                if not profile.squad[i] then return end
+                if #profile.squad > 1 then table.remove(profile.squad, i) else dialogs.toast("squad_last"); return end
+                profile.save()
+                profile.applySquad()
+                showSquad(s)
+            end)
+        end
         showSquad(s)
         ui.button(s.root, "Button_back", function() ui.close("UI_Squad"); ui.show("UI_Main") end)
     end,
@@ -256,6 +269,8 @@ events.on("back_main", function()
     fight.leaving = nil
     if after == "retry" and fight.current then
         fight.start(fight.current)
+    elseif fight.current and fight.current == guide.level() then
+        ui.show("UI_Main")
     else
         ui.show("UI_LevelMap")
     end

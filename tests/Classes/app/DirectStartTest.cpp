@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "Classes/loader/LoaderManager.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/Widgets.h"
 #include "tests/Classes/effects/EffectsFixture.h"
@@ -384,6 +386,71 @@ TEST_F(DirectStartTest, RestartReadsTheContentAfresh) {
     EXPECT_TRUE(lua_isnil(second->state(), -1));  // a new script state
     lua_pop(second->state(), 1);
     EXPECT_EQ(childrenOf("ui_layer"), 1u);
+}
+
+}  // namespace
+}  // namespace lune::test
+
+namespace lune::test {
+namespace {
+
+Rect boxOf(Node* n) {
+    const Size s = n->contentSize();
+    const Point a = n->convertToWorldSpace(Point(0, 0)), b = n->convertToWorldSpace(Point(s.width, s.height));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+// The squad screen: every hero row's "in squad" mark keeps off its stats, and a tap on a squad
+// slot takes that hero out of the squad (not the last one).
+TEST_F(DirectStartTest, TheSquadScreensMarksKeepOffTheStatsAndItsSlotsTakeAHeroOut) {
+    startGame();
+    lua_State* L = host->state();
+    ASSERT_EQ(luaL_dostring(L, "local ui = require('luaScript/core/ui'); ui.closeAll(); ui.show('UI_Squad')"), 0)
+        << lua_tostring(L, -1);
+    stepFrames(2);
+    Node* layer = LayerManage::getInstance(true)->getLayerByName("ui_layer");
+    ASSERT_NE(layer, nullptr);
+    auto* list = dynamic_cast<UIListView*>(findWidget(layer, "List_heroes"));
+    ASSERT_NE(list, nullptr);
+    int marked = 0;
+    for (UIWidget* item : list->items()) {
+        auto* mark = dynamic_cast<UILabel*>(item->findWidgetByName("Label_mark"));
+        auto* stats = dynamic_cast<UILabel*>(item->findWidgetByName("Label_stats"));
+        auto* name = dynamic_cast<UILabel*>(item->findWidgetByName("Label_name"));
+        ASSERT_TRUE(mark && stats && name);
+        if (mark->text().empty()) continue;
+        ++marked;
+        const Rect m = boxOf(mark), s = boxOf(stats), n = boxOf(name);
+        const Rect i = m.intersection(s), j = m.intersection(n);
+        EXPECT_FALSE(i.size.width > 0 && i.size.height > 0) << "\"" << mark->text() << "\" over \"" << stats->text() << "\"";
+        EXPECT_FALSE(j.size.width > 0 && j.size.height > 0) << "\"" << mark->text() << "\" over \"" << name->text() << "\"";
+    }
+    EXPECT_GT(marked, 0);
+
+    auto squadSize = [&] {
+        luaL_dostring(L, "return #require('luaScript/data/profile').squad");
+        const int n = static_cast<int>(lua_tointeger(L, -1));
+        lua_pop(L, 1);
+        return n;
+    };
+    const int before = squadSize();
+    ASSERT_GT(before, 1);
+    auto* slot = dynamic_cast<UILabel*>(findWidget(layer, "Label_slot_" + std::to_string(before)));
+    ASSERT_NE(slot, nullptr);
+    const std::string lastName = slot->text();
+    UIWidget* head = findWidget(layer, "Head_1");
+    ASSERT_NE(head, nullptr);
+    const Point at = head->convertToWorldSpace(Point(head->contentSize().width / 2, head->contentSize().height / 2));
+    TouchDispatcher::instance().touchBegan(at);
+    TouchDispatcher::instance().touchEnded(at);
+    stepFrames(1);
+    EXPECT_EQ(squadSize(), before - 1);
+    // The others move up one slot; the last slot is free.
+    auto* moved = dynamic_cast<UILabel*>(findWidget(layer, "Label_slot_" + std::to_string(before - 1)));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->text(), lastName);
+    EXPECT_NE(slot->text(), lastName);
+    EXPECT_FALSE(log.contains("[LUA ERROR]"));
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ void BattleScreenFixture::SetUp() {
     writePicture("ui/common/fight_blood_1_1.png", 466, 18, Rgba(200, 40, 40, 255));
     writePicture("ui/common/fight_blood_1_2.png", 470, 22, dark);
     writePicture("ui/common/fight_blood_2_1.png", 290, 30, Rgba(80, 200, 220, 255));
-    writePicture("ui/common/fight_power_1.png", 80, 14, gold);
-    writePicture("ui/common/fight_power_2.png", 80, 14, dark);
+    writePicture("ui/common/fight_power_1.png", 60, 10, gold);
+    writePicture("ui/common/fight_power_2.png", 66, 14, dark);
     writePicture("ui/common/btn_2.png", 90, 50, Rgba(90, 70, 140, 255));
     writePicture("ui/common/btn_2_down.png", 90, 50, Rgba(60, 45, 100, 255));
     writePicture("ui/common/icon_baoxiang_1.png", 30, 30, Rgba(160, 100, 40, 255));

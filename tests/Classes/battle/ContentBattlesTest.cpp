@@ -66,7 +66,7 @@ TEST_F(ContentBattlePictureTest, TheFirstLevelOnScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, ContentBattlesTest,
-                         ::testing::Combine(::testing::Values("101010101", "101010102", "101010103", "101010104",
+                         ::testing::Combine(::testing::Values("101010000", "101010101", "101010102", "101010103", "101010104",
                                                               "101010105", "101010106", "101010107"),
                                             ::testing::Values(1L, 2L)));
 

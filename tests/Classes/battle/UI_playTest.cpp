@@ -269,6 +269,25 @@ TEST_F(UI_playTest, APlayerVersusPlayerBattleShowsBothSidesBands) {
         EXPECT_EQ(UI_play::textOf(band->findWidgetByName("BitmapLabel_fight")),
                   std::to_string(side->getPlayerModel()->getFighting()));
         ASSERT_NE(hud()->healthAnimator(camp), nullptr);
+        // Each side's heads stand whole in their slots, on the screen, none over another.
+        std::vector<Rect> heads;
+        for (Node* n : band->children()) {
+            auto* h = dynamic_cast<RoleHead_fight*>(n);
+            if (!h) continue;
+            const Point a = h->convertToWorldSpace(Point()), b = h->convertToWorldSpace(Point(h->contentSize().width, h->contentSize().height));
+            const Rect r(a.x, a.y, b.x - a.x, b.y - a.y);
+            const Point bandFoot = band->convertToWorldSpace(Point());
+            EXPECT_GE(r.minX(), 0);
+            EXPECT_LE(r.maxX(), 640);
+            EXPECT_GE(r.minY(), bandFoot.y);
+            EXPECT_LE(r.maxY(), bandFoot.y + band->contentSize().height);
+            for (const Rect& o : heads) {
+                const Rect i = o.intersection(r);
+                EXPECT_FALSE(i.size.width > 0 && i.size.height > 0);
+            }
+            heads.push_back(r);
+        }
+        EXPECT_FALSE(heads.empty());
     }
     // The first-to-act sign stands on the stronger side (the player's on a tie).
     const bool meFirst = layer->getActSide() == 1;

@@ -676,10 +676,14 @@ TEST_F(BeadTest, FocusStreakAndSkillGlow) {
     ASSERT_NE(hero->getStreak(), nullptr);
     hero->cancelStreak();
 
+    // The disc holds the bead's tile; the glow adds its three copies and takes only them away.
+    ASSERT_NE(hero->getShadow()->getChildByTag(Bead::kBeadTileTag), nullptr);
+    const std::size_t tile = hero->getShadow()->childCount();
     hero->preSkillEff(1);
-    EXPECT_EQ(hero->getShadow()->childCount(), 3u);
+    EXPECT_EQ(hero->getShadow()->childCount(), tile + 3u);
     hero->removePreSkillEff(1);
-    EXPECT_EQ(hero->getShadow()->childCount(), 0u);
+    EXPECT_EQ(hero->getShadow()->childCount(), tile);
+    EXPECT_NE(hero->getShadow()->getChildByTag(Bead::kBeadTileTag), nullptr);
     Bead* m = Bead::creatMe(monsterModel(50, 100), true);
     board->addBead(m, true);
     m->preSkillEff(1);

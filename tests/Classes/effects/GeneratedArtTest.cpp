@@ -205,38 +205,34 @@ TEST_F(GeneratedArtTest, TheNumberFontsDrawEveryDigit) {
     EXPECT_FALSE(log.contains("cannot"));
 }
 
-// Counts pixels within a distance of a colour (straight RGB).
-int near(const Image& img, Rgba c, int within) {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const Rgba p = img.colorAt(x, y);
-            if (p.a < 200) continue;
-            if (std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b) <= within) ++n;
-        }
-    return n;
-}
-
-TEST_F(GeneratedArtTest, EveryHeroShowsItsBeadColourMoreThanAnyOther) {
-    const std::vector<std::pair<std::string, Rgba>> colours = {
-        {"hong", Rgba(229, 57, 53, 255)}, {"lan", Rgba(30, 136, 229, 255)}, {"lv", Rgba(67, 160, 71, 255)},
-        {"huang", Rgba(253, 216, 53, 255)}, {"xue", Rgba(255, 92, 168, 255)}};
+// A hero stands on beads of every colour, so its art carries no bead colour's rim (the battle
+// draws the rim in the bead's colour): the figure's outermost pixels are a dark edge.
+TEST_F(GeneratedArtTest, EveryHerosEdgeIsDarkSoTheBeadsColourDrawsTheRim) {
     for (const RoleCase& c : kFrameRoles) {
         if (c.colour.empty()) continue;
         SpriteBase* s = role(c.role, "1");
         s->gotoAndStop("standby", 1, true);
         s->setPosition(Point(80, 16));  // standing on its feet, the whole figure above them
-        const Image img = drawNode(s, 160, 160, Rgba(0, 0, 0, 255));
+        // Drawn on black and on white: where both agree the figure covers the pixel.
+        const Image onBlack = drawNode(s, 160, 160, Rgba(0, 0, 0, 255));
+        const Image onWhite = drawNode(s, 160, 160, Rgba(255, 255, 255, 255));
         s->removeFromParent();
-        std::string best;
-        int bestCount = -1, own = 0;
-        for (const auto& [word, rgba] : colours) {
-            const int n = near(img, rgba, 60);
-            if (word == c.colour) own = n;
-            if (n > bestCount) best = word, bestCount = n;
-        }
-        EXPECT_EQ(best, c.colour) << c.role;
-        EXPECT_GE(own, 100) << c.role;
+        auto see = [&](int x, int y) { return std::abs(int(onWhite.colorAt(x, y).g) - int(onBlack.colorAt(x, y).g)); };
+        int edge = 0, dark = 0;
+        // The outermost covered pixels: within two pixels of a mostly clear one (edges are smoothed).
+        for (int y = 2; y + 2 < 160; ++y)
+            for (int x = 2; x + 2 < 160; ++x) {
+                if (see(x, y) > 60) continue;
+                bool outer = false;
+                for (int d = 1; d <= 2 && !outer; ++d)
+                    outer = see(x - d, y) > 150 || see(x + d, y) > 150 || see(x, y - d) > 150 || see(x, y + d) > 150;
+                if (!outer) continue;
+                ++edge;
+                const Rgba p = onBlack.colorAt(x, y);
+                if (p.r + p.g + p.b < 3 * 70) ++dark;
+            }
+        EXPECT_GT(edge, 100) << c.role;
+        EXPECT_GT(dark, edge * 8 / 10) << c.role << ": " << dark << " of " << edge << " edge pixels dark";
     }
 }
 

@@ -30,6 +30,7 @@
 #include "Classes/loader/MyXmlParser.h"
 #include "Classes/models/BagModel.h"
 #include "Classes/models/PlayerControl.h"
+#include "Classes/net/GameInfo.h"
 #include "Classes/net/HttpParsing.h"
 #include "Classes/net/Server.h"
 #include "Classes/net/ServerStart.h"
@@ -495,6 +496,7 @@ TEST_F(HttpParsingTest, TheNetworksNativeFunctions) {
     ASSERT_TRUE(runLua("SetGame_url('" + ep.indexUrl() + "'); return HttpParsing_getServerUrl() == '" +
                        ep.indexUrl() + "'"));
     EXPECT_EQ(HttpParsing::getServerUrl(), ep.indexUrl());
+    EXPECT_EQ(GameInfo::getInstance()->getServerUrl(), ep.indexUrl());
     ep.answer(200, messages("[]"));
     ep.delayMs = 100;
     ASSERT_TRUE(runLua("send('mod=Friend&ctl=Index&act=my_friends', true)"));

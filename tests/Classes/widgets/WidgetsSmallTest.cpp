@@ -222,7 +222,8 @@ TEST_F(WidgetsSmallTest, SmallAlertSlidesFadesAndLeaves) {
     EXPECT_NEAR(back->contentSize().height, 50, 1.0);
     EXPECT_EQ(back->contentSize(), Size(420, std::max(50.0f, lineH + 22)));
     EXPECT_EQ(back->anchorPoint(), Point(0.5f, 0));
-    EXPECT_EQ(back->position(), Point(320, 960 - 255));
+    // It rises under the top band and a timed level's clock.
+    EXPECT_EQ(back->position(), Point(320, 960 - 355));
     EXPECT_EQ(back->opacity(), 80);
     TextLabel* label = alert->label();
     EXPECT_EQ(label->parent(), back);
@@ -236,14 +237,14 @@ TEST_F(WidgetsSmallTest, SmallAlertSlidesFadesAndLeaves) {
         uint8_t opacity;
     };
     const std::vector<Mark> marks = {
-        {6, 960 - 255 + 50 * 6 / 15.0f, 0},  // opacity mid-fade, checked in the next test
-        {12, 960 - 255 + 50 * 12 / 15.0f, 255},
-        {15, 960 - 205, 255},
-        {30, 960 - 205, 255},
-        {48, 960 - 205, 255},
-        {51, 960 - 205, 0},
-        {60, 960 - 205 + 50 * 9 / 15.0f, 113},
-        {63, 960 - 205 + 50 * 12 / 15.0f, 113},
+        {6, 960 - 355 + 50 * 6 / 15.0f, 0},  // opacity mid-fade, checked in the next test
+        {12, 960 - 355 + 50 * 12 / 15.0f, 255},
+        {15, 960 - 305, 255},
+        {30, 960 - 305, 255},
+        {48, 960 - 305, 255},
+        {51, 960 - 305, 0},
+        {60, 960 - 305 + 50 * 9 / 15.0f, 113},
+        {63, 960 - 305 + 50 * 12 / 15.0f, 113},
     };
     int at = 0;
     for (const Mark& m : marks) {
