@@ -160,14 +160,17 @@ BENCHMARK(BM_DrawFullScreenSprite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 
 // The figure itself: the same sprite drawn under both programs in turn within each iteration, so
 // whatever else the machine does weighs on both alike; "ratio" is matrix time over standard time.
-// Arg 0: 256-bit vectors where the processor has them; 1: 128-bit vectors only.
+// Arg 0: 256-bit vectors where the processor has them; 1: 128-bit vectors only; 2: 256-bit vectors,
+// the shaded span blended from a scratch row instead of written straight into the target (the way
+// before opaque spans were shaded in place).
 void BM_ColourMatrixCostRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    const bool wideBefore = EffUtil::setWideSpansEnabled(state.range(0) == 0);
+    const bool wideBefore = EffUtil::setWideSpansEnabled(state.range(0) != 1);
     Sprite* plain = fullScreenSprite();
     Sprite* matrix = fullScreenSprite();
     EffUtil::setColorMatrixFilterView(matrix, "m", kFullScreenMatrix, true);
     Renderer r(640, 960);
+    r.setDirectShadingEnabled(state.range(0) != 2);
     double plainSeconds = 0, matrixSeconds = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -185,13 +188,13 @@ void BM_ColourMatrixCostRatio(benchmark::State& state) {
     state.counters["matrix_ms"] = benchmark::Counter(matrixSeconds * 1e3 / n);
     state.counters["ratio"] = benchmark::Counter(plainSeconds > 0 ? matrixSeconds / plainSeconds : 0);
     state.counters["goal_ratio"] = bench::fixed(2);
-    state.SetLabel(state.range(0) == 0 ? "widest vectors" : "128-bit vectors");
+    state.SetLabel(state.range(0) == 0 ? "widest vectors" : state.range(0) == 1 ? "128-bit vectors" : "widest vectors, blended from scratch");
     EffUtil::setWideSpansEnabled(wideBefore);
     plain->release();
     matrix->release();
     AutoreleasePool::current().drain();
 }
-BENCHMARK(BM_ColourMatrixCostRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourMatrixCostRatio)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "Classes/guide/GuideManage.h"
 #include "Classes/guide/UI_Guide.h"
 #include "Classes/guide/UI_talkInfo.h"
+#include "engine/input/KeyDispatcher.h"
 #include "engine/loop/Actions.h"
 #include "engine/resources/KeyValueStore.h"
 #include "engine/scene/Menu.h"
@@ -50,6 +51,19 @@ Manage* Manage::scene() {
     GameInfo::getInstance();
     LayerManage::getInstance(true)->initLayer(scene);
     if (Debug_Test) scene->buildLogOverlay();
+    // The back key (Escape on the desktop) is the scripts' business: back one screen, or the
+    // battle's menu during a battle. Scripts without "onBackKey" ignore it.
+    lune::KeyDispatcher::instance().addBackListener(
+        [] {
+            LuaManage* lua = LuaManage::sharedHD(false);
+            if (!lua) return;
+            lua_State* L = lua->state();
+            lua_getglobal(L, "onBackKey");
+            const bool present = lua_isfunction(L, -1);
+            lua_pop(L, 1);
+            if (present) lua->cppCallLuaFun("onBackKey", "%");
+        },
+        scene);
     scene->InitManage();
     return scene;
 }

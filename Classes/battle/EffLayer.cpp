@@ -6,6 +6,7 @@
 #include "Classes/script/LuaManage.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Actions.h"
+#include "engine/loop/Loop.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Widgets.h"
@@ -37,6 +38,8 @@ void EffLayer::playSoundEff(lune::Node*, const std::string& path) {
 void EffLayer::creatBtnEff(lune::Object* sender) {
     auto* node = dynamic_cast<lune::Node*>(sender);
     if (!node) return;
+    // With the game's time standing (the battle's menu) a flash would never fade: none then.
+    if (lune::Loop::instance().timeScale() <= 0) return;
     auto* button = dynamic_cast<lune::UIButton*>(node);
     std::string picture;
     lune::Size size;
@@ -68,6 +71,7 @@ void EffLayer::creatBtnEff(lune::Object* sender) {
                               ? lune::Sprite::createWithSpriteFrameName(picture)
                               : lune::Sprite::create(GameVersion::getResNameByName(picture));
     if (!flash) return;
+    flash->setName(kFlashName);
     EffUtil::setColorMatrixFilterViewOne(flash, "witer", kFlashMatrix, true);
     flash->setPosition(at);
     if (!button) flash->setScale(node->scaleX(), node->scaleY());
@@ -77,4 +81,19 @@ void EffLayer::creatBtnEff(lune::Object* sender) {
     const float sy = flash->scaleY() * (size.height + 40) / size.height;
     flash->runAction(lune::act::sequence({lune::act::spawn({lune::act::fadeOut(kFlashTime), lune::act::scaleTo(kFlashTime, sx, sy)}),
                                           lune::act::removeSelf()}));
+}
+
+void EffLayer::endFlashes(lune::Node* root) {
+    if (!root) return;
+    std::vector<lune::Node*> flashes;
+    std::vector<lune::Node*> todo{root};
+    while (!todo.empty()) {
+        lune::Node* n = todo.back();
+        todo.pop_back();
+        for (lune::Node* c : n->children()) {
+            if (c->name() == kFlashName) flashes.push_back(c);
+            else todo.push_back(c);
+        }
+    }
+    for (lune::Node* f : flashes) f->removeFromParent();
 }

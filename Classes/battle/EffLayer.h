@@ -17,6 +17,9 @@ public:
     void dispatcheventDelay(float delay, int id);
     // The white flash behind a pressed button ("pressBtn": a UI button or a menu item's image).
     void creatBtnEff(lune::Object* sender);
+    // Takes away every press flash still under root (a pause stops the time they fade in).
+    static void endFlashes(lune::Node* root);
+    static constexpr const char* kFlashName = "pressFlash";
     // Target of delayed sound actions.
     void playSoundEff(lune::Node* node, const std::string& path);
 

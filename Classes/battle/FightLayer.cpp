@@ -7,6 +7,7 @@
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
+#include "Classes/battle/EffLayer.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/battle/FightRecord.h"
@@ -96,6 +97,7 @@ constexpr int kTagMapPicture = 1001;
 constexpr int kTagMapNext = 1002;
 constexpr int kTagBishaDim = 111;
 constexpr int kTagGuideHand = 10001;
+constexpr int kSceneShakeTag = 998;
 
 // Grey on or off for a bead and what it draws, outside the grey registry: the registry keeps its
 // nodes for ever, and a bead leaves the grid while its hint is on.
@@ -175,18 +177,7 @@ FightLayer::FightLayer() {
 }
 
 FightLayer::~FightLayer() {
-    lune::Loop::instance().setTimeScale(1);
-    if (s_instance == this) s_instance = nullptr;
-    if (BattleBoard::current() == this) BattleBoard::setCurrent(nullptr);
-    if (Fight_skill::getStage() == skillStage) Fight_skill::setStage(nullptr);
-    delete skillStage;
-    skillStage = nullptr;
-    BuffModel::cleanAllGlobalBuff();
-    BeadAttack::dropAllLinks();
-    if (listener) {
-        lune::TouchDispatcher::instance().removeListener(listener);
-        lune::releaseAndClear(listener);
-    }
+    letGo();
     lune::releaseAndClear(allBeadArr);
     lune::releaseAndClear(linkArr);
     lune::releaseAndClear(spBeadArr);
@@ -196,9 +187,50 @@ FightLayer::~FightLayer() {
     if (guideSquad) restoreSquad();
     if (playerData) lune::releaseAndClear(playerData);
     if (opponentData) lune::releaseAndClear(opponentData);
+    if (listener) lune::releaseAndClear(listener);
+}
+
+void FightLayer::letGo() {
+    if (letGone) return;
+    letGone = true;
+    lune::Loop::instance().setTimeScale(1);
+    paused = false;
+    if (s_instance == this) s_instance = nullptr;
+    if (BattleBoard::current() == this) BattleBoard::setCurrent(nullptr);
+    if (Fight_skill::getStage() == skillStage) Fight_skill::setStage(nullptr);
+    delete skillStage;
+    skillStage = nullptr;
+    BuffModel::cleanAllGlobalBuff();
+    BeadAttack::dropAllLinks();
+    if (listener) lune::TouchDispatcher::instance().removeListener(listener);
+    // The beads and their models stay until the layer goes, deaf to the next battle's events.
+    if (allBeadArr) {
+        for (int i = 0; i < allBeadArr->count(); ++i) {
+            Bead* b = beadAt(allBeadArr, i);
+            if (!b) continue;
+            b->stopAllActions();
+            EventData::removeAllEventListener(b);
+            if (BeadModel* m = b->getBeadModel()) EventData::removeAllEventListener(m);
+        }
+    }
     Fight_creatBead::deleteGame();
     EffBase::cancelFousEff(0.02f);
     EventData::removeAllEventListener(this);
+    // What the battle left on the shared effect layers (banner, effects, numbers, loot in flight)
+    // would run its callbacks into the next battle.
+    if (LayerManage* layers = LayerManage::getInstance(false)) {
+        for (lune::Node* shared : {static_cast<lune::Node*>(layers->effLayer), static_cast<lune::Node*>(layers->fightUIEffLayer)}) {
+            if (!shared) continue;
+            // One of them may be running the callback that ended the battle: each goes when the
+            // frame's pool drains, as this layer does.
+            const std::vector<lune::Node*> left(shared->children().begin(), shared->children().end());
+            for (lune::Node* n : left) {
+                n->retain();
+                n->autorelease();
+            }
+            shared->removeAllChildren();
+        }
+    }
     lune::SpriteFrameCache::instance().removeSpriteFramesFromFile("ui/common/package/battel_line0.plist");
     lune::SpriteFrameCache::instance().removeSpriteFramesFromFile("ui/common/package/battel_line1.plist");
     FightRecord::finish();
@@ -476,7 +508,24 @@ void FightLayer::initFightTimeing() {
                 levelData->getLevelType() == 3;
 }
 
+void FightLayer::setPaused(bool on) {
+    if (on == paused) return;
+    lune::Loop& loop = lune::Loop::instance();
+    paused = on;
+    if (on) {
+        speedBeforePause = loop.timeScale();
+        loop.setTimeScale(0);
+        // A press flash (the menu button's) would stand white over the HUD until the battle goes on.
+        lune::Node* top = this;
+        while (top->parent()) top = top->parent();
+        EffLayer::endFlashes(top);
+    } else {
+        loop.setTimeScale(speedBeforePause > 0 ? speedBeforePause : 1);
+    }
+}
+
 void FightLayer::update(float dt) {
+    if (paused) return;
     if (timerRunning && timedMode && !tipOpen && !inSkillTime) {
         const float scale = lune::Loop::instance().timeScale();
         const int ms = TransformType::FloatToInt(dt * 1000.0f / (scale > 0 ? scale : 1.0f));
@@ -572,6 +621,7 @@ bool FightLayer::checkCanAttack() const {
 }
 
 bool FightLayer::touchBegan(lune::Point p) {
+    if (paused) return false;
     FightManage* fm = FightManage::getInstance();
     if (!UI_Guide::isMaskShown() && fm->getOperateType() == FightManage::kOperateAuto) return false;
     if (timedMode && !timerRunning) return false;
@@ -839,8 +889,8 @@ void FightLayer::starAttack() {
             BeadAttack* a = BeadAttack::of(b);
             if (n >= minLinkNum) {
                 a->setNextAttacker(i < n ? beadAt(chain.get(), i) : nullptr);
-                a->attackRate = fm->getAttackLinkRate(i);
-                a->scoreRate = timeRate;
+                a->setAttackRate(fm->getAttackLinkRate(i));
+                a->setAttackSocreRateNum(timeRate);
                 if (BeadModel* m = b->getBeadModel()) m->setIntValueDic("linkIndex", i, true);
                 if (b->getBeadType() == Bead::kHero) {
                     BeadAttack::takeReadySpSkill(b);
@@ -855,6 +905,11 @@ void FightLayer::starAttack() {
         if (n < minLinkNum) setCanAttackAble();
     } else {
         setCanAttackAble();
+    }
+    // A chain started: no bead keeps the glow of a skill tip (the chain's own beads included).
+    for (LuaArray* beads : {linkArr, allBeadArr}) {
+        for (int i = 0; i < beads->count(); ++i)
+            if (auto* b = dynamic_cast<Bead*>(beads->getObjectAtIndex(i))) b->removePreSkillEff(0);
     }
     linkArr->removeAllObjects();
     linkBeadType = enc(0);
@@ -1319,6 +1374,7 @@ void FightLayer::fightOver(lune::Object*) {
     EventData::removeEventListener(this, "fight_over");
     EventData::dispatchevent("changeround");
     updataFightScore(nullptr);
+    paused = false;
     host()->cppCallLuaFun("fightOverFun", "%d", 0);
     lune::Loop::instance().setTimeScale(1);
 }
@@ -1334,10 +1390,13 @@ void FightLayer::updataFightScore(lune::Object*) {
 }
 
 void FightLayer::outFight(lune::Object*) {
-    // The layer may be inside one of its own callbacks: it goes when the frame's pool drains.
+    // The layer may be inside one of its own callbacks: it goes when the frame's pool drains. What
+    // it holds of the game's shared state it lets go now, before "back_main" may start the next
+    // battle (whose tables, records, buffs and sheets the old layer's destruction would undo).
     retain();
     autorelease();
     removeFromParent();
+    letGo();
     EventData::dispatchevent("back_main");
 }
 
@@ -1377,7 +1436,13 @@ void FightLayer::friendBossRefight() {
 void FightLayer::shakeSceen() {
     LayerManage* layers = LayerManage::getInstance();
     if (!layers || !layers->fristLayer) return;
-    layers->fristLayer->runAction(EffShake::create(0.7f, 3));
+    // One shake at a time, each from the container's rest place: a shake that started inside
+    // another would put the battle back where the other had moved it.
+    layers->fristLayer->stopActionByTag(kSceneShakeTag);
+    layers->fristLayer->setPosition(0, 0);
+    lune::Action* shake = EffShake::create(0.7f, 3);
+    shake->setTag(kSceneShakeTag);
+    layers->fristLayer->runAction(shake);
 }
 
 void FightLayer::showBishaBg() {

@@ -87,6 +87,11 @@ public:
     int getTimeAdd() const { return getValue("timeAdd"); }
     void setTipOpen(bool open) { tipOpen = open; }
     void setInSkillTime(bool on) { inSkillTime = on; }
+    bool isInSkillTime() const { return inSkillTime; }
+    // The battle's menu is open: the engine's time stands (actions, waits, the timed clock) and
+    // the grid takes no touch until it is resumed at the speed it had.
+    void setPaused(bool on);
+    bool isPaused() const { return paused; }
     int getKillNum() const;
     void addKill(const std::string& kemuID);
     int getKillByKemuID(const std::string& kemuID) const;
@@ -135,6 +140,10 @@ private:
     void onShowBehit(lune::Object* sender);
     void updataFightScore(lune::Object* sender);
     void outFight(lune::Object* sender);
+    // Gives back what the battle holds of the game's shared state (the current battle, tables,
+    // buffs, listeners, touches, sheets, the record, the effect layers); once, at leaving or at
+    // destruction, whichever comes first.
+    void letGo();
     void enterGuideAutoFight(lune::Object* sender);
     void fightGuideEvent(lune::Object* sender);
 
@@ -217,6 +226,9 @@ private:
     lune::Node* dragLine = nullptr;
     lune::TouchListener* listener = nullptr;
     bool overAnnounced = false;
+    bool letGone = false;
+    bool paused = false;
+    float speedBeforePause = 1;
     FightSkillStage* skillStage = nullptr;  // owned; handed to the skills for the battle
 
     static FightLayer* s_instance;

@@ -1,5 +1,7 @@
 #include "Classes/battle/FightManage.h"
 
+#include <limits>
+
 #include "Classes/battle/BeadColor.h"
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/script/EventData.h"
@@ -142,11 +144,14 @@ float FightManage::chance(float v, int job, int property) const {
 }
 
 namespace {
-// A / (A + B) of two property numbers, in single precision. Two ratings of 0 share nothing (0, not
-// 0 / 0, which would slip past both bounds).
+// A / (A + B) of two property numbers, in single precision. Two ratings that cancel out make an
+// infinite share, which the bounds then hold (the upper one for A > 0, the lower one for A < 0);
+// only two ratings of 0 share nothing (0, not 0 / 0, which would slip past both bounds).
 float share(int a, int b) {
     const float sum = static_cast<float>(a) + static_cast<float>(b);
-    return sum == 0.0f ? 0.0f : static_cast<float>(a) / sum;
+    if (sum != 0.0f) return static_cast<float>(a) / sum;
+    if (a == 0) return 0.0f;
+    return a > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
 }
 }  // namespace
 

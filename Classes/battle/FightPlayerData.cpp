@@ -344,7 +344,9 @@ void FightPlayerData::initFightData() {
         if (player->getHaveZhuzhan() && player->getZhuzhanRole() && player->getZhuzhanRole()->getFriendState() == 1) {
             lead(squadEntry(squad, 13));
         }
-        if (LuaArray* aurins = player->getAurinList()) {
+        // The battle's Aurins are the array under "allAurinList" (the scripts fill it), not the
+        // player's own list of every Aurin.
+        if (LuaArray* aurins = player->getArrayValueDic("allAurinList")) {
             lune::Ref<LuaArray> holdAurins(aurins);
             for (int i = 0; i < aurins->count(); ++i) {
                 auto* aurin = dynamic_cast<AurinModel*>(aurins->getObjectAtIndex(i));
@@ -546,6 +548,10 @@ bool FightPlayerData::dropBead() {
                 metPart = true;
                 continue;
             }
+            if (LuaArray* subs = bead->getSubBeads(); subs && subs->count() > 0) {
+                if (dropWholeBead(bead, r, c)) metPart = true;
+                continue;
+            }
             int to = c;
             while (to + 1 < cols_ && !cells_[r][to + 1] && !blockedCells[r][to + 1]) ++to;
             if (to == c) continue;
@@ -558,6 +564,51 @@ bool FightPlayerData::dropBead() {
         }
     }
     return metPart;
+}
+
+// A main bead with its cells moves toward the front as one: as far as every one of its cells has a
+// free, unblocked cell (or one of its own) in front of it. True when it moved.
+bool FightPlayerData::dropWholeBead(Bead* main, int r, int c) {
+    struct Part {
+        Bead* bead;
+        int row, col;
+    };
+    std::vector<Part> parts{{main, r, c}};
+    LuaArray* subs = main->getSubBeads();
+    for (int i = 0; i < subs->count(); ++i) {
+        auto* sub = dynamic_cast<Bead*>(subs->getObjectAtIndex(i));
+        if (!sub) continue;
+        const int sr = r + static_cast<int>(sub->getSubOffset().x), sc = c + static_cast<int>(sub->getSubOffset().y);
+        if (sr < 0 || sr >= rows_ || sc < 0 || sc >= cols_ || cells_[sr][sc] != sub) return false;
+        parts.push_back({sub, sr, sc});
+    }
+    auto own = [&parts](const Bead* b) {
+        for (const Part& p : parts)
+            if (p.bead == b) return true;
+        return false;
+    };
+    int step = 0;
+    for (;;) {
+        bool free = true;
+        for (const Part& p : parts) {
+            const int to = p.col + step + 1;
+            if (to >= cols_ || blockedCells[p.row][to] || (cells_[p.row][to] && !own(cells_[p.row][to]))) {
+                free = false;
+                break;
+            }
+        }
+        if (!free) break;
+        ++step;
+    }
+    if (step == 0) return false;
+    for (const Part& p : parts) p.bead->retain();
+    for (const Part& p : parts) removeBeadAt(p.row, p.col);
+    for (const Part& p : parts) setBeadAt(p.row, p.col + step, p.bead);
+    for (const Part& p : parts) p.bead->release();
+    // The main bead's move takes its cells along (setNodeInfo places its sub beads).
+    main->markMove(r, c + step);
+    main->getMovePath() = {main->position(), Bead::getPosByNode(r, c + step, getCamp())};
+    return true;
 }
 
 bool FightPlayerData::changeGrid() {

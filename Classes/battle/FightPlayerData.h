@@ -81,6 +81,7 @@ public:
     // Compacts the rows and brings in new beads; true when any bead moves.
     bool changeGrid();
     // Compacts every row toward the front; true when it met a part of a multi-cell bead.
+    bool dropWholeBead(Bead* main, int row, int col);
     bool dropBead();
 
     // ---- linking ---------------------------------------------------------------------------

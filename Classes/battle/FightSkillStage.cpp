@@ -1,5 +1,7 @@
 #include "Classes/battle/FightSkillStage.h"
 
+#include <cstdlib>
+
 #include "Classes/app/GameConfig.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightPlayerData.h"
@@ -34,18 +36,9 @@ void FightSkillStage::getNowBeadByInfo(int camp, int beadType, int colour, int j
 }
 
 lune::Object* FightSkillStage::beadOfRole(RoleModel* role) {
-    if (!role) return nullptr;
-    LuaArray* all = layer_->getAllBeadArr();
-    for (int i = 0; i < all->count(); ++i) {
-        Bead* b = asBead(all->getObjectAtIndex(i));
-        BeadModel* m = b ? b->getBeadModel() : nullptr;
-        if (!m || b->getIsDeleting()) continue;
-        // A hero's bead shows a copy of its role, known by the role's id.
-        if (m == role || (m->getBeadType() != Bead::kMonster && m->getMyKemuId() == role->getMyID() &&
-                          m->getIntValueDic("camp") == role->getIntValueDic("camp")))
-            return b;
-    }
-    return nullptr;
+    // Only the role's own bead: a squad member off the grid has none, and a bead of another model
+    // that shows the same role is a stranger to its buffs.
+    return role ? role->getOwnerBead() : nullptr;
 }
 
 bool FightSkillStage::hasOwnGrid(int camp) { return layer_->getFightPlayerData(camp) != nullptr; }
@@ -63,7 +56,8 @@ RoleModel* FightSkillStage::teamRole(int camp, const std::string& key) {
     FightPlayerData* side = layer_->getFightPlayerData(camp);
     PlayerModel* player = side ? side->getPlayerModel() : nullptr;
     LuaDictionary* squad = player ? player->getHuobanInfo() : nullptr;
-    return squad ? dynamic_cast<RoleModel*>(squad->objectForKey(key)) : nullptr;
+    // Squads are keyed by number or by its text: roleAt reads either.
+    return PlayerModel::roleAt(squad, std::atoi(key.c_str()));
 }
 
 SkillData* FightSkillStage::nowSkill(lune::Object* bead) {
@@ -124,6 +118,11 @@ void FightSkillStage::refreshAllBeadInfo() {
 
 void FightSkillStage::setInSkillTime(bool on) { layer_->setInSkillTime(on); }
 
+std::string FightSkillStage::recordName(lune::Object* bead) {
+    Bead* b = asBead(bead);
+    return b ? BeadAttack::of(b)->name() : std::string();
+}
+
 float FightSkillStage::showCasterEffect(lune::Object* bead, const std::string& name) {
     Bead* b = asBead(bead);
     lune::Node* effects = layer_->getSubLayer(BattleBoard::kEffect);
@@ -135,22 +134,28 @@ float FightSkillStage::showCasterEffect(lune::Object* bead, const std::string& n
     return e->getMyLastTime();
 }
 
+namespace {
+// Where an effect named for the head or the feet sits on a bead; others sit at its effect offset.
+lune::Point effectPlace(Bead* b, const std::string& name) {
+    const bool monster = b->getBeadType() == Bead::kMonster;
+    if (name.find("_head") != std::string::npos)
+        return monster ? lune::Point(0, b->getShowSize().height) : lune::Point(0, static_cast<float>(gridHeight / 2));
+    if (name.find("_down") != std::string::npos)
+        return monster ? lune::Point(0, 0) : (b->getRoleSprite() ? b->getRoleSprite()->position() : lune::Point());
+    return b->getEffOffset();
+}
+}  // namespace
+
 void FightSkillStage::showEffectOnBead(lune::Object* bead, const std::string& name, bool movedForHeadDown) {
     Bead* b = asBead(bead);
     if (!b) return;
-    lune::Point at = b->getEffOffset();
-    if (movedForHeadDown) {
-        const bool monster = b->getBeadType() == Bead::kMonster;
-        if (name.find("_head") != std::string::npos) at = monster ? lune::Point(0, b->getShowSize().height) : lune::Point(0, static_cast<float>(gridHeight / 2));
-        else if (name.find("_down") != std::string::npos) at = monster ? lune::Point(0, 0) : (b->getRoleSprite() ? b->getRoleSprite()->position() : lune::Point());
-    }
-    EffBase::creatEffView(name, b, at);
+    EffBase::creatEffView(name, b, movedForHeadDown ? effectPlace(b, name) : b->getEffOffset());
 }
 
 lune::Object* FightSkillStage::addLastingEffect(lune::Object* bead, const std::string& name) {
     Bead* b = asBead(bead);
     if (!b) return nullptr;
-    return EffBase::creatEffView(name, b, b->getEffOffset(), 1, 12, true);
+    return EffBase::creatEffView(name, b, effectPlace(b, name), 1, 12, true);
 }
 
 void FightSkillStage::removeLastingEffect(lune::Object* effect) {

@@ -32,6 +32,7 @@ public:
     void refreshBeadInfo(lune::Object* bead) override;
     void refreshAllBeadInfo() override;
     void setInSkillTime(bool on) override;
+    std::string recordName(lune::Object* bead) override;
 
     float showCasterEffect(lune::Object* bead, const std::string& name) override;
     void showEffectOnBead(lune::Object* bead, const std::string& name, bool movedForHeadDown) override;

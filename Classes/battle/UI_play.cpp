@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/FightLayer.h"
@@ -110,6 +111,13 @@ UI_play::~UI_play() {
     }
     removeChildByTag(kTagBeginNode);
     EventData::removeAllEventListener(this);
+    // The layout's tree is reused by the next battle: the heads, bar effects, preview and Aurin
+    // added to it go with this HUD.
+    if (root) {
+        lune::Ref<lune::UIWidget> keep(root);
+        root->removeFromParent();
+        LoaderManager::restoreUIWidget(kLayoutFile, root);
+    }
 }
 
 void UI_play::bind(const std::string& name) {
@@ -182,7 +190,15 @@ bool UI_play::initMe() {
                 if (k == lune::TouchEventKind::Ended) (this->*fn)();
             });
     };
-    press(isPvp() ? "Button_speedPvp" : "Button_speed", &UI_play::speedPressed);
+    // The layout stands both speed buttons on one place: only the one of this kind of battle is
+    // there, so the other cannot take its touches.
+    const char* speedName = isPvp() ? "Button_speedPvp" : "Button_speed";
+    const char* otherSpeed = isPvp() ? "Button_speed" : "Button_speedPvp";
+    show(widget(otherSpeed), false);
+    setTouchable(widget(otherSpeed), false);
+    show(widget(speedName), true);
+    setTouchable(widget(speedName), true);
+    press(speedName, &UI_play::speedPressed);
     refreshSpeedTitle();
 
     // 3. the Aurin
@@ -325,6 +341,14 @@ void UI_play::makeRoleHeads(int camp, lune::UIWidget* band) {
     FightPlayerData* side = battle ? battle->getFightPlayerData(camp) : nullptr;
     PlayerModel* player = side ? side->getPlayerModel() : nullptr;
     LuaDictionary* squad = player ? player->getHuobanInfo() : nullptr;
+    // A HUD kept from an earlier battle still holds that battle's heads (they would take its
+    // touches): they go before this battle's are made.
+    if (band) {
+        std::vector<lune::Node*> old;
+        for (lune::Node* n : band->children())
+            if (dynamic_cast<RoleHead_fight*>(n)) old.push_back(n);
+        for (lune::Node* n : old) n->removeFromParent();
+    }
     for (int i = 1; i <= kHeadSlots; ++i) {
         lune::UIWidget* back = find(band, "energe_back_" + intText(i));
         lune::UIWidget* slot = find(band, "role_head_" + intText(i));
@@ -721,5 +745,8 @@ void UI_play::onShakeBehit(lune::Object*) {
 
 void UI_play::backMain(lune::Object*) {
     lune::Ref<UI_play> keep(this);
+    // The next battle's HUD is a new one, even while this one waits to be destroyed.
+    if (s_instance == this) s_instance = nullptr;
+    EventData::removeAllEventListener(this);
     removeFromParent();
 }

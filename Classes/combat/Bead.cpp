@@ -674,13 +674,14 @@ Bead::LinkFacts Bead::linkFacts() const {
     // Without any round state both values read 0.
     const bool noStates = model->buffHuiheMap().empty();
     f.linkable = noStates || model->getBuffHuiheNumValue(kStunValue) < 1;
-    // A stunned bead cannot start a chain either: it could not attack at its end.
-    f.mayStart = f.linkable && (noStates || model->getBuffHuiheNumValue(kNoLinkValue) < 1);
+    // Only value 19 keeps a bead from starting a chain; a stunned first bead is swept off without
+    // attacking (checkCanAttack).
+    f.mayStart = noStates || model->getBuffHuiheNumValue(kNoLinkValue) < 1;
     return f;
 }
 
 bool Bead::canLink(const LinkFacts& b, const LinkFacts& a) {
-    return a.linkable && std::abs(a.row - b.row) <= 1 && std::abs(a.col - b.col) <= 1 && b.mayStart && !a.monster &&
+    return a.linkable && std::abs(a.row - b.row) <= 1 && std::abs(a.col - b.col) <= 1 && b.linkable && b.mayStart && !a.monster &&
            !b.monster && a.type == b.type && a.colour == b.colour;
 }
 
@@ -1243,7 +1244,8 @@ float Bead::dropGoods() {
         for (int i = 0; i < 20 && flyLayer; ++i) {
             lune::Sprite* coin = picture("icon_goldMoney.png");
             coin->setScale(0.8f);
-            coin->setPosition(from);
+            // Coins start at the bead itself, boxes at its effect point.
+            coin->setPosition(position());
             flyLayer->addChild(coin, static_cast<int>(lrand48() % 50));
             const int d = coin->zOrder();
             const int k = static_cast<int>(lrand48() % 3) - 1;

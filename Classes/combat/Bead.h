@@ -197,6 +197,8 @@ public:
     bool getIsMainBead() const { return isMainBead; }
     Bead* getMyMainBead() const { return myMainBead; }
     void setMyMainBead(Bead* main, lune::Point offset);
+    // An extra cell's (row, column) offset from its main bead.
+    lune::Point getSubOffset() const { return subOffset; }
     LuaArray* getSubBeads() const { return subBeads; }
 
     // ---- removal and loot -----------------------------------------------------------------

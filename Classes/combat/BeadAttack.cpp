@@ -24,6 +24,7 @@
 #include "Classes/effects/EffShake.h"
 #include "Classes/effects/SpriteBase.h"
 #include "Classes/models/BeadModel.h"
+#include "Classes/models/EncryptUtil.h"
 #include "Classes/models/TransformType.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaArray.h"
@@ -109,7 +110,17 @@ BeadModel* modelOf(const Bead* b) { return b ? b->getBeadModel() : nullptr; }
 
 // ---- the state ----------------------------------------------------------------------------------
 
-BeadAttack::BeadAttack(Bead* bead) : bead_(bead) { liveStates().insert(this); }
+BeadAttack::BeadAttack(Bead* bead)
+    : attackRate_(EncryptUtil::getEncryptStr(1.0f)), attackSocreRateNum_(EncryptUtil::getEncryptStr(1.0f)), bead_(bead) {
+    liveStates().insert(this);
+}
+
+float BeadAttack::getAttackRate() const { return static_cast<float>(EncryptUtil::getFloatByString(attackRate_)); }
+void BeadAttack::setAttackRate(float rate) { attackRate_ = EncryptUtil::getEncryptStr(rate); }
+float BeadAttack::getAttackSocreRateNum() const {
+    return static_cast<float>(EncryptUtil::getFloatByString(attackSocreRateNum_));
+}
+void BeadAttack::setAttackSocreRateNum(float rate) { attackSocreRateNum_ = EncryptUtil::getEncryptStr(rate); }
 
 BeadAttack::~BeadAttack() {
     liveStates().erase(this);
@@ -450,7 +461,7 @@ void BeadAttack::attackHit(Bead* bead) {
         playEffect("sound/effect/S_recover.mp3");
         lune::Node* effects = subLayer(BattleBoard::kEffect);
         EffBase* eff = effects ? EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(bead)) : nullptr;
-        const int amount = TransformType::FloatToInt(static_cast<float>(m->getRecover()) * a->attackRate * a->scoreRate);
+        const int amount = TransformType::FloatToInt(static_cast<float>(m->getRecover()) * a->getAttackRate() * a->getAttackSocreRateNum());
         if (FightLayer* l = layer()) {
             if (FightPlayerData* side = l->getFightPlayerData(bead->getCamp())) {
                 side->setIntValueDic("reHealth", amount, false);
@@ -700,7 +711,7 @@ int BeadAttack::behit(Bead* target, Bead* attacker, SkillData* skill) {
         int change = -1;
         if (am) {
             const BeadAttack* a = of(attacker);
-            change = HitPipeline::normalHitChange(am->getAttack(), a->attackRate, a->scoreRate, tm->getProNum(25), tm->getProNumValue(25));
+            change = HitPipeline::normalHitChange(am->getAttack(), a->getAttackRate(), a->getAttackSocreRateNum(), tm->getProNum(25), tm->getProNumValue(25));
         }
         result = changeHealthByNums(target, attacker, change, kind);
         behitEff(target, attacker, t->hitKind);
@@ -722,7 +733,7 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
     RoleModel* am = modelOf(attacker);
     if (!am) am = skill->getMyRoleOwner();
     FightLayer* l = layer();
-    const float rates = attacker ? of(attacker)->attackRate * of(attacker)->scoreRate : 1.0f;
+    const float rates = attacker ? of(attacker)->getAttackRate() * of(attacker)->getAttackSocreRateNum() : 1.0f;
     const int q = HitPipeline::skillTakenProperty(t->isBisha, attacker && of(attacker)->isBisha);
     const int change = HitPipeline::skillHitChange(am ? am->getAttack() : 0, skill->getAddValuePercent(14), skill->getAddValue(14),
                                                    rates, tm->getProNum(q), tm->getProNumValue(q));
@@ -763,10 +774,12 @@ void BeadAttack::behitByAttackSkill(Bead* target, SkillData* skill) {
     }
     if (!marked->containsObject(target)) marked->addObject(target);
     RoleModel* owner = skill->getMyRoleOwner();
-    const int n = std::max(1, skill->getSkillAttackConst() + (owner ? owner->getProNumValue(26) : 0));
+    // The skill's hits and the role's extra hits, spaced by the whole seconds of "spattack_space".
+    const int n = skill->getSkillAttackConst() + (owner ? owner->getProNumValue(26) : 0);
     float space = 0;
-    if (owner) space = static_cast<float>(std::atof(EffBase::getEffNameByRole(owner->getRoleName(), "spattack_space").c_str()));
+    if (owner) space = static_cast<float>(std::atoi(EffBase::getEffNameByRole(owner->getRoleName(), "spattack_space").c_str()));
     target->setBehitConst(n, true);
+    if (n <= 0) return;
     lune::Ref<Bead> keep(target);
     lune::Ref<SkillData> keepSkill(skill);
     std::vector<lune::FiniteTimeAction*> steps;
@@ -1038,7 +1051,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
         behitOnlyEff(attacker, nullptr, out.reflected, 0);
         FightRecord::add({"reflect", t->name(), attackerName, -1, out.reflected, "", "", 0, 0, ""});
     }
-    if (out.absorbed > 0) {
+    if (out.absorbRan) {
         tm->setHealth(out.absorbed, false);
         target->updataInfoShow();
         target->updateBlood(false);
@@ -1203,18 +1216,24 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             }
         }
     }
-    if (onScreen(target) && !(isMonster(target) && shielded)) {
+    const bool shaken = onScreen(target) && !(isMonster(target) && shielded);
+    if (shaken) {
         lune::Action* shake = EffShake::createWithStrength(0.5f, 5, 20);
         shake->setTag(kShakeTag);
         target->runAction(shake);
         if (attacker && of(attacker)->isBisha && l) {
             l->stopActionByTag(kShakeTag);
+            l->setPosition(0, 0);  // the battle layer's rest place, whatever shook it before
             lune::Action* whole = EffShake::createWithStrength(0.5f, 5, 20);
             whole->setTag(kShakeTag);
             l->runAction(whole);
         }
-        if (attacker) {
-            std::string eff = roleSetting(attacker, withSkill ? "spattack_behit_eff" : "attack_behit_eff");
+    }
+    // The attacker's own hit effect shows on a shielded monster too; only the default one waits
+    // for the shake.
+    if (onScreen(target) && attacker) {
+        std::string eff = roleSetting(attacker, withSkill ? "spattack_behit_eff" : "attack_behit_eff");
+        if (!eff.empty() || shaken) {
             if (eff.empty()) {
                 BeadModel* am = modelOf(attacker);
                 eff = isMonster(attacker) ? "swf_eff_beiji_zhanji_1" : "swf_eff_beiji_zhiye_" + std::to_string(am ? am->getZhiye() : 0);
@@ -1244,7 +1263,7 @@ void BeadAttack::checkShield(Bead* target, Bead* attacker) {
     // A role narrower than one unit has no spread to draw from.
     const float spread = width >= 1 ? static_cast<float>(lrand48() % width) / 4 : 0;
     const lune::Point p = effPoint(target) - lune::Point(target->getShowSize().width * 0.25f + spread, 0);
-    if (attacker && attacker->getBeadColor() == c) tm->removeNowShildColor();
+    if (attacker && attacker->getBeadColor() == c && tm->removeNowShildColor()) target->updataShowShied();
     lune::Node* effects = subLayer(BattleBoard::kEffect);
     if (tm->getShildColorCount() == 0) {
         playEffect("sound/effect/S_broken.mp3");

@@ -98,8 +98,12 @@ public:
     void listenToRole();
     Bead* targetAt(int i) const;
 
-    float attackRate = 1;   // link rate of the bead's place in the chain
-    float scoreRate = 1;    // the timing grade's multiplier
+    // The link rate of the bead's place in the chain and the timing grade's multiplier, held
+    // encoded like the other numbers a player could tamper with.
+    float getAttackRate() const;
+    void setAttackRate(float rate);
+    float getAttackSocreRateNum() const;
+    void setAttackSocreRateNum(float rate);
     int attackSlot = 0;     // rotates as melee attackers run to this bead
     int hitKind = 0;
     int lastHurt = 0;
@@ -115,6 +119,8 @@ public:
     ~BeadAttack() override;
 
 private:
+    std::string attackRate_;          // encoded float, 1 when made
+    std::string attackSocreRateNum_;  // encoded float, 1 when made
     explicit BeadAttack(Bead* bead);
     void clearTargets();
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/battle/FightRecord.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillStage.h"
 #include "Classes/models/BuffModel.h"
@@ -52,6 +53,15 @@ lune::Object* beadOf(RoleModel* role) {
     return stage ? stage->beadOfRole(role) : nullptr;
 }
 
+// A role in the battle's record: its bead's name, or its side and id off the grid.
+std::string recordNameOf(RoleModel* role) {
+    SkillStage* stage = Fight_skill::getStage();
+    lune::Object* bead = beadOf(role);
+    std::string name = stage && bead ? stage->recordName(bead) : std::string();
+    if (name.empty()) name = std::to_string(role->getIntValueDic("camp")) + ":role:" + role->getMyID();
+    return name;
+}
+
 }  // namespace
 
 bool BuffControl::addBuff(RoleModel* role, BuffModel* buff) {
@@ -64,16 +74,14 @@ bool BuffControl::addBuff(RoleModel* role, BuffModel* buff) {
         if (!buff->checkBuffRun()) return false;
     }
     const std::vector<int> pros = buff->touchedPros();
-    // A buff that configures a defence does only that: it is never kept, so nothing else of it may
-    // reach the role (it could never be taken back).
+    const int rounds = buff->getCurrentCD();
+    // In ascending order: a defence text (101-104) ends the walk, the buff is then not kept, and
+    // what it touched below 101 stays applied.
     for (int p : pros) {
         if (isSpecialText(p)) {
             handSpecialText(role, p, buff->getEnmeyTeyou());
             return false;
         }
-    }
-    const int rounds = buff->getCurrentCD();
-    for (int p : pros) {
         const int oldMax = role->getMaxHealth();
         const int missing = oldMax - role->getHealth();
         role->setProNum(p, buff->getAddValuePercent(p), false);
@@ -97,6 +105,7 @@ bool BuffControl::addBuff(RoleModel* role, BuffModel* buff) {
     initBuffEff(role, buff);
     if (!role->getBuffArr()->containsObject(buff)) role->getBuffArr()->addObject(buff);
     buff->setApplied(true);
+    FightRecord::add({"buff", "", recordNameOf(role), -1, 0, "", buff->getSkillID(), 0, 0, ""});
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "Classes/battle/FightRecord.h"
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/SkillStage.h"
 #include "Classes/models/BuffModel.h"
@@ -220,7 +221,8 @@ LuaArray* Fight_skill::getSkillTargetArr(int camp, const SkillData::TargetMap& m
         }
         if (!stage) continue;
         if (code == kOpposingSide && word == kHave) {
-            const int other = camp == 1 ? 2 : 1;
+            // Camp 0 counts as the player's side: its other side is camp 2.
+            const int other = camp == 2 ? 1 : 2;
             if (stage->hasOwnGrid(other)) {
                 addBeads(stage, other, 1, 0, 0, 0, out);
                 addBeads(stage, other, 3, 0, 0, 0, out);
@@ -308,9 +310,10 @@ bool Fight_skill::checkSatisfactory(lune::Object* bead, int camp, float chance, 
             if (!bead || !stage) return false;
             LuaArray* chain = stage->linkArr();
             const int n = chain ? chain->count() : 0;
-            if (n < t || n == 0) return false;
-            if (item == kChainLast && chain->getObjectAtIndex(n - 1) != bead) return false;
-            if (item == kChainFirst && chain->getObjectAtIndex(0) != bead) return false;
+            // "At least t beads" holds for t <= 0 on an empty chain; last and first need a chain.
+            if (n < t) return false;
+            if (item == kChainLast && (n == 0 || chain->getObjectAtIndex(n - 1) != bead)) return false;
+            if (item == kChainFirst && (n == 0 || chain->getObjectAtIndex(0) != bead)) return false;
         }
     }
     return true;
@@ -343,6 +346,9 @@ float Fight_skill::useSkill(SkillData* skill, lune::Object* caster, int camp, in
                 stage->reHealthEnemy(caster, amount);
             } else if (stage) {
                 stage->addPendingHealing(camp, amount);
+                const std::string by = caster ? stage->recordName(caster) : std::string();
+                FightRecord::add({"heal", by.empty() ? std::to_string(camp == 0 ? 1 : camp) + ":side" : by, "", -1, amount,
+                                  skill->getSkillID(), "", 0, 0, ""});
             }
         }
     }

@@ -74,6 +74,7 @@ HitOutcome HitPipeline::apply(int change, int kind, const HitAttacker& attacker,
             const int part = toInt(-static_cast<double>(c) * target.absorbRate / 100.0);
             const int h = toInt((200.0 - attacker.absorbBase) / 100.0 * part);
             out.absorbed = std::max(h, 0);
+            out.absorbRan = true;
             c = toInt((attacker.absorbBase - 100.0) / 100.0 * c);
         }
     } else {

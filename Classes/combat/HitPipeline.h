@@ -39,6 +39,7 @@ struct HitOutcome {
     bool revealWeakPoint = false;
     int reflected = 0;       // taken from the attacker's side (<= 0)
     int absorbed = 0;        // health the monster gains (>= 0)
+    bool absorbRan = false;  // the absorb step ran (its effects show even when it heals 0)
     int afterAbsorb = 0;
     int hurt = 0;            // the change applied to the target, after the hit kind
     int lifeSteal = 0;       // health the attacker gains (>= 0)

@@ -5,6 +5,7 @@
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
+#include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
 #include "Classes/combat/Tips_skill.h"
 #include "Classes/effects/EffBase.h"
@@ -140,8 +141,8 @@ void RoleHead_fight::changeCDState(lune::Object*) {
 void RoleHead_fight::showBeSkillEff(lune::Object* sender) {
     auto* s = dynamic_cast<SkillData*>(sender);
     if (!s || !role || s->getIntValueDic("inTeamIndex") != role->getIntValueDic("inTeamIndex")) return;
-    const std::string once = s->getStringValueDic("shifang_texiao");
-    const std::string lasting = s->getStringValueDic("chixu_texiao");
+    const std::string once = Fight_skill::effectName(s, "shifang_texiao");
+    const std::string lasting = Fight_skill::effectName(s, "chixu_texiao");
     if (!once.empty()) EffBase::creatEffView(once, this, centre(), 1, 12, false);
     if (!lasting.empty()) {
         if (buffEff) buffEff->removeFromParent();
@@ -154,7 +155,7 @@ void RoleHead_fight::cleanwBeSkillEff(lune::Object* sender) {
     auto* buff = dynamic_cast<ModelProBase*>(sender);
     if (!buff || !role || !buffEff) return;
     if (buff->getIntValueDic("inTeamIndex") != role->getIntValueDic("inTeamIndex")) return;
-    if (buff->getStringValueDic("chixu_texiao") != buffEffName) return;
+    if (Fight_skill::effectName(buff, "chixu_texiao") != buffEffName) return;
     buffEff->removeFromParent();
     buffEff = nullptr;
     buffEffName.clear();

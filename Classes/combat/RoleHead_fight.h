@@ -45,6 +45,9 @@ public:
     lune::UIWidget* getRoundLabel() const { return roundLabel; }
     lune::UILoadingBar* getStrip() const { return strip; }
     lune::Node* getReadyEff() const { return readyEff; }
+    // The lasting effect of the last buff shown on the head, and its name ("" for none).
+    lune::Node* getBuffEff() const { return buffEff; }
+    const std::string& getBuffEffName() const { return buffEffName; }
     Tips_skill* getTips() const { return tips; }
     SkillData* skill() const;
 

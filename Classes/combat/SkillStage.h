@@ -60,6 +60,8 @@ public:
     virtual void refreshBeadInfo(lune::Object* bead) = 0;
     virtual void refreshAllBeadInfo() = 0;
     virtual void setInSkillTime(bool on) = 0;
+    // The name a bead goes by in the battle's record ("" when the stage keeps none).
+    virtual std::string recordName(lune::Object* /*bead*/) { return std::string(); }
 
     // --- effects ---
     // On the effect layer at the caster's effect point, facing as the caster; its duration.

@@ -362,9 +362,18 @@ void runSpan(const void* state, const uint32_t* texels, uint32_t color, uint32_t
     else runColumns(st.exact, v, timesColor, texels, out, n);
 }
 
-const lune::SpanProgram kGraySpan{&prepareGray, &runSpan};
-const lune::SpanProgram kTransformSpan{&prepareTransform, &runSpan};
-const lune::SpanProgram kMatrixSpan{&prepareMatrix, &runSpan};
+// Opaque texels stay opaque under a form that keeps the texel's alpha: the plain form for opaque
+// white (or no vertex colour), and a tinted one under an opaque colour.
+bool spanKeepsOpaque(const void* state, uint32_t color) {
+    const auto& st = *static_cast<const SpanState*>(state);
+    if (!st.useColor || color == 0xffffffffu) return st.white.usable && st.white.keepsAlpha;
+    if ((color >> 24) != 255u) return false;
+    return st.tintedValid && st.tintedColor == color && st.tinted.usable && st.tinted.keepsAlpha;
+}
+
+const lune::SpanProgram kGraySpan{&prepareGray, &runSpan, &spanKeepsOpaque};
+const lune::SpanProgram kTransformSpan{&prepareTransform, &runSpan, &spanKeepsOpaque};
+const lune::SpanProgram kMatrixSpan{&prepareMatrix, &runSpan, &spanKeepsOpaque};
 
 ShaderProgram* buildGray() { return ShaderProgram::createFragment(&grayFragment, {}, kGraySpan); }
 

@@ -19,6 +19,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/script/ScriptEngine.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
 #include "engine/ui/Layout.h"
@@ -27,6 +28,11 @@
 LoaderManager* LoaderManager::s_instance = nullptr;
 std::map<std::string, std::string> LoaderManager::retainResMap;
 lune::Dictionary* LoaderManager::allUiWidgetDic = nullptr;
+namespace {
+// Each layout as its file gives it, never on screen: a tree handed out again is put back into this
+// state first, so what one screen changed or added does not reach the next.
+lune::Dictionary* pristineUiDic = nullptr;
+}  // namespace
 std::map<std::string, std::string> LoaderManager::effResDic;
 int LoaderManager::loadCount = 0;
 bool LoaderManager::loadingAsset = false;
@@ -160,6 +166,10 @@ LoaderManager::~LoaderManager() {
         allUiWidgetDic->removeAll();
         lune::releaseAndClear(allUiWidgetDic);
     }
+    if (pristineUiDic) {
+        pristineUiDic->removeAll();
+        lune::releaseAndClear(pristineUiDic);
+    }
     m_preloadList.clear();
     effResDic.clear();
     if (s_instance == this) {
@@ -221,6 +231,23 @@ void LoaderManager::initSpriteFrames(const std::string& name) {
 
 // ---- widget trees ------------------------------------------------------------------------------
 
+namespace {
+void dropScriptHandlers(lune::UIWidget* widget) {
+    if (lune::ScriptEngine* engine = lune::ScriptEngine::current())
+        engine->removeHandler(widget, lune::ScriptHandlerKind::Custom);
+    std::vector<lune::UIWidget*> kids;
+    widget->layoutChildren(kids);
+    for (lune::UIWidget* kid : kids) dropScriptHandlers(kid);
+}
+
+void restoreAsRead(const std::string& name, lune::UIWidget* widget) {
+    auto* original = pristineUiDic ? dynamic_cast<lune::UIWidget*>(pristineUiDic->objectForKey(name)) : nullptr;
+    if (!original || !widget) return;
+    widget->restoreFrom(*original);
+    dropScriptHandlers(widget);
+}
+}  // namespace
+
 lune::UIWidget* getFreeUiByName(const std::string& name) {
     if (!LoaderManager::allUiWidgetDic) return nullptr;
     auto* list = dynamic_cast<lune::Array*>(LoaderManager::allUiWidgetDic->objectForKey(name));
@@ -258,10 +285,21 @@ lune::UIWidget* LoaderManager::getUIWidgetByName(const std::string& requested) {
             }
             list->add(widget);
             setGuiBttonFont(widget);
+            if (!pristineUiDic) {
+                pristineUiDic = lune::Dictionary::create();
+                pristineUiDic->retain();
+            }
+            pristineUiDic->setObject(widget->clone(), name);
         }
+    } else {
+        restoreAsRead(name, widget);
     }
     lune::log("getUIWidgetByName: %s________%f", name.c_str(), static_cast<double>(std::clock() - start));
     return widget;
+}
+
+void LoaderManager::restoreUIWidget(const std::string& requested, lune::UIWidget* widget) {
+    restoreAsRead(GameVersion::getResNameByName(requested), widget);
 }
 
 void LoaderManager::removeUIWidgetByName(const std::string& requested) {

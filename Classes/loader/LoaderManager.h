@@ -49,6 +49,9 @@ public:
     static lune::UIWidget* getUIWidgetByName(const std::string& name);
     // Forgets every cached instance of the layout.
     static void removeUIWidgetByName(const std::string& name);
+    // Puts a tree of that layout back as its file gives it, taking away what a screen added (and
+    // with it their listeners) when the screen goes; a tree handed out again is put back anyway.
+    static void restoreUIWidget(const std::string& name, lune::UIWidget* widget);
 
     // ---- Effects ----
     // The base name of the sprite sheet holding an effect; empty when unknown.

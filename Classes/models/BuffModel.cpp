@@ -62,14 +62,15 @@ int intAt(const ModelProBase::TextMap& table, int t, int c, int j, int a, int ca
     return EncryptUtil::getIntByString(entry(table, Key(t, c, j, a, camp, p)));
 }
 
-// A 0 colour, job or area names the type-wide entry again, which is already counted once: a bead
-// without a job, colour or area (heal beads, a side's own player model) must not get it twice.
+// The type-wide entry, then the job's, the colour's and the area's. A 0 colour, job or area names
+// the type-wide entry again and it is added again (a heal bead, a side's own player model): the
+// game counts it that way on purpose, for every read alike.
 int combinedInt(const ModelProBase::TextMap& table, int t, int c, int j, int a, int camp, int p) {
     if (table.empty()) return 0;
     long long sum = intAt(table, t, 0, 0, 0, camp, p);
-    if (j != 0) sum += intAt(table, t, 0, j, 0, camp, p);
-    if (c != 0) sum += intAt(table, t, c, 0, 0, camp, p);
-    if (a != 0) sum += intAt(table, t, 0, 0, a, camp, p);
+    sum += intAt(table, t, 0, j, 0, camp, p);
+    sum += intAt(table, t, c, 0, 0, camp, p);
+    sum += intAt(table, t, 0, 0, a, camp, p);
     return TransformType::SaturateToInt(sum);
 }
 
@@ -286,11 +287,11 @@ std::string BuffModel::globalKey(int t, int c, int j, int a, int camp, int p) {
 float BuffModel::getGlobalProNum(int t, int c, int j, int a, int camp, int p) {
     const auto& table = percentTable();
     if (table.empty()) return 100.0f;
-    // As combinedInt: a 0 part adds nothing beyond the type-wide entry.
+    // As combinedInt: the four entries, a 0 part naming the type-wide one again.
     float sum = 100.0f + (percentAt(table, t, 0, 0, 0, camp, p) - 100.0f);
-    if (j != 0) sum += percentAt(table, t, 0, j, 0, camp, p) - 100.0f;
-    if (c != 0) sum += percentAt(table, t, c, 0, 0, camp, p) - 100.0f;
-    if (a != 0) sum += percentAt(table, t, 0, 0, a, camp, p) - 100.0f;
+    sum += percentAt(table, t, 0, j, 0, camp, p) - 100.0f;
+    sum += percentAt(table, t, c, 0, 0, camp, p) - 100.0f;
+    sum += percentAt(table, t, 0, 0, a, camp, p) - 100.0f;
     return sum;
 }
 

@@ -27,6 +27,7 @@
 #include "Classes/script/LuaRegisterFunc_Platform.h"
 #include "Classes/script/LuaUtil.h"
 #include "Classes/models/TransformType.h"
+#include "Classes/widgets/smallAlert.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
 #include "engine/script/Binding.h"
@@ -265,6 +266,13 @@ int LuaRegisterFunc::LayerManage_pause(lua_State* L) {
     return 0;
 }
 
+int LuaRegisterFunc::smallAlert_CreatMe(lua_State* L) {
+    // A non-text (a missing language key read as nil, say) still shows: an empty alert.
+    const std::string text = lua_gettop(L) >= 1 && lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+    smallAlert::CreatMe(text);
+    return 0;
+}
+
 int LuaRegisterFunc::getResNameByName(lua_State* L) {
     std::string name;
     if (!lastText(L, "getResNameByName", name)) return 0;
@@ -377,6 +385,7 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
         {"getLayerByName", &getLayerByName},
         {"addNode", &addNode},
         {"LayerManage_pause", &LayerManage_pause},
+        {"smallAlert_CreatMe", &smallAlert_CreatMe},
         {"getResNameByName", &getResNameByName},
         {"getOldResNameByName", &getOldResNameByName},
         {"LanManger_getConfigTextByName", &LanManger_getConfigTextByName},

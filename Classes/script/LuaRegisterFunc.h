@@ -28,6 +28,7 @@ public:
     static int getLayerByName(lua_State* L);
     static int addNode(lua_State* L);
     static int LayerManage_pause(lua_State* L);
+    static int smallAlert_CreatMe(lua_State* L);
 
     // Resources and texts
     static int getResNameByName(lua_State* L);

@@ -1,5 +1,6 @@
-// The native functions for scripts that belong to the battle layer: its in-skill-time flag and the
-// friend's-boss retry.
+// The native functions for scripts that belong to the battle layer: its in-skill-time flag, the
+// friend's-boss retry, an event raised after a wait in the battle's time, and the pause of the
+// battle's menu.
 #pragma once
 
 #include <lua.hpp>
@@ -12,4 +13,11 @@ public:
     static int FightLayer_setInSkillTime(lua_State* L);
     // (): FightLayer::friendBossRefight on the current battle layer.
     static int FightLayer_friendBossRefight(lua_State* L);
+    // (seconds, event name): the event is raised that many seconds of game time later, timed on the
+    // battle layer, so a battle that has gone (or been retried) gets nothing.
+    static int FightLayer_dispatchAfter(lua_State* L);
+    // (boolean): true pauses the current battle (FightLayer::setPaused), anything else resumes it.
+    static int FightLayer_pause(lua_State* L);
+    // (): true while a battle layer is on screen.
+    static int FightLayer_isOnScreen(lua_State* L);
 };

@@ -17,10 +17,16 @@ int LuaRegisterFunc_Skill::Fight_skill_initSkillTargetByStr(lua_State* L) {
         luaargs::argError(kName, "string");
         return 0;
     }
+    // A nil, or an object that went, is logged by the check itself; only another kind of value is
+    // logged here: once either way.
     lune::Object* obj = nullptr;
-    auto* skill = lune::script::Value<lune::Object*>::check(L, 1, obj) ? dynamic_cast<SkillData*>(obj) : nullptr;
-    if (!skill) {
+    if (!lune::script::Value<lune::Object*>::check(L, 1, obj)) {
         lune::script::logInvalidNativeObject();
+        return 0;
+    }
+    auto* skill = dynamic_cast<SkillData*>(obj);
+    if (!skill) {
+        if (obj) lune::script::logInvalidNativeObject();
         return 0;
     }
     Fight_skill::initSkillTargetByStr(skill, text);

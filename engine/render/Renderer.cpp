@@ -272,9 +272,31 @@ bool Renderer::programUsable(const ShaderProgram* program) {
     return true;
 }
 
+namespace {
+// Every pixel of the span has alpha 255.
+bool opaqueSpan(const uint32_t* src, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+    __m128i all = alphaMask;
+    for (; i + 4 <= n; i += 4) all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaMask), alphaMask)) != 0xffff) return false;
+#endif
+    for (; i < n; ++i)
+        if ((src[i] >> 24) != 255u) return false;
+    return true;
+}
+}  // namespace
+
 void Renderer::finishSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t tint, BlendFunc blend,
                           const ShaderProgram* program) {
     if (program && program->kind() == ShaderProgram::Kind::Fragment) {
+        // Opaque in, opaque out: source over destination is the shaded span itself.
+        if (directShading_ && (blend == BlendFunc::normal() || blend == BlendFunc::replace()) && program->keepsOpaque(tint) &&
+            opaqueSpan(src, n)) {
+            program->shadeSpan(src, tint, dst, n);
+            return;
+        }
         uint32_t* out = scratch2_.data();
         program->shadeSpan(src, tint, out, n);
         src = out;

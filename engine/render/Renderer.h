@@ -77,6 +77,9 @@ public:
     void resetStats() { stats_ = Stats(); }
     // With fast paths off every span goes through the general sampler (tests compare the two).
     void setFastPathsEnabled(bool on) { fastPaths_ = on; }
+    // Opaque spans whose program keeps them opaque are shaded straight into the target (on by
+    // default; off shades into a scratch row and blends it, for measuring the difference).
+    void setDirectShadingEnabled(bool on) { directShading_ = on; }
 
 private:
     struct ClipBox { int x0, y0, x1, y1; };
@@ -95,6 +98,7 @@ private:
     std::vector<uint32_t> scratch_, scratch2_;
     Stats stats_;
     bool fastPaths_ = true;
+    bool directShading_ = true;
 };
 
 // Blends n premultiplied source pixels into dst with the pair of factors. Every channel saturates,

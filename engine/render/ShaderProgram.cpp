@@ -94,6 +94,16 @@ void ShaderProgram::shadeSpan(const uint32_t* texels, uint32_t color, uint32_t* 
     span_.run(spanState_->bytes, texels, color, out, n);
 }
 
+bool ShaderProgram::keepsOpaque(uint32_t color) const {
+    if (!span_ || !fn_ || !span_.keepsOpaque) return false;
+    if (!spanState_) spanState_ = std::make_unique<SpanState>();
+    if (!prepared_) {
+        span_.prepare(params_, spanState_->bytes);
+        prepared_ = true;
+    }
+    return span_.keepsOpaque(spanState_->bytes, color);
+}
+
 ProgramCache& ProgramCache::instance() {
     static ProgramCache* cache = new ProgramCache();
     return *cache;

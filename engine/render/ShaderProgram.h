@@ -30,9 +30,13 @@ using FragmentFunction = std::function<ColorF(const ColorF& texel, const ColorF&
 constexpr std::size_t kSpanStateBytes = 20 * 1024;
 using SpanPrepare = void (*)(const std::vector<float>& params, void* state);
 using SpanRun = void (*)(const void* state, const uint32_t* texels, uint32_t color, uint32_t* out, int n);
+// Optional: true when opaque texels under this vertex colour come out opaque (the renderer then
+// shades them straight into the target, with no blending pass).
+using SpanKeepsOpaque = bool (*)(const void* state, uint32_t color);
 struct SpanProgram {
     SpanPrepare prepare = nullptr;
     SpanRun run = nullptr;
+    SpanKeepsOpaque keepsOpaque = nullptr;
     explicit operator bool() const { return prepare && run; }
 };
 
@@ -70,6 +74,8 @@ public:
     // The same through the span form when the program has one (else shadePixels).
     void shadeSpan(const uint32_t* texels, uint32_t color, uint32_t* out, int n) const;
     bool hasSpanForm() const { return bool(span_); }
+    // Whether opaque texels under `color` are shaded opaque by the span form (false when unknown).
+    bool keepsOpaque(uint32_t color) const;
 
 private:
     explicit ShaderProgram(Kind k) : kind_(k) {}

@@ -325,6 +325,12 @@ void UIListView::refreshView() {
     }
 }
 
+void UIListView::dropLayoutChild(UIWidget* child) {
+    const long at = indexOf(child);
+    if (at >= 0) removeItem(static_cast<std::size_t>(at));
+    else child->removeFromParent();
+}
+
 void UIListView::copyPropertiesFrom(const UIWidget& other) {
     UIScrollView::copyPropertiesFrom(other);
     const auto& o = static_cast<const UIListView&>(other);
@@ -332,5 +338,7 @@ void UIListView::copyPropertiesFrom(const UIWidget& other) {
     gravity_ = o.gravity_;
     if (o.model_) setItemModel(o.model_->clone());
 }
+
+bool UIScrollView::ownsDrawingNode(const Node* n) const { return n == inner_ || UIPanel::ownsDrawingNode(n); }
 
 }  // namespace lune

@@ -24,6 +24,7 @@ public:
     static UIScrollView* create();
     UIScrollView();
     WidgetKind kind() const override { return WidgetKind::ScrollView; }
+    bool ownsDrawingNode(const Node* n) const override;
 
     UIPanel* innerContainer() const { return inner_; }
     Size innerContainerSize() const;
@@ -140,6 +141,7 @@ public:
     void removeAllChildren(bool cleanup = true) override;
     void layoutChildren(std::vector<UIWidget*>& out) const override;
     void addLayoutChild(UIWidget* child) override { pushBackItem(child); }
+    void dropLayoutChild(UIWidget* child) override;
 
 protected:
     UIWidget* createCloneInstance() const override;

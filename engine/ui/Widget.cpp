@@ -188,6 +188,30 @@ void UIWidget::copyChildrenFrom(const UIWidget& o) {
     for (UIWidget* kid : kids) addLayoutChild(kid->clone());
 }
 
+void UIWidget::dropLayoutChild(UIWidget* child) { child->removeFromParent(); }
+
+void UIWidget::restoreFrom(const UIWidget& original) {
+    stopAllActions();
+    handler_ = nullptr;
+    highlighted_ = false;
+    std::vector<UIWidget*> mine, theirs;
+    layoutChildren(mine);
+    original.layoutChildren(theirs);
+    std::size_t same = 0;
+    while (same < mine.size() && same < theirs.size() && mine[same]->kind() == theirs[same]->kind() &&
+           mine[same]->name() == theirs[same]->name())
+        ++same;
+    // Plain nodes added by callers go, as do widgets past the part that still matches the layout.
+    std::vector<Node*> plain;
+    for (Node* child : children())
+        if (!ownsDrawingNode(child) && !dynamic_cast<UIWidget*>(child)) plain.push_back(child);
+    for (Node* n : plain) Node::removeChild(n, true);
+    for (std::size_t i = same; i < mine.size(); ++i) dropLayoutChild(mine[i]);
+    copyPropertiesFrom(original);
+    for (std::size_t i = 0; i < same; ++i) mine[i]->restoreFrom(*theirs[i]);
+    for (std::size_t i = same; i < theirs.size(); ++i) addLayoutChild(theirs[i]->clone());
+}
+
 void UIWidget::setContentSize(Size size) {
     const bool changed = size != contentSize();
     Node::setContentSize(size);

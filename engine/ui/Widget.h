@@ -93,6 +93,11 @@ public:
     // A deep copy: every property and every widget below, pictures included, without touch
     // handlers and without the plain nodes callers added. Autoreleased.
     UIWidget* clone() const;
+    // Puts a tree that was used back into the state of `original` (the tree it was cloned from or
+    // read with): every property again, its running actions stopped, its touch handler gone, the
+    // widgets and plain nodes callers added removed, and the layout's widgets it lost made anew.
+    // Widgets are matched by position and name; the drawing nodes of each widget are kept.
+    void restoreFrom(const UIWidget& original);
 
     void setContentSize(Size size) override;
     // Removes the children but keeps the nodes the widget draws itself with.
@@ -106,6 +111,10 @@ protected:
     // Copies this kind's own properties; overrides call the base first.
     virtual void copyPropertiesFrom(const UIWidget& other);
     virtual void copyChildrenFrom(const UIWidget& other);
+    // Takes a layout child out (a list view drops it from its items too).
+    virtual void dropLayoutChild(UIWidget* child);
+    // Whether n is one of the plain nodes this widget draws itself with (not one a caller added).
+    virtual bool ownsDrawingNode(const Node* n) const { (void)n; return false; }
     virtual void onSizeChanged() {}
     virtual void onHighlightChanged() {}
     virtual void onEnabledChanged() {}

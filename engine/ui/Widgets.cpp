@@ -479,4 +479,16 @@ void UILoadingBar::copyPropertiesFrom(const UIWidget& other) {
     setContentSize(o.contentSize());
 }
 
+bool UIPanel::ownsDrawingNode(const Node* n) const { return n == bgFill_ || n == bgPicture_; }
+
+bool UIButton::ownsDrawingNode(const Node* n) const { return n == face_; }
+
+bool UIImageView::ownsDrawingNode(const Node* n) const { return n == picture_; }
+
+bool UILabel::ownsDrawingNode(const Node* n) const { return n == label_; }
+
+bool UIBitmapLabel::ownsDrawingNode(const Node* n) const { return n == label_; }
+
+bool UILoadingBar::ownsDrawingNode(const Node* n) const { return n == bar_; }
+
 }  // namespace lune

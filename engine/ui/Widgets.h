@@ -26,6 +26,7 @@ public:
     static UIPanel* create();
     UIPanel();
     WidgetKind kind() const override { return WidgetKind::Panel; }
+    bool ownsDrawingNode(const Node* n) const override;
 
     bool hasBackgroundColor() const { return hasBgColor_; }
     // Colour and opacity of the fill under everything else.
@@ -76,6 +77,7 @@ public:
     static UIButton* create();
     UIButton();
     WidgetKind kind() const override { return WidgetKind::Button; }
+    bool ownsDrawingNode(const Node* n) const override;
 
     // Empty references leave that state without a picture (the normal one stands in).
     void loadTextures(const ImageRef& normal, const ImageRef& pressed, const ImageRef& disabled);
@@ -152,6 +154,7 @@ class UIImageView : public UIWidget {
 public:
     static UIImageView* create();
     WidgetKind kind() const override { return WidgetKind::ImageView; }
+    bool ownsDrawingNode(const Node* n) const override;
 
     void loadTexture(const ImageRef& image);
     void loadTexture(const std::string& name, ImageSource source) { loadTexture(ImageRef{source, name}); }
@@ -181,6 +184,7 @@ public:
     static UILabel* create();
     UILabel();
     WidgetKind kind() const override { return WidgetKind::Label; }
+    bool ownsDrawingNode(const Node* n) const override;
 
     const std::string& text() const { return text_; }
     void setText(const std::string& text);
@@ -218,6 +222,7 @@ class UIBitmapLabel : public UIWidget {
 public:
     static UIBitmapLabel* create();
     WidgetKind kind() const override { return WidgetKind::BitmapLabel; }
+    bool ownsDrawingNode(const Node* n) const override;
 
     const std::string& text() const { return text_; }
     void setText(const std::string& text);
@@ -244,6 +249,7 @@ class UILoadingBar : public UIWidget {
 public:
     static UILoadingBar* create();
     WidgetKind kind() const override { return WidgetKind::LoadingBar; }
+    bool ownsDrawingNode(const Node* n) const override;
 
     void loadTexture(const ImageRef& image);
     const ImageRef& image() const { return image_; }

@@ -153,12 +153,22 @@ base.export("showAllSpEff", function(beads, skills)
     return math.max(0.6, playEffect("swf_eff_skill_buff", 1))
 end)
 
+-- A hero's skill chosen from its head (or queued for automatic play): the skill is used on its
+-- targets (its cooldown restarts and the head counts down again), its effect plays, and when the
+-- effect is over the battle's clock runs on (the battle stopped it when the skill was chosen).
 base.export("showActiveSkillEff", function(role, skill, x)
     local s = base.as(skill, "SkillData")
     local name = s and s:getSkillEffName() or ""
     if name == "" then name = "swf_eff_skill_buff" end
     AudioEngine_playEffect("sound/effect/S_sp_2.mp3")
-    return math.max(0.5, playEffect(name, 1))
+    local length = math.max(0.5, playEffect(name, 1))
+    if s and s:checkCanUseDirect() then s:useSkillDirect() end
+    FightLayer_dispatchAfter(length, "fight_skillTimeOver")
+    return length
+end)
+
+events.on("fight_skillTimeOver", function()
+    FightLayer_setInSkillTime(false)
 end)
 
 -- A hero's special attack: the hit effect of its job.

@@ -141,14 +141,18 @@ local function fillSkill(skill, def, level)
         skill:tiaojianValueTypePushBack(base.int(c.valueType, 2))
         skill:tiaojianValuePushBack(base.int(c.value))
     end
-    local keys = { camp = "camp", focusable = "focusable", casterEffect = "shifang_texiao",
-                   targetEffect = "beishifang_texiao", lastingEffect = "chixu_texiao",
-                   spaceEffect = "space_texiao", buffCleanType = "buffCleanType", usetime = "usetime" }
+    local keys = { camp = "camp", focusable = "focusable", buffCleanType = "buffCleanType", usetime = "usetime" }
     for field, key in pairs(keys) do
         if def[field] ~= nil then
             if type(def[field]) == "number" then skill:setIntValueDic(key, def[field], true)
             else skill:setStringValueDic(key, tostring(def[field])) end
         end
+    end
+    -- Effect names are plain texts of the skill's store: the battle reads them there.
+    local effects = { casterEffect = "shifang_texiao", targetEffect = "beishifang_texiao",
+                      lastingEffect = "chixu_texiao", spaceEffect = "space_texiao" }
+    for field, key in pairs(effects) do
+        if def[field] ~= nil then skill:setStringInfoDic(key, tostring(def[field])) end
     end
     Fight_skill_initSkillTargetByStr(skill, tostring(def.target or "0"))
 end
@@ -475,6 +479,8 @@ base.export("AurinDataModel_initAurinData", function(player)
         local a = makeAurin(def)
         if a then list:addObject(a) end
     end
+    -- The battle reads the player's Aurins from the array under "allAurinList".
+    player:setArrayValueDic("allAurinList", list)
 end)
 
 -- The Aurin that fights beside the current player, or nil.

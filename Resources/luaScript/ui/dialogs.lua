@@ -9,6 +9,7 @@ local dialogs = { queue = 0 }
 -- "CreateCommonDialog"). A button raises its event, when it has one, and closes the dialog.
 ui.register("UI_CommonDialog", {
     layout = "ui/commonDialog/UI_CommonDialog_1.ExportJson", layer = "UITOP_layer",
+    back = function(s) if s.dismiss then s.dismiss() end end,
     init = function(s, args)
         local d = args.data or {}
         local root = s.root
@@ -43,6 +44,8 @@ ui.register("UI_CommonDialog", {
         local needsAnswer = d.middleEventName ~= nil and d.closeEventName == nil
         close:setVisible(not needsAnswer)
         close:setTouchEnabled(not needsAnswer)
+        -- The back key closes it as its close button does (and, like it, not when it waits).
+        s.dismiss = not needsAnswer and closeWith(d.closeEventName) or nil
     end,
 })
 

@@ -70,6 +70,7 @@ end
 
 ui.register("UI_Main", {
     layout = "ui/main/UI_Main.ExportJson", music = "sound/music/M_bg_1.mp3", texts = mainTexts,
+    back = function() ui.close("UI_Main"); ui.show("UI_Tamberlune") end,
     init = function(s)
         mainTexts(s)
         ui.button(s.root, "Button_adventure", function() ui.close("UI_Main"); ui.show("UI_LevelMap") end)
@@ -104,11 +105,11 @@ end
 
 ui.register("UI_LevelMap", {
     layout = "ui/levelmap/UI_LevelMap.ExportJson", music = "sound/music/M_bg_1.mp3", texts = mapTexts,
+    back = function() ui.close("UI_LevelMap"); ui.show("UI_Main") end,
     init = function(s)
         local panel = ui.find(s.root, "Panel_levels")
         local template = ui.find(s.root, "Button_level", "UIButton")
-        -- Markers of an earlier visit (the layout instance is reused) go first.
-        for _, m in ipairs(s.def.markers or {}) do if m:getParent() then m:removeFromParent(true) end end
+        -- The layout comes back as its file gives it: the markers of an earlier visit are gone.
         s.def.markers = {}
         local order = models.levelOrder or {}
         local lastOpen = order[1]
@@ -174,6 +175,7 @@ end
 
 ui.register("UI_Squad", {
     layout = "ui/squad/UI_Squad.ExportJson", music = "sound/music/M_bg_1.mp3",
+    back = function() ui.close("UI_Squad"); ui.show("UI_Main") end,
     texts = function(s) squadTexts(s); showSquad(s) end,
     init = function(s)
         squadTexts(s)
@@ -225,8 +227,17 @@ ui.register("UI_Squad", {
 
 -- ---- result ----------------------------------------------------------------------------------------
 
+-- Leaves the battle on screen; after: "map" or "retry" (what "back_main" does next).
+local function leaveBattle(after)
+    fight.leaving = after
+    dispatch("outFight")
+    -- Without a battle on screen nobody answers with "back_main".
+    if fight.leaving then events.emit("back_main") end
+end
+
 ui.register("UI_FightResult", {
     layout = "ui/result/UI_FightResult.ExportJson", layer = "ALERT_layer",
+    back = function(s) s.leave("map") end,
     init = function(s, r)
         ui.setText(s.root, "Label_title", texts.get(r.won and "result_win" or "result_lose"))
         for i = 1, 3 do
@@ -242,17 +253,18 @@ ui.register("UI_FightResult", {
         AudioEngine_playEffect(r.won and "sound/effect/S_win.mp3" or "sound/effect/S_lose.mp3")
         local function leave(after)
             ui.close("UI_FightResult")
-            fight.leaving = after
-            dispatch("outFight")
-            -- Without a battle on screen nobody answers with "back_main".
-            if fight.leaving then events.emit("back_main") end
+            leaveBattle(after)
         end
+        s.leave = leave
         ui.button(s.root, "Button_continue", function() leave("map") end)
         ui.button(s.root, "Button_retry", function() leave("retry") end)
     end,
 })
 
-events.on("fight:result", function(_, r) ui.show("UI_FightResult", r) end)
+events.on("fight:result", function(_, r)
+    -- A battle left from its menu goes on at once, without its result.
+    if not fight.quitting then ui.show("UI_FightResult", r) end
+end)
 
 -- The server refused the level (locked there, no energy, ...): say so; the map stays.
 events.on("fight:refused", function(_, msg)
@@ -318,11 +330,68 @@ ui.register("UI_Set", {
         end)
         ui.button(s.root, "Button_close", function() ui.close("UI_Set") end)
     end,
+    back = function() ui.close("UI_Set") end,
 })
 
--- type 2: the battle's menu button (the same settings, over the battle).
+-- ---- the battle's menu: the battle stands still while it is open ---------------------------------
+
+local function fightMenuTexts(s)
+    ui.setText(s.root, "Label_title", texts.get("fightmenu_title"))
+    ui.setText(s.root, "Button_resume", texts.get("fightmenu_resume"))
+    ui.setText(s.root, "Button_retry", texts.get("fightmenu_retry"))
+    ui.setText(s.root, "Button_leave", texts.get("fightmenu_leave"))
+    ui.setText(s.root, "Label_hint", texts.get("fightmenu_hint"))
+    ui.setText(s.root, "Button_settings", texts.get("fightmenu_settings"))
+end
+
+-- The battle ends as a loss (its result is not shown), then goes to the map or starts again.
+local function quitBattle(after)
+    ui.close("UI_FightMenu")
+    fight.quitting = after
+    dispatch("lost")
+    dispatch("fight_over")
+    fight.quitting = nil
+    leaveBattle(after)
+end
+
+ui.register("UI_FightMenu", {
+    layout = "ui/fightmenu/UI_FightMenu.ExportJson", layer = "ALERT_layer", texts = fightMenuTexts,
+    init = function(s)
+        FightLayer_pause(true)
+        fightMenuTexts(s)
+        ui.button(s.root, "Button_resume", function() ui.close("UI_FightMenu") end)
+        ui.button(s.root, "Button_retry", function() quitBattle("retry") end)
+        ui.button(s.root, "Button_leave", function() quitBattle("map") end)
+        ui.button(s.root, "Button_settings", function() ui.show("UI_Set", { kind = 2 }, "ALERT_layer") end)
+    end,
+    close = function() FightLayer_pause(false) end,
+    back = function() ui.close("UI_FightMenu") end,
+})
+
+local function battleInPlay()
+    if not FightLayer_isOnScreen() then return false end
+    local state = FightManage:getInstance():getIntValueDic("fightState")
+    return state == 1 or state == 4
+end
+
+-- type 2: the battle's menu button (the battle's menu while it is in play, else the settings).
 base.export("CreateUI_Set", function(kind, n, layerName)
-    ui.show("UI_Set", { kind = kind }, layerName ~= "" and layerName or "ALERT_layer")
+    layerName = layerName ~= "" and layerName or "ALERT_layer"
+    if base.int(kind) == 2 and battleInPlay() then
+        if not ui.isOpen("UI_FightMenu") then ui.show("UI_FightMenu", {}, layerName) end
+        return
+    end
+    ui.show("UI_Set", { kind = kind }, layerName)
+end)
+
+-- The back key: the screen on top goes back one screen; with none, a battle opens its menu.
+base.export("onBackKey", function()
+    local top = ui.open[ui.order[#ui.order]]
+    if top then
+        if top.def.back then top.def.back(top) end
+        return
+    end
+    if battleInPlay() then ui.show("UI_FightMenu", {}, "ALERT_layer") end
 end)
 
 -- ---- a broken table ----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Every picture the shipped layouts name, and every role picture and animation the data tables name,
-// is found through the game's search paths (packaged resources, generated art).
+// is found through the game's search paths (packaged resources, generated art); every effect a skill
+// of the tables names reaches the battle through the store it reads them from.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,11 @@
 
 #include <json/value.h>
 
+#include "Classes/combat/Fight_skill.h"
+#include "Classes/combat/SkillData.h"
+#include "Classes/script/LuaManage.h"
 #include "engine/core/JsonText.h"
+#include "tests/Classes/battle/ContentFixture.h"
 #include "engine/resources/FileUtils.h"
 
 namespace lune::test {
@@ -84,6 +89,35 @@ TEST_F(ContentManifestTest, EveryRoleOfTheTablesHasItsPicturesAndAnimation) {
             }
         }
     }
+}
+
+// The skills the shipped scripts make from the table: each effect name the table gives is a plain text
+// of the skill (where the battle reads effect names), and its animation is found.
+using ContentSkillEffects = ContentFixture;
+
+TEST_F(ContentSkillEffects, EverySkillsEffectNamesReachTheBattle) {
+    const Json::Value doc = readJson(std::string(TAMBERLUNE_SOURCE_DIR) + "/data/tables/SkillDataModel.json");
+    const std::pair<const char*, const char*> fields[] = {{"casterEffect", "shifang_texiao"},
+                                                          {"targetEffect", "beishifang_texiao"},
+                                                          {"lastingEffect", "chixu_texiao"},
+                                                          {"spaceEffect", "space_texiao"}};
+    int named = 0;
+    for (const Json::Value& row : doc["skills"]) {
+        const std::string id = row["id"].asString();
+        SCOPED_TRACE(id);
+        lune::Object* made = nullptr;
+        ASSERT_TRUE(LuaManage::sharedHD(true)->cppCallLuaFun("SkillDataModel_creatSkillData", "%s%:%o", id.c_str(), &made));
+        auto* skill = dynamic_cast<SkillData*>(made);
+        ASSERT_NE(skill, nullptr);
+        for (const auto& [field, key] : fields) {
+            const std::string want = row[field].asString();
+            EXPECT_EQ(Fight_skill::effectName(skill, key), want) << key;
+            if (want.empty()) continue;
+            ++named;
+            EXPECT_FALSE(FileUtils::instance().fullPathForFilename("effect/" + want + ".plist").empty()) << want;
+        }
+    }
+    EXPECT_GT(named, 0) << "the table names effects";
 }
 
 }  // namespace

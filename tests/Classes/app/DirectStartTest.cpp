@@ -241,6 +241,9 @@ TEST_F(DirectStartTest, ThePlayerHoldsTheStartingSquad) {
     EXPECT_EQ(player->getMaxHealth(), 330 + 340 + 350 + 420 + 260 + 240);
     ASSERT_NE(player->getAurinList(), nullptr);
     EXPECT_EQ(player->getAurinList()->count(), 1);
+    // The battle reads them under "allAurinList".
+    ASSERT_NE(player->getArrayValueDic("allAurinList"), nullptr);
+    EXPECT_EQ(player->getArrayValueDic("allAurinList")->count(), 1);
 }
 
 TEST_F(DirectStartTest, ThePreloadTableHoldsTheBattleSheetsAndNamesTheLineEffects) {

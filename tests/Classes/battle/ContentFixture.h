@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "Classes/battle/FightLayer.h"
+#include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightRecord.h"
+#include "Classes/models/PlayerControl.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/resources/FileUtils.h"
 
@@ -24,6 +27,21 @@ protected:
     void TearDown() override {
         FightRecord::finish();
         AppFixture::TearDown();
+    }
+    // The scripts start a level played by hand; false when they cannot.
+    bool startByHand(const char* level) {
+        FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
+        if (!PlayerControl::getInstance()->getPlayer()) PlayerControl::getInstance()->setPlayerInfo();
+        bool started = false;
+        return LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", level, &started) && started;
+    }
+    // Steps until the player's side may draw a chain; null when it never comes.
+    FightLayer* untilPlayersTurn(int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (FightLayer* l = FightLayer::awaitingPlayersChain()) return l;
+            stepFrames(1);
+        }
+        return nullptr;
     }
 };
 

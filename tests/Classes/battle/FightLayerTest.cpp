@@ -28,12 +28,17 @@
 #include "Classes/models/BuffModel.h"
 #include "Classes/widgets/HTMLLabelTTF.h"
 #include "Classes/models/PlayerControl.h"
+#include "Classes/models/PlayerModel.h"
+#include "Classes/script/LuaDictionary.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/script/ScriptEngine.h"
 #include "engine/loop/Loop.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/SpriteFrameCache.h"
 
 namespace lune::test {
 namespace {
@@ -84,6 +89,22 @@ protected:
         touches.touchEnded(layer->convertToWorldSpace(chain.back()->position()));
     }
     std::string lastReason;
+
+    // A blank picture frame in the sprite-frame cache under the name (an effect's "<name>/0000").
+    static void blankFrame(const std::string& name) {
+        Image img(4, 4);
+        SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(Texture::create(img), Rect(0, 0, 4, 4)), name);
+    }
+    // A skill that gives a buff adding `add` to property `pro` for `rounds` rounds.
+    static Ref<SkillData> buffSkill(const char* id, int pro, int add, int rounds) {
+        Ref<SkillData> s(SkillData::create());
+        s->setSkillID(id);
+        s->setSkillType(SkillData::kGiveBuff);
+        s->addTypeDicPushBack(pro);
+        s->setAddValue(pro, add);
+        s->setAffectRound(rounds, true);
+        return s;
+    }
 };
 
 TEST_F(FightLayerTest, SeededThreeWaveBattleEndsAndItsLogIsTheGoldenOne) {
@@ -271,7 +292,7 @@ TEST_F(TimedLevelTest, TheGradeOfTheReleaseSetsTheMultiplier) {
         EXPECT_EQ(l->getTimeAdd(), c.timeAdd);
         // The grade is shown, then the chain attacks at that multiplier.
         stepFrames(30);
-        EXPECT_FLOAT_EQ(BeadAttack::of(first.get())->scoreRate, c.timeAdd / 100.0f);
+        EXPECT_FLOAT_EQ(BeadAttack::of(first.get())->getAttackSocreRateNum(), c.timeAdd / 100.0f);
         EXPECT_EQ(l->getTimeAdd(), 100) << "back to 100 once the chain has its multiplier";
     }
 }
@@ -433,6 +454,75 @@ TEST_F(FightLayerTest, ABuffsHealthTickIsNamedInTheRecord) {
     const std::string name = BeadAttack::of(monster)->name();
     EXPECT_NE(text.find("\"buff\":\"sk_poison\",\"damage\":-7,"), std::string::npos) << text.substr(text.size() > 400 ? text.size() - 400 : 0);
     EXPECT_NE(text.find("\"target\":\"" + name + "\""), std::string::npos);
+}
+
+// A squad member has no bead of its own (the grid's beads carry copies of it): its buff shows on no
+// bead and its ticks touch no bead, even one that plays the same role.
+TEST_F(FightLayerTest, ASquadMembersBuffTouchesNoBeadThatShowsTheSameRole) {
+    const std::string path = dir.path() + "/member.jsonl";
+    FightRecord::setNextPath(path);
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    // A squad member whose role a hero bead of the grid shows.
+    RoleModel* member = nullptr;
+    Bead* lookalike = nullptr;
+    LuaArray* all = layer->getAllBeadArr();
+    LuaDictionary* squad = layer->getFightPlayerData(1)->getPlayerModel()->getHuobanInfo();
+    for (int k = 1; k <= 4 && !lookalike; ++k) {
+        RoleModel* r = PlayerModel::roleAt(squad, k);
+        for (int i = 0; r && i < all->count() && !lookalike; ++i) {
+            auto* b = static_cast<Bead*>(all->getObjectAtIndex(i));
+            if (b->getCamp() == 1 && b->getBeadModel() != r && b->getBeadModel()->getMyKemuId() == r->getMyID()) {
+                member = r;
+                lookalike = b;
+            }
+        }
+    }
+    ASSERT_NE(lookalike, nullptr) << "the seeded grid shows a squad member's role";
+    ASSERT_EQ(member->getOwnerBead(), nullptr);
+    const std::size_t children = lookalike->children().size();
+    Ref<SkillData> poison = buffSkill("sk_member_poison", 14, -9, 2);
+    poison->setStringInfoDic("chixu_texiao", "eff_member_aura");
+    Ref<BuffModel> buff(Fight_skill::creatBuffModel(poison.get()));
+    ASSERT_TRUE(BuffControl::addBuff(member, buff.get()));
+    EXPECT_EQ(lookalike->children().size(), children) << "no lasting effect on a stranger";
+    FightPlayerData* side = layer->getFightPlayerData(1);
+    const int health = side->getPlayerModel()->getHealth();
+    BuffControl::runOneBuff(member, buff.get());
+    EXPECT_EQ(side->getPlayerModel()->getHealth(), health) << "the tick reached no bead";
+    EXPECT_EQ(member->getBuffHuiheNumValue(14), 1) << "the member's own round state ran";
+    FightRecord::finish();
+    const std::string text = readFileText(path);
+    EXPECT_EQ(text.find("\"event\":\"hit\"", text.find("sk_member_poison")), std::string::npos) << "no tick was recorded";
+}
+
+// The record tells a buff's application and a skill's healing: whom the buff reached and which
+// skill healed how much.
+TEST_F(FightLayerTest, TheRecordTellsBuffsAppliedAndHealingBySkills) {
+    const std::string path = dir.path() + "/buffs.jsonl";
+    FightRecord::setNextPath(path);
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(monster, nullptr);
+    Ref<SkillData> rage = buffSkill("sk_rage", 1, 5, 2);
+    ASSERT_TRUE(BuffControl::addBuff(monster->getBeadModel(), Fight_skill::creatBuffModel(rage.get())));
+    Ref<SkillData> mend(SkillData::create());
+    mend->setSkillID("sk_mend");
+    mend->setSkillType(SkillData::kHeal);
+    mend->addTypeDicPushBack(16);
+    mend->setAddValue(16, 33);
+    Fight_skill::useSkill(mend.get(), nullptr, 1, 0);
+    FightRecord::finish();
+    const std::string text = readFileText(path);
+    const std::string name = BeadAttack::of(monster)->name();
+    EXPECT_NE(text.find("\"buff\":\"sk_rage\",\"event\":\"buff\",\"round\":1,\"target\":\"" + name + "\""), std::string::npos)
+        << text.substr(text.size() > 400 ? text.size() - 400 : 0);
+    EXPECT_NE(text.find("\"actor\":\"1:side\",\"damage\":33,\"event\":\"heal\",\"round\":1,\"skill\":\"sk_mend\""),
+              std::string::npos)
+        << text.substr(text.size() > 400 ? text.size() - 400 : 0);
 }
 
 // The fixture's result screen leaves the battle; a friend's boss waits for the scripts' retry.
@@ -610,6 +700,176 @@ TEST_F(FightLayerTest, ABrokenShieldSetsTheMonstersSkillBackAndSlowsTheGameAMome
     EXPECT_FLOAT_EQ(Loop::instance().timeScale(), speed);
 }
 
+// Each shield popped by a hit of its colour leaves the badge row at once: the row shows the shields
+// that are left, the front one glowing.
+TEST_F(FightLayerTest, APoppedShieldLeavesTheBadgeRow) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(monster, nullptr);
+    BeadModel* m = monster->getBeadModel();
+    m->setShildColorArr("50_32");  // blue in front of red
+    ASSERT_NE(monster->getShieldNode(), nullptr);
+    ASSERT_EQ(monster->getShieldNode()->childCount(), 2u);
+    Bead* hero = layer->getFightPlayerData(1)->getBeadAt(0, 0);
+    ASSERT_NE(hero, nullptr);
+    struct Step {
+        int colour;
+        std::size_t badges;
+    };
+    for (const Step& st : {Step{1, 2}, Step{2, 1}, Step{1, 0}}) {
+        SCOPED_TRACE(st.colour);
+        hero->changeBeadColor(st.colour, true);
+        BeadAttack::checkShield(monster, hero);
+        EXPECT_EQ(static_cast<std::size_t>(m->getShildColorCount()), st.badges);
+        EXPECT_EQ(monster->getShieldNode()->childCount(), st.badges);
+    }
+}
+
+// A damage skill used without an attack animation: its hits (none for a count of 0) land the whole
+// seconds of the owner role's "spattack_space" apart.
+TEST_F(FightLayerTest, ASkillsHitsWithoutAnAnimationLandTheWholeSpacingApart) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(runLua("BattleFixture.roleInfo['spacer'] = { spattack_space = '1.6' }"));
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    ASSERT_NE(monster, nullptr);
+    BeadModel* m = monster->getBeadModel();
+    m->setMaxHealth(100000, true);
+    struct Case {
+        int hits;
+        std::vector<int> landedAt;  // hits landed after one frame, then every 0.5 s
+    };
+    for (const Case& c : {Case{3, {1, 1, 2, 2, 3}}, Case{0, {0, 0, 0, 0, 0}}}) {
+        SCOPED_TRACE(c.hits);
+        m->setHealth(100000, true);
+        Ref<RoleModel> owner(RoleModel::create());
+        owner->setRoleName("spacer");
+        owner->setAttack(10, true);
+        Ref<SkillData> s(SkillData::create());
+        s->setSkillType(SkillData::kDamage);
+        s->setSkillAttackConst(c.hits);
+        s->addTypeDicPushBack(14);
+        s->setAddValue(14, -5);
+        s->setIntValueDic("pro_5", 100, true);  // never dodged
+        s->setMyRoleOwner(owner.get());
+        const int full = m->getHealth();
+        BeadAttack::behitByAttackSkill(monster, s.get());
+        std::vector<int> landed;
+        for (int i = 0; i < 5; ++i) {
+            stepFrames(i == 0 ? 1 : 15);
+            int n = 0;
+            for (int lost = full - m->getHealth(); lost > 0; lost -= 5) ++n;
+            landed.push_back(n);
+        }
+        EXPECT_EQ(landed, c.landedAt);
+    }
+}
+
+// A buff's lasting effect on a hero: at the bead's effect offset, or over the head or at the feet
+// for names that say so.
+TEST_F(FightLayerTest, ABuffsLastingEffectSitsWhereItsNameSays) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    Bead* hero = layer->getFightPlayerData(1)->getBeadAt(0, 0);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->getRoleSprite(), nullptr);
+    struct Case {
+        const char* name;
+        Point at;
+    };
+    const Case cases[] = {{"eff_glow", hero->getEffOffset()},
+                          {"eff_glow_head", Point(0, static_cast<float>(gridHeight / 2))},
+                          {"eff_glow_down", hero->getRoleSprite()->position()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        blankFrame(std::string(c.name) + "/0000");
+        Ref<SkillData> s = buffSkill("sk_glow", 1, 1, 2);
+        s->setStringInfoDic("chixu_texiao", c.name);
+        Ref<BuffModel> buff(Fight_skill::creatBuffModel(s.get()));
+        ASSERT_TRUE(BuffControl::addBuff(hero->getBeadModel(), buff.get()));
+        auto* eff = dynamic_cast<Node*>(buff->getLastingEffect());
+        ASSERT_NE(eff, nullptr);
+        EXPECT_EQ(eff->parent(), hero);
+        EXPECT_FLOAT_EQ(eff->positionX(), c.at.x);
+        EXPECT_FLOAT_EQ(eff->positionY(), c.at.y);
+        BuffControl::deleteBuff(hero->getBeadModel(), buff.get());
+    }
+    EXPECT_NE(hero->getRoleSprite()->position(), hero->getEffOffset()) << "the three places differ";
+}
+
+// Effects of a hit on a monster: an absorb step that heals nothing still shows its effects, and the
+// attacker's own hit effect shows on a monster behind a shield (only the default one waits for the
+// shake a shield stops).
+TEST_F(FightLayerTest, AbsorbAndOwnHitEffectsShowWheneverTheirStepRuns) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    for (const char* name : {"swf_eff_taoxin", "swf_eff_jiaxue", "eff_own_hit"}) {
+        blankFrame(std::string(name) + "/0000");
+    }
+    auto* monster = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
+    Bead* hero = layer->getFightPlayerData(1)->getBeadAt(0, 0);
+    ASSERT_NE(monster, nullptr);
+    ASSERT_NE(hero, nullptr);
+    Node* effects = layer->getSubLayer(BattleBoard::kEffect);
+    auto count = [effects](const std::string& name) {
+        int n = 0;
+        for (Node* c : effects->children())
+            if (auto* e = dynamic_cast<EffBase*>(c); e && e->effName() == name) ++n;
+        return n;
+    };
+    BeadModel* m = monster->getBeadModel();
+    // Absorbing the hero's colour, with the hero resisting it wholly (B31 200): it heals 0.
+    m->setXiXueInfo("50_" + std::to_string(hero->getBeadColor() + 1));
+    hero->getBeadModel()->setBaseProNumValue(31, 200, true);
+    const int health = m->getHealth();
+    BeadAttack::changeHealthByNums(monster, hero, -10, 0);
+    EXPECT_LT(m->getHealth(), health) << "the hero's resistance passes the whole hit on and heals nothing";
+    EXPECT_EQ(count("swf_eff_taoxin"), 1);
+    EXPECT_EQ(count("swf_eff_jiaxue"), 1);
+
+    // Behind a shield: the attacker's own hit effect.
+    const std::string role = hero->getBeadModel()->getRoleName();
+    ASSERT_TRUE(runLua(("BattleFixture.roleInfo['" + role + "'] = BattleFixture.roleInfo['" + role +
+                        "'] or {}; BattleFixture.roleInfo['" + role + "'].attack_behit_eff = 'eff_own_hit'").c_str()));
+    m->setShildColorArr("50_" + std::to_string((hero->getBeadColor() % 4) + 2));  // a colour the hero does not pop
+    ASSERT_GT(m->getShildColorCount(), 0);
+    BeadAttack::behitOnlyEff(monster, hero, -5, 0);
+    EXPECT_EQ(count("eff_own_hit"), 1);
+}
+
+// The glow a skill tip gave the beads it reaches goes from every bead once a chain starts.
+TEST_F(FightLayerTest, AChainStartedTakesTheSkillGlowOffEveryBead) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    std::vector<Ref<Bead>> heroes;
+    std::vector<std::size_t> without;  // what each shadow holds besides a glow
+    LuaArray* all = layer->getAllBeadArr();
+    for (int i = 0; i < all->count(); ++i) {
+        auto* b = static_cast<Bead*>(all->getObjectAtIndex(i));
+        if (b->getCamp() != 1 || !b->getShadow()) continue;
+        if (!SpriteFrameCache::instance().spriteFrameByName(b->getShadowName())) blankFrame(b->getShadowName());
+        without.push_back(b->getShadow()->childCount());
+        b->preSkillEff(0);
+        heroes.emplace_back(b);
+    }
+    ASSERT_GE(heroes.size(), 2u);
+    ASSERT_GT(heroes[0]->getShadow()->childCount(), without[0]) << "the glow is drawn on the shadow";
+    const FightPlayerData::BeadChain chain = layer->getFightPlayerData(1)->autoLinkLine();
+    ASSERT_FALSE(chain.empty());
+    drawChain(layer, chain);
+    for (std::size_t i = 0; i < heroes.size(); ++i) {
+        if (Node* shadow = heroes[i]->getShadow()) {
+            EXPECT_EQ(shadow->childCount(), without[i]);
+        }
+    }
+}
+
 TEST_F(FightLayerTest, AMonsterStealingLifeHealsAndShowsIt) {
     ASSERT_TRUE(startByHand("1001"));
     FightLayer* layer = untilPlayersTurn();
@@ -678,7 +938,8 @@ TEST_F(FightLayerTest, AWaveStandsInOneColumnAndTheNextWalksInWithTheScroll) {
     auto* next = static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1));
     ASSERT_NE(next, nullptr);
     EXPECT_FLOAT_EQ(next->positionX(), 840);
-    stepFrames(45);
+    // The walk takes 1 s; looked at before the heroes' first hit can shake the monster.
+    stepFrames(32);
     EXPECT_FLOAT_EQ(next->positionX(), 520);
 }
 
@@ -706,6 +967,28 @@ TEST_F(FightLayerTest, AHitRoleHoldsItsLastFrameHalfASecond) {
     }
     EXPECT_EQ(role->getCurrentLabel(), "standby");
     EXPECT_NEAR(t, lastFrameAt + 0.5f, 2 * frame) << "the animation, then its last frame for 0.5 s";
+}
+
+// Shakes that overlap (a critical hit while a skill's shake runs) leave the battle where it rests,
+// with no black edge: a new shake replaces the running one and each ends at the rest place.
+TEST_F(FightLayerTest, OverlappingScreenShakesLeaveTheBattleAtRest) {
+    ASSERT_TRUE(startByHand("1001"));
+    FightLayer* layer = untilPlayersTurn();
+    ASSERT_NE(layer, nullptr);
+    Node* container = LayerManage::getInstance()->fristLayer;
+    ASSERT_EQ(container->position(), Point(0, 0));
+    for (float gap : {0.0f, 0.1f, 0.35f, 0.69f}) {
+        layer->shakeSceen();
+        stepFrames(3);
+        const Point moved = container->position();
+        EXPECT_LE(std::abs(moved.x), 3.0f);
+        EXPECT_LE(std::abs(moved.y), 3.0f);
+        step(gap);
+        layer->shakeSceen();  // starts while the first still runs, from a shaken place
+        EXPECT_EQ(container->position(), Point(0, 0)) << "gap " << gap;
+        stepFrames(30);
+        EXPECT_EQ(container->position(), Point(0, 0)) << "gap " << gap;
+    }
 }
 
 }  // namespace

@@ -189,6 +189,23 @@ TEST_F(FightManageTest, RatingsOfZeroStillMeetTheBounds) {
     EXPECT_NEAR(share([&] { return fight->getIsBaoji(attacker, defender); }, FightManage::kHitCritical), 0.2, 0.01);
 }
 
+// Ratings that cancel out make an infinite share, held by the bounds: the upper bound for a positive
+// attacker's rating, the lower one for a negative one.
+TEST_F(FightManageTest, RatingsThatCancelOutMeetTheBounds) {
+    struct Case {
+        int attacker, defender;
+        double dodged;
+    };
+    fight->setIntValueDic("baseHitRate", 0, true);
+    fight->setTeshuPro("min", 1, 5, 60);
+    fight->setTeshuPro("max", 1, 5, 90);
+    for (const Case& c : {Case{10, -10, 0.1}, Case{-10, 10, 0.4}, Case{0, 0, 0.4}}) {
+        setProps(c.attacker, c.defender, ModelBase::kProHitRate, ModelBase::kProUnhitRate);
+        EXPECT_NEAR(share([&] { return fight->getIsShanbi(attacker, defender); }, FightManage::kHitDodged), c.dodged, 0.01)
+            << c.attacker << " against " << c.defender;
+    }
+}
+
 TEST_F(FightManageTest, FormulasCompareTheirChanceWithOneDraw) {
     // v = 0.25 / (0.25 + 0.75) = 0.25 for each, bounds wide open: the outcome is decided by the
     // one number drawn, against p = 0.25 (block adds and critical subtracts a base of 0).

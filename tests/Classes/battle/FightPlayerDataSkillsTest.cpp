@@ -5,6 +5,7 @@
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
+#include "Classes/models/AurinModel.h"
 #include "Classes/models/BuffModel.h"
 #include "Classes/models/PlayerModel.h"
 #include "Classes/script/EventData.h"
@@ -72,6 +73,50 @@ TEST_F(SideSkills, BattleStartAndEndOfTheSquadsSkills) {
     EXPECT_FALSE(normal->getInFight());
     BuffModel::cleanAllGlobalBuff();
     EXPECT_EQ(BuffModel::getGlobalProNumValue(1, 2, 3, 4, 1, 2), 0);
+}
+
+// An activated Aurin in the battle uses its talent skills at battle start: the battle finds it under
+// the player's "allAurinList", and only there.
+TEST_F(SideSkills, TheBattlesAurinsAreThoseUnderAllAurinList) {
+    struct Case {
+        const char* name;
+        bool inAllAurinList, inOwnList;
+        int attackAdded;
+    };
+    for (const Case& c : {Case{"under allAurinList", true, false, 4}, Case{"in the player's own list only", false, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        lune::Ref<PlayerModel> player(PlayerModel::create());
+        LuaDictionary* squad = LuaDictionary::create();
+        RoleModel* first = makeRole("h1", 10, 100, 0);
+        squad->setObject(first, 1);
+        player->setHuobanInfo(squad);
+        AurinModel* aurin = AurinModel::create();
+        aurin->setIsActively(true);
+        aurin->setInFight(true);
+        SkillData* talent = SkillData::create();
+        talent->setAffectRound(SkillData::kFreeRound, true);
+        talent->setSkillRandom(100, true);
+        talent->creatMySkillArr();
+        SkillData* global = SkillData::create();
+        global->setSkillType(SkillData::kGlobalBuff);
+        Fight_skill::initSkillTargetByStr(global, "12");
+        global->addTypeDicPushBack(1);
+        global->setAddValue(1, 4);
+        talent->getMySkillArr()->addObject(global);
+        aurin->getTianfuSkill()->addObject(talent);
+        if (c.inOwnList) player->getAurinList()->addObject(aurin);
+        if (c.inAllAurinList) {
+            LuaArray* all = LuaArray::create();
+            all->addObject(aurin);
+            player->setArrayValueDic("allAurinList", all);
+        }
+        FightPlayerData* side = FightPlayerData::creatFightPlayerDataWithRoles(player.get(), squadOf(1), 1);
+        ASSERT_NE(side, nullptr);
+        side->initFightData();
+        EXPECT_EQ(BuffModel::getGlobalProNumValue(1, 2, 3, 4, 1, 1), c.attackAdded);
+        side->outFightData();
+        BuffModel::cleanAllGlobalBuff();
+    }
 }
 
 TEST_F(SideSkills, WaveEndCleansTheBeadModelsWaveBuffs) {

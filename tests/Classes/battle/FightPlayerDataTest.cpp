@@ -54,7 +54,8 @@ const LinkCase kLinkCases[] = {
     {"healing beads link", {"HH.", "H..", "...", "..."}, {{0, 0, true}, {0, 1, true}, {1, 0, true}}},
     {"a monster never links", {"MM.", "...", "...", "..."}, {{0, 0, true}, {0, 1, false}}},
     {"a stunned bead is not linked to", {"Rr.", "...", "...", "..."}, {{0, 0, true}, {0, 1, false}}},
-    {"a stunned bead starts no chain", {"rR.", "...", "...", "..."}, {{0, 0, false}, {0, 1, true}, {0, 0, false}}},
+    // Only value 19 keeps a bead from starting; nothing links to a stunned bead.
+    {"a stunned bead may start a chain", {"rR.", "...", "...", "..."}, {{0, 0, true}, {0, 1, false}}},
     {"no bead in the cell", {"R..", "...", "...", "..."}, {{0, 1, false}, {0, 0, true}}},
 };
 
@@ -114,9 +115,9 @@ const AutoCase kAutoCases[] = {
     {"healing chain", {"RBG", "HHY", "HHR", "BGY"}, "1_0 1_1 2_0 2_1", 0, 3},
     // After a kept hero chain a healing chain of equal length does not change the flags.
     {"flags of the kept chain", {"RR.", "HH.", "...", "..."}, "0_0 0_1", 1, 1},
-    // The stunned red bead is passed over; its neighbour starts.
-    {"a stunned bead does not start", {"rB.", "...", "...", "..."}, "0_1", 2, 1},
-    {"only stunned beads", {"r..", "...", "...", "..."}, "", 0, 0},
+    // A stunned bead may start (its attack is what the stun stops); the first cell of red is first.
+    {"a stunned bead starts", {"rB.", "...", "...", "..."}, "0_0", 1, 1},
+    {"only stunned beads", {"r..", "...", "...", "..."}, "0_0", 1, 1},
     {"an empty grid", {"...", "...", "...", "..."}, "", 0, 0},
 };
 
@@ -139,7 +140,9 @@ TEST_F(FightPlayerDataTest, AutoLinkLineTable) {
 
 TEST_F(FightPlayerDataTest, NoChainIsLogged) {
     FightPlayerData* s = side();
-    fillGrid(s, {"r..", "...", "...", "..."});
+    fillGrid(s, {"R..", "...", "...", "..."});
+    // Value 19: the only bead may not start a chain.
+    s->getBeadAt(0, 0)->getBeadModel()->setBuffHuiheNumValue(Bead::kNoLinkValue, 1, true);
     EXPECT_TRUE(s->autoLinkLine().empty());
     EXPECT_TRUE(log.contains("can now link whatever bead!!!!!!!!!!!!!!"));
 }
@@ -450,6 +453,49 @@ TEST_F(FightPlayerDataTest, WonBattleOnlyCompacts) {
     EXPECT_TRUE(s->changeGrid());
     EXPECT_EQ(s->getBeadAt(0, 0), nullptr);
     EXPECT_EQ(s->getFightBeadDic()->count(), 11);
+}
+
+// A bead of two cells (its main bead and an extra cell below it) moves toward the front as one, as
+// far as both of its cells find room.
+TEST_F(FightPlayerDataTest, AMultiCellBeadCompactsWithAllItsCells) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> grid;  // the big bead takes column 0 of rows 0 and 1
+        int toCol;
+    };
+    const Case cases[] = {
+        {"both rows free to the front", {"...", "...", "RGB", "RGB"}, 2},
+        {"the lower row stops it sooner", {"...", "..B", "RGB", "RGB"}, 1},
+        {"no room in front", {".RB", ".GB", "RGB", "RGB"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FightManage::getInstance()->setFightState(FightManage::kStateInPlay);
+        FightPlayerData* s = gridSide(c.grid);
+        ASSERT_NE(s, nullptr);
+        Bead* main = placeBead(s, 0, 0, Bead::kMonster, 1);
+        BeadModel* m = BeadModel::create();
+        m->setBeadType(Bead::kMonster);
+        m->setIntValueDic("camp", s->getCamp(), true);
+        Bead* part = Bead::creatMe(m, false);
+        part->setMyMainBead(main, Point(1, 0));
+        part->setNodeInfo(1, 0, 0);
+        s->setBeadAt(1, 0, part);
+        board->addBead(part, true);
+        FightManage::getInstance()->setFightState(FightManage::kStateWon);
+        s->changeGrid();
+        EXPECT_EQ(s->getBeadAt(0, c.toCol), main);
+        EXPECT_EQ(s->getBeadAt(1, c.toCol), part);
+        for (int col = 0; col < 3; ++col) {
+            if (col == c.toCol) continue;
+            EXPECT_NE(s->getBeadAt(0, col), main);
+            EXPECT_NE(s->getBeadAt(1, col), part);
+        }
+        stepFrames(40);
+        EXPECT_EQ(main->getCol(), c.toCol);
+        EXPECT_EQ(part->getCol(), c.toCol);
+        EXPECT_EQ(part->getRow(), 1);
+    }
 }
 
 // Refilling around blocked cells: a pulled bead moves along the free path; a cell whose every try

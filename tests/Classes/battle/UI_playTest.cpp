@@ -30,6 +30,7 @@
 #include "Classes/widgets/MyNode.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/loop/Loop.h"
+#include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Widgets.h"
@@ -224,6 +225,16 @@ std::vector<std::pair<float, std::string>> previewIcons(Node* preview) {
 }
 
 TEST_F(UI_playTest, TheNextBeadsStandInTheOrderTheyComeAndMoveOnAsBeadsEnter) {
+    // The test's own colour icons, loaded and held here: the battle's start drops the frames only the
+    // cache holds, so whether they survive must not depend on what earlier tests left in use.
+    SpriteFrameCache::instance().removeSpriteFramesFromFile("ui/common/package/battel_common.plist");
+    SpriteFrameCache::instance().addSpriteFramesWithFile("ui/common/package/battel_common.plist");
+    std::vector<Ref<SpriteFrame>> held;
+    for (int colour = 1; colour <= 5; ++colour) {
+        SpriteFrame* f = SpriteFrameCache::instance().spriteFrameByName(ModelControl::getColorIconByColor(colour));
+        ASSERT_NE(f, nullptr) << colour;
+        held.emplace_back(f);
+    }
     startBattle("1001");
     FightLayer* layer = untilPlayersTurn();
     ASSERT_NE(layer, nullptr);

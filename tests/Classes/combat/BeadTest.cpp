@@ -9,6 +9,7 @@
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/FightManage.h"
+#include "Classes/combat/BeadAttack.h"
 #include "Classes/combat/SkillData.h"
 #include "Classes/effects/EffStreak.h"
 #include "Classes/effects/EffUtil.h"
@@ -250,7 +251,7 @@ TEST_F(BeadTest, LinkAndAttackTests) {
     EXPECT_FALSE(b->checkCanLink(a));
     EXPECT_FALSE(a->checkCanLink(b));
     EXPECT_FALSE(b->checkCanAttack());
-    EXPECT_FALSE(b->checkCanLink(nullptr));
+    EXPECT_TRUE(b->checkCanLink(nullptr)) << "a stunned bead may start a chain; it does not attack";
     a->getBeadModel()->setBuffHuiheNumValue(Bead::kNoLinkValue, 1, true);
     EXPECT_FALSE(a->checkCanLink(nullptr));
     EXPECT_TRUE(a->checkCanAttack());
@@ -427,6 +428,20 @@ TEST_F(BeadTest, MonsterFromItsId) {
     EXPECT_FLOAT_EQ(barOf(m)->percentage(), 100);
     EXPECT_EQ(Bead::creatMe(std::string("mon_unknown")), nullptr);
     EXPECT_TRUE(log.contains("creat bead failed: no monster of id mon_unknown"));
+}
+
+// The chain's two multipliers of a bead: 1 when made, read back as stored through their accessors.
+TEST_F(BeadTest, TheAttackMultipliersStartAtOneAndReadBackAsSet) {
+    Bead* b = Bead::creatMe(heroModel(1), true);
+    BeadAttack* a = BeadAttack::of(b);
+    EXPECT_FLOAT_EQ(a->getAttackRate(), 1.0f);
+    EXPECT_FLOAT_EQ(a->getAttackSocreRateNum(), 1.0f);
+    for (float rate : {1.1f, 1.5f, 0.25f, 2.0f}) {
+        a->setAttackRate(rate);
+        a->setAttackSocreRateNum(rate * 2);
+        EXPECT_FLOAT_EQ(a->getAttackRate(), rate);
+        EXPECT_FLOAT_EQ(a->getAttackSocreRateNum(), rate * 2);
+    }
 }
 
 TEST_F(BeadTest, LootOfMainBeadsOnly) {

@@ -149,9 +149,9 @@ TEST_F(Buffs, SpecialTextsConfigureDefencesAndAreNotKept) {
     EXPECT_EQ(r->getShildColorCount(), 2);
     EXPECT_EQ(r->getShildRate(), 40);
     EXPECT_EQ(r->getBuffArr()->count(), 0);
-    // Nothing else of it reaches the role: it could never be taken back.
-    EXPECT_FLOAT_EQ(r->getProNum(1), 100.0f);
-    EXPECT_EQ(r->getBuffHuiheNumValue(1), 0);
+    // Properties are applied in ascending order: property 1 was applied before the walk reached 101.
+    EXPECT_FLOAT_EQ(r->getProNum(1), 150.0f);
+    EXPECT_EQ(r->getBuffHuiheNumValue(1), 2);
 }
 
 TEST_F(Buffs, MaximumHealthKeepsTheMissingHealth) {

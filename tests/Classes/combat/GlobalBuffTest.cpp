@@ -55,17 +55,19 @@ TEST_F(GlobalBuffs, TargetsAsTheRecordsSay) {
         const char* targets;
         int camp;
         int pro, add;
-        // bead type, colour, job, area, camp of a model that gains `add`, and one that does not
+        // bead type, colour, job, area, camp of a model that gains `gained`, and one that gains nothing
         int gains[5], not_[5];
+        // A type-wide record counts again for each 0 colour, job or area of the reader.
+        int gained;
     };
     const Case cases[] = {
-        {"1", 1, 2, 9, {4, 3, 0, 0, 2}, {1, 3, 1, 0, 2}},   // every monster
-        {"12", 2, 2, 9, {1, 4, 5, 7, 2}, {1, 4, 5, 7, 1}},  // the side's heroes
-        {"6", 1, 4, 3, {3, 5, 0, 0, 1}, {1, 5, 0, 0, 1}},   // heal beads
-        {"9", 1, 2, 6, {1, 1, 3, 0, 1}, {1, 1, 2, 0, 1}},   // job 3
-        {"22", 1, 2, 6, {1, 1, 3, 2, 1}, {1, 1, 3, 1, 1}},  // area 2
-        {"0", 1, 2, 5, {0, 0, 0, 0, 1}, {0, 0, 0, 0, 2}},   // the side's player model
-        {"12", 1, 3, 50, {0, 0, 0, 0, 1}, {1, 1, 1, 0, 1}}, // maximum health: always the side
+        {"1", 1, 2, 9, {4, 3, 0, 0, 2}, {1, 3, 1, 0, 2}, 27},   // every monster (no job, no area: three times)
+        {"12", 2, 2, 9, {1, 4, 5, 7, 2}, {1, 4, 5, 7, 1}, 9},   // the side's heroes
+        {"6", 1, 4, 3, {3, 5, 0, 0, 1}, {1, 5, 0, 0, 1}, 9},    // heal beads (no job, no area)
+        {"9", 1, 2, 6, {1, 1, 3, 0, 1}, {1, 1, 2, 0, 1}, 6},    // job 3
+        {"22", 1, 2, 6, {1, 1, 3, 2, 1}, {1, 1, 3, 1, 1}, 6},   // area 2
+        {"0", 1, 2, 5, {0, 0, 0, 0, 1}, {0, 0, 0, 0, 2}, 20},   // the side's player model (four times)
+        {"12", 1, 3, 50, {0, 0, 0, 0, 1}, {1, 1, 1, 1, 1}, 200}, // maximum health: always the side
     };
     for (const Case& c : cases) {
         lune::Ref<BuffModel> b(globalBuff(c.targets, c.camp, c.pro, c.add, 0.0f, 3));
@@ -73,7 +75,7 @@ TEST_F(GlobalBuffs, TargetsAsTheRecordsSay) {
         auto gain = [&](const int* k) {
             return BuffModel::getGlobalProNumValue(k[0], k[1], k[2], k[3], k[4], c.pro);
         };
-        EXPECT_EQ(gain(c.gains), c.add) << c.targets << " pro " << c.pro;
+        EXPECT_EQ(gain(c.gains), c.gained) << c.targets << " pro " << c.pro;
         EXPECT_EQ(gain(c.not_), 0) << c.targets << " pro " << c.pro;
         BuffModel::deleteGlobalBuff(b.get());
         EXPECT_EQ(gain(c.gains), 0) << c.targets;
@@ -87,10 +89,11 @@ TEST_F(GlobalBuffs, EndlessOnesStayUntilTheBattleEnds) {
     BuffModel::addGlobalBuff(stun.get());
     BuffModel::addGlobalBuff(stun.get());  // once only
     BuffModel::addGlobalBuff(shell.get());
-    EXPECT_EQ(BuffModel::getGlobalBuffHuiheNumValue(1, 3, 2, 0, 1, 17), BuffModel::kEndless);
+    EXPECT_EQ(BuffModel::getGlobalBuffHuiheNumValue(1, 3, 2, 1, 1, 17), BuffModel::kEndless);
     for (int i = 0; i < 3; ++i) BuffModel::runGlobalBuff();
-    EXPECT_EQ(BuffModel::getGlobalBuffHuiheNumValue(1, 3, 2, 0, 1, 17), BuffModel::kEndless - 3);
-    EXPECT_EQ(hero->getProNumValue(2), 25);
+    EXPECT_EQ(BuffModel::getGlobalBuffHuiheNumValue(1, 3, 2, 1, 1, 17), BuffModel::kEndless - 3);
+    // The hero has no area: the heroes' entry counts twice for it.
+    EXPECT_EQ(hero->getProNumValue(2), 50);
     EXPECT_EQ(BuffModel::globalBuffArr()->count(), 2);
     BuffModel::cleanAllGlobalBuff();
     EXPECT_EQ(BuffModel::globalBuffArr()->count(), 0);

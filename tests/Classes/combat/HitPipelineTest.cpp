@@ -156,6 +156,36 @@ TEST_F(HitPipelineTest, DefencesAloneAndTogetherInOrder) {
     }
 }
 
+// The absorb step runs whenever its trigger matches a hit that was not dodged, even when it heals
+// nothing (the battle then still shows its effects).
+TEST_F(HitPipelineTest, TheAbsorbStepRunsWhenItsTriggerMatches) {
+    struct Absorb {
+        const char* name;
+        int colour, kind;
+        float absorbBase;
+        bool ran;
+        int absorbed;
+    };
+    const Absorb cases[] = {
+        {"matching colour", 4, 0, 100, true, 50},
+        {"fully resisted: heals 0", 4, 0, 200, true, 0},
+        {"another colour", 1, 0, 100, false, 0},
+        {"dodged", 4, 1, 100, false, 0},
+    };
+    HitTarget t = monster();
+    t.absorbTarget = 4;
+    t.absorbType = 1;
+    t.absorbRate = 50;
+    for (const Absorb& c : cases) {
+        SCOPED_TRACE(c.name);
+        HitAttacker a = hero(c.colour, 1);
+        a.absorbBase = c.absorbBase;
+        const HitOutcome o = HitPipeline::apply(-100, c.kind, a, t, *rules);
+        EXPECT_EQ(o.absorbRan, c.ran);
+        EXPECT_EQ(o.absorbed, c.absorbed);
+    }
+}
+
 TEST_F(HitPipelineTest, LifeStealHealsOnlyAndNeverDrains) {
     struct Steal {
         float percent;

@@ -7,6 +7,8 @@
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/battle/UI_play.h"
+#include "Classes/combat/BuffControl.h"
+#include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/RoleHead_fight.h"
 #include "Classes/combat/SkillData.h"
 #include "Classes/combat/Tips_skill.h"
@@ -16,6 +18,7 @@
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/resources/FileUtils.h"
 #include "engine/ui/Widgets.h"
 
 namespace lune::test {
@@ -136,6 +139,34 @@ TEST_F(RoleHead_fightTest, ATipOfACoolingSkillHasNoButtonsAndClosesOnTheNextTouc
     touches.touchEnded(middleOf(head));
     EXPECT_EQ(tip->parent(), nullptr) << "lifting the finger closes a tip of a cooling skill";
     EXPECT_EQ(used(), 0);
+}
+
+// A buff a skill gives a squad member off the grid (the line-up's roles) shows the skill's effects on
+// the member's head, and its lasting one goes when the buff does.
+TEST_F(RoleHead_fightTest, ABuffOnASquadMemberShowsOnItsHeadUntilItGoes) {
+    FileUtils::instance().setSearchPaths({art, std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources", TAMBERLUNE_GENERATED_DIR});
+    startBattle("1001");
+    ASSERT_NE(untilPlayersTurn(), nullptr);
+    RoleHead_fight* head = headWithSkill(3, 1);
+    ASSERT_NE(head, nullptr);
+    RoleModel* role = head->getModel();
+    SkillData* s = SkillData::create();
+    s->setSkillType(SkillData::kGiveBuff);
+    s->setAffectRound(2, true);
+    s->addTypeDicPushBack(1);
+    s->setAddValuePercent(1, 10);
+    s->setIntValueDic("camp", 1, true);
+    s->setStringInfoDic("chixu_texiao", "swf_eff_skill_buff");
+    Fight_skill::initSkillTargetByStr(s, "15");
+    Fight_skill::useSkill(s, nullptr, 1, 0);
+    ASSERT_EQ(role->getProNum(1), 110) << "the member has the buff";
+    EXPECT_EQ(head->getBuffEffName(), "swf_eff_skill_buff");
+    ASSERT_NE(head->getBuffEff(), nullptr);
+    EXPECT_EQ(head->getBuffEff()->parent(), head);
+    BuffControl::cleanAllBuff(role);
+    EXPECT_EQ(role->getProNum(1), 100);
+    EXPECT_EQ(head->getBuffEff(), nullptr) << "the lasting effect goes with the buff";
+    EXPECT_EQ(head->getBuffEffName(), "");
 }
 
 TEST_F(RoleHead_fightTest, TheHeadOfASilencedRoleDoesNothing) {

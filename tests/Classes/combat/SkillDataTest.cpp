@@ -95,6 +95,18 @@ TEST_F(Conditions, ChainItemsNeedTheBeadInTheChain) {
     EXPECT_TRUE(Fight_skill::checkSatisfactory(c, 1, 100.0f, {9, 3}, {0, 0}, {0, 0}, {99, 3}));
 }
 
+TEST_F(Conditions, AnEmptyChainHoldsAThresholdOfZeroOrLess) {
+    FakeBead* a = addBead(role(1, 1, 1, 1));
+    struct Case {
+        int item, threshold;
+        bool holds;
+    };
+    for (const Case& c : {Case{5, 0, true}, Case{5, -2, true}, Case{5, 1, false}, Case{3, 0, false}, Case{4, 0, false}}) {
+        EXPECT_EQ(Fight_skill::checkSatisfactory(a, 1, 100.0f, {c.item}, {0}, {0}, {c.threshold}), c.holds)
+            << "item " << c.item << " at least " << c.threshold;
+    }
+}
+
 namespace {
 
 struct Cooldown : CombatFixture {

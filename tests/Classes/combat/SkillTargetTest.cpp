@@ -144,6 +144,20 @@ TEST_F(SkillCandidates, EachTargetCodeFindsItsBeads) {
     EXPECT_EQ(candidates("16"), V{});
 }
 
+TEST_F(SkillCandidates, TheOtherSideOfCampZeroIsCampTwo) {
+    using V = std::vector<std::string>;
+    struct Case {
+        int camp;
+        V found;
+    };
+    stage.ownGrid[1] = true;  // the player's side has its grid: camp 2's other side is its heroes
+    for (const Case& c : {Case{0, V{"bead4", "bead5"}}, Case{1, V{"bead4", "bead5"}},
+                          Case{2, V{"bead0", "bead1", "bead2", "bead3"}}}) {
+        EXPECT_EQ(names(Fight_skill::getSkillTargetArr(c.camp, Fight_skill::getTargetMapByStr("1"), nullptr, nullptr)), c.found)
+            << "camp " << c.camp;
+    }
+}
+
 TEST_F(SkillCandidates, OpposingSideWithItsOwnGridGivesItsHeroesAndHealBeads) {
     addBead(role(1, 1, 1, 2));
     addBead(role(3, 5, 0, 2));

@@ -15,6 +15,8 @@
 #include "Classes/effects/EffUtil.h"
 #include "tests/Classes/effects/EffectsFixture.h"
 #include "engine/render/Pixel.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/scene/Sprite.h"
 
@@ -176,6 +178,44 @@ TEST_F(EffUtilSpanTest, ColourMatricesAndTintsMatchTheirFunction) {
     for (Rgb c : {Rgb(255, 0, 0), Rgb(0, 0, 0), Rgb(255, 255, 255), Rgb(17, 200, 93)}) {
         EffUtil::setColorMatrixColorViewOne(node_, c, true);
         if (const ShaderProgram* p = program(EffUtil::tintKey(c))) expectMatches(p, EffUtil::tintKey(c));
+    }
+}
+
+// A program that keeps the texel's alpha says so (the renderer then shades opaque spans straight into
+// the target); one that changes alpha, or a translucent vertex colour, does not. Drawn both ways, a
+// sprite under each program gives the same pixels, opaque, translucent and over a backdrop alike.
+TEST_F(EffUtilSpanTest, OpaqueSpansShadedInPlaceGiveTheBlendedPixels) {
+    struct Case {
+        const char* text;
+        bool keepsOpaque;
+    };
+    const Case cases[] = {{"0.3,0.6,0.1,0,0,0.3,0.6,0.1,0,0,0.3,0.6,0.1,0,20,0,0,0,1,0", true},
+                          {"0,1,0,0,0,0,0,1,0,0,1,0,0,0,51,0,0,0,1,0", true},
+                          {"1,0,0,0,0,0,1,0,0,0,0,0,1,0,0,0,0,0,0.5,0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EffUtil::setColorMatrixFilterViewOne(node_, "m", c.text, true);
+        const ShaderProgram* p = program(c.text);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->keepsOpaque(0xffffffffu), c.keepsOpaque);
+        EXPECT_FALSE(p->keepsOpaque(0x80808080u)) << "a translucent vertex colour";
+        for (uint8_t alpha : {uint8_t(255), uint8_t(128)}) {
+            Image img(37, 23);
+            for (int y = 0; y < 23; ++y)
+                for (int x = 0; x < 37; ++x) img.setColor(x, y, Rgba(uint8_t(x * 7), uint8_t(y * 11), uint8_t(x ^ y), alpha));
+            Sprite* s = Sprite::createWithTexture(Texture::create(img));
+            s->setPosition(30, 20);
+            EffUtil::setColorMatrixFilterViewOne(s, "m", c.text, true);
+            Image drawn[2];
+            for (int direct = 0; direct < 2; ++direct) {
+                Renderer r(64, 48);
+                r.clear(Rgba(40, 90, 160, 255));
+                r.setDirectShadingEnabled(direct == 1);
+                s->visit(&r, Affine{1, 0, 0, -1, 0, 48});
+                drawn[direct] = r.target();
+            }
+            EXPECT_TRUE(drawn[0] == drawn[1]) << "alpha " << int(alpha);
+        }
     }
 }
 

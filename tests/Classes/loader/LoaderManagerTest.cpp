@@ -15,6 +15,7 @@
 #include "engine/armature/ArmatureData.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/core/Array.h"
+#include "engine/loop/Actions.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
@@ -315,11 +316,39 @@ TEST_F(LoaderManagerTest, LayoutIsReusedWhenOffScreenAndClonedWhenAllAreInUse) {
 
     screen->addChild(second);
     first->removeFromParent();
-    first->setOpacity(77);  // handed out again in the state it was left in
+    // What the last screen did to the tree: changed it, added to it, took from it, bound it.
+    first->setOpacity(77);
+    first->findWidgetByName("Button_ok")->setVisible(false);
+    first->findWidgetByName("Button_ok")->setPosition(0, 0);
+    auto* okButton = dynamic_cast<UIButton*>(first->findWidgetByName("Button_ok"));
+    okButton->setTitleText("Later");
+    okButton->setTouchHandler([](UIWidget*, TouchEventKind) {});
+    first->findWidgetByName("inner")->addChild(Node::create(), 10, 4242);  // a plain node
+    first->findWidgetByName("inner")->addChild(UIButton::create(), 11, 4343);  // a widget of its own
+    first->findWidgetByName("img")->removeFromParent();
+    first->runAction(act::moveBy(5, Point(100, 0)));
     UIWidget* third = LoaderManager::getUIWidgetByName(kLayout);
-    EXPECT_EQ(third, first);
-    EXPECT_EQ(third->opacity(), 77);
+    EXPECT_EQ(third, first) << "the same instance, put back as its file gives it";
+    EXPECT_EQ(third->opacity(), 255);
+    UIWidget* ok = third->findWidgetByName("Button_ok");
+    EXPECT_TRUE(ok->isVisible());
+    EXPECT_EQ(ok->position(), Point(50, 50));
+    EXPECT_EQ(dynamic_cast<UIButton*>(ok)->titleText(), "OK");
+    EXPECT_FALSE(ok->hasTouchHandler());
+    UIWidget* inner = third->findWidgetByName("inner");
+    EXPECT_EQ(inner->getChildByTag(4242), nullptr);
+    EXPECT_EQ(inner->getChildByTag(4343), nullptr);
+    ASSERT_NE(third->findWidgetByName("img"), nullptr) << "the lost widget made anew";
+    EXPECT_EQ(third->findWidgetByName("img")->position(), Point(30, 30));
+    EXPECT_EQ(third->numberOfRunningActions(), 0u);
     EXPECT_EQ(cachedInstances(kLayout)->count(), 2u);
+
+    // A clone made while every instance is in use starts from the file too.
+    screen->addChild(third);
+    second->setOpacity(12);
+    UIWidget* fourth = LoaderManager::getUIWidgetByName(kLayout);
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth->opacity(), 255);
 }
 
 TEST_F(LoaderManagerTest, EveryButtonBelowGetsTheGameFontAndAShadow) {

@@ -143,12 +143,24 @@ TEST(BuffModelTest, IsAKeyedStore) {
     lune::AutoreleasePool::current().drain();
 }
 
-TEST_F(GlobalTablesTest, TypeWideEntryCountsOnceForBeadsWithoutColourJobOrArea) {
+// A 0 colour, job or area names the type-wide entry again, and every read adds it again: the
+// game's own rule, the same for the percent, value and round reads and the job-only ones.
+TEST_F(GlobalTablesTest, TheTypeWideEntryCountsAgainForEveryZeroPart) {
     BuffModel::setGlobalProNumValue(0, 0, 0, 0, 1, 3, 100, true);  // a side's maximum health +100
     BuffModel::setGlobalProNum(3, 0, 0, 0, 1, 4, 120.0f, true);    // heal beads' recovery +20 %
     BuffModel::setGlobalBuffHuiheNumValue(1, 0, 0, 0, 1, 17, 2, true);
-    EXPECT_EQ(BuffModel::getGlobalProNumValue(0, 0, 0, 0, 1, 3), 100);
-    EXPECT_FLOAT_EQ(BuffModel::getGlobalProNum(3, 5, 0, 0, 1, 4), 120.0f);
-    EXPECT_EQ(BuffModel::getGlobalBuffHuiheNumValue(1, 2, 0, 3, 1, 17), 2);
-    EXPECT_EQ(BuffModel::getGlobalBuffHuiheNumValue(1, 2, 4, 3, 1, 17), 2);
+    struct Case {
+        const char* name;
+        double got, want;
+    };
+    const Case cases[] = {
+        {"value, three zero parts", double(BuffModel::getGlobalProNumValue(0, 0, 0, 0, 1, 3)), 400},
+        {"value, job only with job 0", double(BuffModel::getGlobalProNumValueOnly(0, 0, 0, 0, 1, 3)), 100},
+        {"percent, heal bead without job or area", BuffModel::getGlobalProNum(3, 5, 0, 0, 1, 4), 160},
+        {"percent, job only with job 0", BuffModel::getGlobalProNumOnly(3, 5, 0, 0, 1, 4), 20},
+        {"rounds, no job", double(BuffModel::getGlobalBuffHuiheNumValue(1, 2, 0, 3, 1, 17)), 4},
+        {"rounds, every part given", double(BuffModel::getGlobalBuffHuiheNumValue(1, 2, 4, 3, 1, 17)), 2},
+        {"rounds, job only with job 0", double(BuffModel::getGlobalBuffHuiheNumValueOnly(1, 2, 0, 3, 1, 17)), 2},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(c.got, c.want, 1e-4) << c.name;
 }

@@ -88,15 +88,15 @@ struct Globals {
     int V(int t, int c, int j, int a, int camp, int p) { return readInt(value[key(t, c, j, a, camp, p)]); }
     // A 0 job, colour or area adds nothing beyond the type-wide entry.
     float combinedPercent(int t, int c, int j, int a, int camp, int p) {
+        // Four entries summed; a 0 part names the type-wide entry again and adds it again.
         float sum = 100.0f + (P(t, 0, 0, 0, camp, p) - 100.0f);
-        if (j) sum += P(t, 0, j, 0, camp, p) - 100.0f;
-        if (c) sum += P(t, c, 0, 0, camp, p) - 100.0f;
-        if (a) sum += P(t, 0, 0, a, camp, p) - 100.0f;
+        sum += P(t, 0, j, 0, camp, p) - 100.0f;
+        sum += P(t, c, 0, 0, camp, p) - 100.0f;
+        sum += P(t, 0, 0, a, camp, p) - 100.0f;
         return sum;
     }
     int combinedValue(int t, int c, int j, int a, int camp, int p) {
-        return V(t, 0, 0, 0, camp, p) + (j ? V(t, 0, j, 0, camp, p) : 0) + (c ? V(t, c, 0, 0, camp, p) : 0) +
-               (a ? V(t, 0, 0, a, camp, p) : 0);
+        return V(t, 0, 0, 0, camp, p) + V(t, 0, j, 0, camp, p) + V(t, c, 0, 0, camp, p) + V(t, 0, 0, a, camp, p);
     }
 };
 

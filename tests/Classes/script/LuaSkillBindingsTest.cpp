@@ -71,6 +71,17 @@ TEST_F(LuaSkillBindings, TargetTextFromScripts) {
     run("object_release(s)");
 }
 
+// A missing or wrong object is logged once, whatever it is.
+TEST_F(LuaSkillBindings, AMissingSkillIsLoggedOnce) {
+    for (const char* call : {"Fight_skill_initSkillTargetByStr(nil, '1')", "Fight_skill_initSkillTargetByStr(5, '1')",
+                             "Fight_skill_initSkillTargetByStr(LuaArray:create(), '1')"}) {
+        SCOPED_TRACE(call);
+        log.clear();
+        run(call);
+        EXPECT_EQ(log.countContaining("Invalid Native Object"), 1u);
+    }
+}
+
 TEST_F(LuaSkillBindings, ScriptsMakeFillAndCopySkills) {
     run("made = {}\n"
         "function SkillDataModel_creatSkillData(id)\n"
@@ -108,6 +119,7 @@ TEST_F(LuaSkillBindings, RoleSkillOperations) {
     role->setBeadType(1);
     role->setIntValueDic("camp", 2, true);
     lune::Ref<SkillData> sp(SkillData::create());
+    sp->setSkillRandom(100, true);  // its chance is certain: the test does not hang on a draw
     role->setObjValueDic(RoleModel::kSpSkillKey, sp.get());
     setGlobal("role", role.get(), "RoleModel");
     run("open = false\n"
