@@ -29,11 +29,9 @@ namespace {
 
 lua_State* setUp() {
     fuzz::silenceLog();
-    char pattern[] = "/tmp/lune-battle-fuzz-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) std::abort();
-    lune::FileUtils::instance().setWritablePath(std::string(dir) + "/");
-    lune::FileUtils::instance().setSearchPaths({std::string(dir) + "/"});
+    const std::string dir = fuzz::temporaryDirectory("lune-battle-fuzz");
+    lune::FileUtils::instance().setWritablePath(dir);
+    lune::FileUtils::instance().setSearchPaths({dir});
     LuaManage* host = LuaManage::sharedHD(true);
     lua_State* L = host->state();
     // The level every answer naming "L1" plays, held for the whole session.

@@ -21,10 +21,7 @@
 namespace {
 
 std::string makeDirectory() {
-    char pattern[] = "/tmp/lune-fnt-fuzz-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) std::abort();
-    const std::string d = std::string(dir) + "/";
+    const std::string d = fuzz::temporaryDirectory("lune-fnt-fuzz");
     if (!lune::Image(16, 16, 0xffffffffu).savePng(d + "page.png")) std::abort();
     lune::FileUtils::instance().setSearchPaths({d});
     return d;

@@ -85,9 +85,23 @@ const OptionSpec kOptions[] = {
          o.script = v;
          return true;
      }},
-    {"--writable", nullptr, "DIR", "writable directory (default ~/.local/share/tamberlune)",
+    {"--writable", nullptr, "DIR",
+     "writable directory, where the game saves (default ~/.local/share/tamberlune\n"
+     "for the game in a window; --battle, --script and headless runs use a\n"
+     "temporary one, removed at the end, unless --writable or --profile is given)",
      [](DesktopOptions& o, const std::string& v, std::string&) {
          o.writable = v;
+         return true;
+     }},
+    {"--profile", nullptr, "FILE",
+     "read and save the settings and the player's profile in FILE instead of\n"
+     "settings.json of the writable directory",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (v.empty()) {
+             e = "--profile needs a file name";
+             return false;
+         }
+         o.profile = v;
          return true;
      }},
     {"--resources", nullptr, "DIR",
@@ -145,8 +159,9 @@ const OptionSpec kOptions[] = {
      }},
     {"--battle", nullptr, "LEVEL",
      "play one battle of that level through the battle layer and print\n"
-     "one summary line; exit 0 when it ended, 1 on an error, 2 when\n"
-     "it made no progress for 600 s of game time",
+     "one summary line; exit 0 when it ended (won or lost), 3 when it made\n"
+     "no progress for 600 s of game time; it starts from the content's\n"
+     "starting profile and saves nothing unless --writable or --profile is given",
      [](DesktopOptions& o, const std::string& v, std::string& e) {
          if (v.empty()) {
              e = "--battle needs a level id";
@@ -176,29 +191,40 @@ const OptionSpec kOptions[] = {
          o.battleLog = v;
          return true;
      }},
-    {"--screenshot-every", nullptr, "N DIR", "write a PNG of the battle every N frames into DIR",
+    {"--screenshot-every", nullptr, "N DIR", "write a PNG of the battle every N frames into DIR (made if needed)",
      [](DesktopOptions& o, const std::string& v, std::string& e) {
          const std::size_t cut = v.find('\n');
          long n = 0;
          if (!number("--screenshot-every", v.substr(0, cut), 1, 100000000L, "a whole number of frames", n, e)) return false;
          const std::string dir = cut == std::string::npos ? std::string() : v.substr(cut + 1);
-         std::error_code ec;
-         if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
-             e = "--screenshot-every: no directory '" + dir + "'";
+         // The directory is made when the battle starts.
+         if (dir.empty()) {
+             e = "--screenshot-every needs a directory";
              return false;
          }
          o.screenshotEvery = static_cast<int>(n);
          o.screenshotDir = dir;
          return true;
      }, true},
+    {"--time-limit", nullptr, "SECONDS",
+     "stop a --battle or --script run that takes longer than this on the\n"
+     "wall clock (exit 4); default 1200 without a window, none in a window;\n"
+     "0 for no limit",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         long n = 0;
+         if (!number("--time-limit", v, 0, 100000000L, "a whole number of seconds", n, e)) return false;
+         o.timeLimit = double(n);
+         return true;
+     }},
     {"--dev-log", nullptr, nullptr, "show the developer log overlay",
      [](DesktopOptions& o, const std::string&, std::string&) {
          o.devLog = true;
          return true;
      }},
     {"--server", nullptr, "URL",
-     "the start-up XML that names the game server (the configuration's\n"
-     "\"serverUrl\" otherwise); ./run.sh points it at the reference server",
+     "play against the game server named by the start-up XML at URL\n"
+     "(./run.sh starts the reference server and passes its address);\n"
+     "without it the game plays from its tables",
      [](DesktopOptions& o, const std::string& v, std::string& e) {
          if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
              e = "--server takes an http:// or https:// address, not '" + v + "'";
@@ -221,7 +247,9 @@ const OptionSpec kOptions[] = {
          o.realtime = true;
          return true;
      }},
-    {"--offline", nullptr, nullptr, "play from the content's tables alone: no request leaves the game",
+    {"--offline", nullptr, nullptr,
+     "play from the content's tables alone, no request leaves the game\n"
+     "(the default without --server; ./run.sh then starts no server)",
      [](DesktopOptions& o, const std::string&, std::string&) {
          o.offline = true;
          return true;
@@ -257,6 +285,10 @@ bool checkTogether(const DesktopOptions& o, const std::set<std::string>& seen, s
         error = "--screenshot-frame needs --screenshot";
         return false;
     }
+    if (seen.count("--time-limit") && o.battle.empty() && o.script.empty()) {
+        error = "--time-limit needs --battle or --script";
+        return false;
+    }
     for (const char* battleOnly : {"--auto", "--speed", "--log", "--screenshot-every"}) {
         if (seen.count(battleOnly) && o.battle.empty()) {
             error = std::string(battleOnly) + " needs --battle";
@@ -277,6 +309,18 @@ bool checkTogether(const DesktopOptions& o, const std::set<std::string>& seen, s
 
 }  // namespace
 
+double effectiveTimeLimit(const DesktopOptions& o) {
+    if (o.battle.empty() && o.script.empty()) return 0;
+    if (o.timeLimit >= 0) return o.timeLimit;
+    return o.view == lune::ViewKind::Window ? 0 : kDefaultTimeLimit;
+}
+
+bool usesTemporaryWritable(const DesktopOptions& o) {
+    if (!o.writable.empty() || !o.profile.empty()) return false;
+    const bool headless = o.view == lune::ViewKind::Headless || (o.view == lune::ViewKind::Auto && !lune::displayAvailable());
+    return !o.battle.empty() || !o.script.empty() || headless;
+}
+
 std::string desktopUsage() {
     constexpr std::size_t kColumn = 22;  // where the help texts start
     std::string text = "usage: tamberlune [options]   (--option VALUE or --option=VALUE)\n";
@@ -292,6 +336,10 @@ std::string desktopUsage() {
         }
         text += '\n';
     }
+    text +=
+        "exit status: 0 done (a battle won or lost), 1 an error or an output that could not\n"
+        "be written (log, screenshot, save), 2 a refused command line, 3 a battle that made\n"
+        "no progress for 600 s of game time, 4 over the --time-limit\n";
     return text;
 }
 

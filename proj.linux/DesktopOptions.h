@@ -30,13 +30,32 @@ struct DesktopOptions {
     std::string battleLog;                // the battle's events as JSON lines
     int screenshotEvery = 0;              // a PNG every N frames of the battle ...
     std::string screenshotDir;            // ... into this directory
+    std::string profile;                  // the saved settings (the player's profile) in this file
+    double timeLimit = -1;                // wall-clock seconds for --battle and --script; <0: default
     bool help = false;
     // The game server.
-    std::string server;                   // the start-up XML's address ("serverUrl"); empty: the configuration's
+    std::string server;                   // the start-up XML's address ("serverUrl"); empty: no server
     std::string signSuffix;               // the requests' signing suffix; empty: the shared default
     bool realtime = false;                // headless frames paced to the wall clock
     bool offline = false;                 // table-only play: no request leaves the game
 };
+
+// Exit statuses of the desktop program.
+enum DesktopExit : int {
+    kExitOk = 0,
+    kExitError = 1,      // an error, or an output (log, screenshot, save) that could not be written
+    kExitUsage = 2,      // the command line was refused
+    kExitStalled = 3,    // the battle made no progress for 600 s of game time
+    kExitTimeLimit = 4,  // the run went over its wall-clock limit
+};
+// The wall-clock limit of a run (0: none): --time-limit, or by default kDefaultTimeLimit for
+// --battle and --script runs without a window.
+constexpr double kDefaultTimeLimit = 1200;
+double effectiveTimeLimit(const DesktopOptions& o);
+// Whether the run keeps to a temporary writable directory, so that it leaves the player's save
+// alone: --battle, --script and headless runs (also without a display) that name neither
+// --writable nor --profile.
+bool usesTemporaryWritable(const DesktopOptions& o);
 
 // Fills `out` from `--name value`, `--name=value` and flags; on a bad option returns false with a
 // one-line reason (without the program's name).

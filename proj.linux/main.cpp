@@ -1,10 +1,20 @@
 // The desktop program: runs the game in a window on the real clock, or headless with manual
 // stepping. Options are parsed in DesktopOptions; everything else lives in the engine and the game.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,6 +28,7 @@
 #include "proj.linux/lab/LabMain.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
+#include "Classes/battle/FightRecord.h"
 #include "Classes/battle/FightRunner.h"
 #include "Classes/loader/LanManager.h"
 #include "Classes/net/HttpParsing.h"
@@ -30,6 +41,7 @@
 #include "engine/platform/View.h"
 #include "engine/platform/WindowView.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/KeyValueStore.h"
 #include "engine/scene/Stage.h"
 
 namespace {
@@ -85,6 +97,82 @@ private:
     std::chrono::steady_clock::time_point next_;
 };
 
+// The run's temporary writable directory, if it has one (removed however the run ends).
+std::string g_temporaryWritable;
+
+// Stops a run that goes on too long on the wall clock (a script that never returns cannot be
+// stopped from inside the frame loop): one line, then the process ends with its own status.
+class WallClockGuard {
+public:
+    WallClockGuard(double seconds, std::string what) : what_(std::move(what)) {
+        if (seconds <= 0) return;
+        thread_ = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return done_; })) return;
+            std::fprintf(stderr, "tamberlune: %s went over its time limit of %.0f s (wall clock)\n", what_.c_str(), seconds);
+            std::fflush(stderr);
+            std::error_code ec;
+            if (!g_temporaryWritable.empty()) std::filesystem::remove_all(g_temporaryWritable, ec);
+            std::_Exit(kExitTimeLimit);
+        });
+    }
+    ~WallClockGuard() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::string what_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// A writable directory the run can use: made if needed, a directory, and takes a file.
+bool usableDirectory(const std::string& dir, std::string& why) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) {
+        why = std::filesystem::exists(dir, ec) ? "not a directory" : (ec ? ec.message() : "cannot be made");
+        return false;
+    }
+    std::string probe = dir;
+    if (probe.back() != '/') probe += '/';
+    probe += ".tamberlune-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+// An output file that can be written (made empty now; the run writes it whole).
+bool writableFile(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// What the run wrote on the way that did not reach its file (empty: everything did).
+std::string failedOutput() {
+    if (!lune::KeyValueStore::lastFailedFlush().empty())
+        return "cannot save the settings \"" + lune::KeyValueStore::lastFailedFlush() + "\"";
+    if (!FightRecord::failedPath().empty()) return "cannot write the battle log \"" + FightRecord::failedPath() + "\"";
+    return {};
+}
+
 int runGame(const DesktopOptions& opt) {
     lune::Loop& loop = lune::Loop::instance();
     std::unique_ptr<lune::PlatformView> view = lune::openView(opt.view, opt.frameSize, "Tamberlune");
@@ -106,9 +194,9 @@ int runGame(const DesktopOptions& opt) {
     Debug_Test = opt.devLog;
     applyServerOptions(opt);
     // The game opens its title unless a script of the developer's runs instead (or the viewer);
-    // with a server it first learns the server's address.
+    // given a server it first learns the server's address, else it plays from its tables.
     if (opt.script.empty() && !opt.viewer) {
-        if (opt.offline) DirectStart::install();
+        if (opt.offline || opt.server.empty()) DirectStart::install();
         else installServerStart();
     }
     if (auto* window = dynamic_cast<lune::WindowView*>(view.get())) {
@@ -128,9 +216,15 @@ int runGame(const DesktopOptions& opt) {
     RealtimePacer pacer;
     if (opt.realtime && !view->isWindow()) pacer.start();
     int status = 0;
+    std::string reason;
     int frames = opt.frames;
     if (!opt.script.empty()) {
-        status = LuaManage::runMainScript(opt.script) ? 0 : 1;
+        WallClockGuard guard(effectiveTimeLimit(opt), "script " + opt.script);
+        std::string error;
+        if (!LuaManage::runMainScript(opt.script, &error)) {
+            status = kExitError;
+            reason = "script " + opt.script + " failed: " + error;
+        }
         frames = opt.framesGiven && status == 0 ? opt.frames : 0;
     }
     if (opt.viewer && !AnimViewer::open(opt.resources + "/luaScript/runner.lua")) status = 1;
@@ -139,9 +233,14 @@ int runGame(const DesktopOptions& opt) {
     const bool untilClosed = view->isWindow() && !opt.framesGiven && opt.script.empty();
     const int ran = untilClosed ? view->run(0) : (frames > 0 ? view->run(frames) : 0);
     view->writePendingScreenshots();
+    if (status == 0 && opt.script.empty() && !DirectStart::failure().empty()) {
+        status = kExitError;
+        reason = DirectStart::failure();
+    }
     for (const std::string& path : view->failedScreenshots()) {
-        std::fprintf(stderr, "tamberlune: cannot write the screenshot \"%s\"\n", path.c_str());
-        status = 1;
+        if (!reason.empty()) break;
+        reason = "cannot write the screenshot \"" + path + "\"";
+        status = kExitError;
     }
     Tamberlune_releaseGame();
     Platform::install(nullptr);
@@ -150,6 +249,11 @@ int runGame(const DesktopOptions& opt) {
     lune::Stage::instance().reset();
     lune::AutoreleasePool::current().drain();
     view->close();
+    if (reason.empty() && !failedOutput().empty()) {
+        reason = failedOutput();
+        status = kExitError;
+    }
+    if (!reason.empty()) std::fprintf(stderr, "tamberlune: %s\n", reason.c_str());
     std::printf("tamberlune: ran %d frames (%.2f s of game time), seed %ld\n", ran, loop.elapsed(), opt.seed);
     return status;
 }
@@ -188,9 +292,11 @@ int runBattle(const DesktopOptions& opt) {
     int status = 0;
     std::string reason;
     FightRunner::Summary summary;
-    if (!LuaManage::runMainScript(scripts)) {
-        reason = "the battle scripts '" + scripts + "' did not load";
-        status = 1;
+    WallClockGuard guard(effectiveTimeLimit(opt), "battle " + opt.battle);
+    std::string error;
+    if (!LuaManage::runMainScript(scripts, &error)) {
+        reason = "the battle scripts '" + scripts + "' did not load: " + error;
+        status = kExitError;
     } else {
         FightRunner::Options run;
         run.level = opt.battle;
@@ -215,7 +321,7 @@ int runBattle(const DesktopOptions& opt) {
         // lab line replays here whatever the launch drew.
         srand48(opt.seed);
         status = FightRunner::run(run, summary, reason);
-        if (status == FightRunner::kEnded && !reason.empty()) status = 1;
+        if (status == FightRunner::kEnded && !reason.empty()) status = kExitError;
     }
     Tamberlune_releaseGame();
     Platform::install(nullptr);
@@ -224,10 +330,39 @@ int runBattle(const DesktopOptions& opt) {
     lune::Stage::instance().reset();
     lune::AutoreleasePool::current().drain();
     if (view) view->close();
+    // The record is closed with the battle layer: only now is it known to be whole.
+    if (status == 0 && !failedOutput().empty()) {
+        status = kExitError;
+        reason = failedOutput();
+    }
     if (status != 0) std::fprintf(stderr, "tamberlune: %s\n", reason.c_str());
-    std::printf("tamberlune: %s\n", FightRunner::summaryLine(opt.battle, summary).c_str());
+    if (summary.levelKnown) std::printf("tamberlune: %s\n", FightRunner::summaryLine(opt.battle, summary).c_str());
     return status;
 }
+
+// A temporary writable directory, removed with everything in it when the run ends.
+class TemporaryWritable {
+public:
+    bool make(std::string& why) {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tamberlune-run-XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            why = std::strerror(errno);
+            return false;
+        }
+        path_ = pattern;
+        g_temporaryWritable = path_;
+        return true;
+    }
+    const std::string& path() const { return path_; }
+    ~TemporaryWritable() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+
+private:
+    std::string path_;
+};
 
 }  // namespace
 
@@ -239,15 +374,40 @@ int main(int argc, char** argv) {
     std::string error;
     if (!parseDesktopOptions(argc, argv, opt, error)) {
         std::fprintf(stderr, "tamberlune: %s (see --help)\n", error.c_str());
-        return 2;
+        return kExitUsage;
     }
     if (opt.help) {
         std::printf("%s", desktopUsage().c_str());
-        return 0;
+        return kExitOk;
     }
     lune::FileUtils& files = lune::FileUtils::instance();
-    if (!opt.writable.empty()) files.setWritablePath(opt.writable);
-    else files.setWritablePath(files.writablePath());
+    TemporaryWritable temporary;
+    std::string writable = opt.writable.empty() ? files.writablePath() : opt.writable;
+    if (usesTemporaryWritable(opt) || (opt.writable.empty() && !opt.profile.empty())) {
+        if (!temporary.make(error)) {
+            std::fprintf(stderr, "tamberlune: cannot make a temporary writable directory (%s)\n", error.c_str());
+            return kExitError;
+        }
+        writable = temporary.path();
+    }
+    if (!usableDirectory(writable, error)) {
+        std::fprintf(stderr, "tamberlune: cannot use \"%s\" as the writable directory (%s)\n", writable.c_str(),
+                     error.c_str());
+        return kExitError;
+    }
+    files.setWritablePath(writable);
+    if (!opt.profile.empty()) lune::KeyValueStore::setFilePathOverride(opt.profile);
+    // Outputs that cannot be written are known before anything runs.
+    if (!opt.battleLog.empty() && !writableFile(opt.battleLog, error)) {
+        std::fprintf(stderr, "tamberlune: cannot write the battle log \"%s\" (%s)\n", opt.battleLog.c_str(),
+                     error.c_str());
+        return kExitError;
+    }
+    if (!opt.screenshotDir.empty() && !usableDirectory(opt.screenshotDir, error)) {
+        std::fprintf(stderr, "tamberlune: cannot write screenshots into \"%s\" (%s)\n", opt.screenshotDir.c_str(),
+                     error.c_str());
+        return kExitError;
+    }
     // The writable directory comes first (downloads replace packaged files), then the packaged
     // resources, then the generated art and the packed tables.
     files.setSearchPaths({opt.resources, opt.art, TAMBERLUNE_CONTENT_DIR});

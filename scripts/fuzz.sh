@@ -8,6 +8,8 @@
 #                   coverage the checked-in seeds do not (libFuzzer's -merge=1; nothing is removed)
 #   FUZZ_BUILD_DIR  build directory (default build/fuzz)
 #   FUZZ_JOBS       parallel compile jobs (default 4)
+# Runs longer than three minutes a target get ASAN_OPTIONS=malloc_context_size=0 unless
+# ASAN_OPTIONS is set.
 # For example, a longer run that grows the seeds of two targets with three workers:
 #   FUZZ_SECONDS=600 FUZZ_WORKERS=3 FUZZ_MERGE=1 FUZZ_TARGETS="armature_fuzz layout_fuzz" scripts/fuzz.sh
 set -euo pipefail
@@ -33,6 +35,12 @@ else
   for src in "$ROOT"/fuzz/*_fuzz.cpp; do
     [ -e "$src" ] && names+=("$(basename "$src" .cpp)")
   done
+fi
+
+# A long run under the address sanitizer would grow by its store of allocation stacks (unwinding
+# through uninstrumented libraries) up to the memory limit; without them memory stays flat.
+if [ "$SECONDS_EACH" -gt 180 ] && [ -z "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS=malloc_context_size=0
 fi
 
 status=0

@@ -1,5 +1,7 @@
 #include "Classes/app/DirectStart.h"
 
+#include <string>
+
 #include <json/value.h>
 
 #include "Classes/app/Manage.h"
@@ -12,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "Classes/script/JsonUtil.h"
 #include "Classes/script/LuaManage.h"
+#include "engine/loop/Loop.h"
 #include "engine/scene/Stage.h"
 
 const char* const DirectStart::kTableNames[] = {"GuideDataModel", "SkillDataModel", "MonsterModel",
@@ -46,17 +49,39 @@ void DirectStart::preload() {
     }
 }
 
+namespace {
+std::string& failureText() {
+    static std::string text;
+    return text;
+}
+
+// The game cannot go on without its start-up scripts: the run ends, and says why.
+void failStart(const std::string& what, const std::string& error) {
+    failureText() = what + ": " + error;
+    lune::Loop::instance().end();
+}
+}  // namespace
+
+const std::string& DirectStart::failure() { return failureText(); }
+
 void DirectStart::start() {
+    failureText().clear();
     preload();
     LuaManage* host = LuaManage::sharedHD(true);
-    host->registerLuaFile("luaScript/controller.lua");
+    if (!host->registerLuaFile("luaScript/controller.lua")) {
+        failStart("the start-up script luaScript/controller.lua failed", host->lastError());
+        return;
+    }
     LanManager::getInstance()->getAllPickData();
     host->cppCallLuaFun("InitializeXmlList", "%x", "parsing");
 
     Json::Value title(Json::objectValue);
     title["uiType"] = "ui_layer";
     title["uiName"] = "UI_Tamberlune";
-    host->cppCallLuaFun("openUI", "%j", JsonUtil::JsonToJsonStr(title).c_str());
+    if (!host->cppCallLuaFun("openUI", "%j", JsonUtil::JsonToJsonStr(title).c_str())) {
+        failStart("the start-up scripts cannot open the title", host->lastError().empty() ? "no function openUI" : host->lastError());
+        return;
+    }
     host->cppCallLuaFun("setFightGridInfo", "%d", -1);
 
     Manage::parseData();

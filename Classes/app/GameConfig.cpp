@@ -24,6 +24,14 @@ bool useDownLua = true;
 bool Debug_Test = false;
 void (*gridSetHook)() = nullptr;
 
+bool developerLogLines() {
+#ifndef NDEBUG
+    return true;
+#else
+    return Debug_Test;
+#endif
+}
+
 void resetGameConfig() {
     gameFrameRate = 30;
     GRID_WIDTH = 3;

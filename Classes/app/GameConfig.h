@@ -27,6 +27,9 @@ extern std::string normalNumPNG;
 extern bool Debug_haveGuide;
 extern bool useDownLua;
 extern bool Debug_Test;
+// Developer-only log lines (counts of live beads and buffs): with the developer log (Debug_Test,
+// --dev-log) or in a debug build.
+bool developerLogLines();
 
 // Called after a battle's grid is set (the grid editor applies its saved grid here); may be null.
 extern void (*gridSetHook)();

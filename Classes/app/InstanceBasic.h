@@ -6,6 +6,10 @@
 
 class InstanceBasic : public lune::Object {
 public:
+    // The creating reference is the registry's to drop (deleteMe, teardown): a script's "new" must
+    // not autorelease it as well.
+    static constexpr bool kCreatingReferenceOwned = true;
+
     // The registry, made (and retained) on first use.
     static lune::Array* getInstanceArr();
     // Empties and destroys the registry; the next getInstanceArr makes a new one.

@@ -105,9 +105,11 @@ void Manage::deleteGame() {
     GridEditor::purge();
     if (UI_talkInfo* talk = UI_talkInfo::getInstance(false)) talk->takeOffScreen();
     if (UI_Guide* guide = UI_Guide::getInstance(false)) guide->removeFromParent();
+    // Only what the scripts loaded is called: a --script run or scripts that failed to start
+    // never defined them.
     if (LuaManage* lua = LuaManage::sharedHD(false)) {
-        lua->cppCallLuaFun("removeAllLuaUi", "%");
-        lua->cppCallLuaFun("stopTipTime", "%d", -1);
+        if (lua->hasLuaFunction("removeAllLuaUi")) lua->cppCallLuaFun("removeAllLuaUi", "%");
+        if (lua->hasLuaFunction("stopTipTime")) lua->cppCallLuaFun("stopTipTime", "%d", -1);
     }
     ModelControl::deleteGame();
     GuideManage::getInstance()->deleteGame();

@@ -312,7 +312,9 @@ void FightLayer::onEnter() {
 void FightLayer::onExit() {
     unscheduleUpdate();
     if (listener) lune::TouchDispatcher::instance().removeListener(listener);
-    host()->cppCallLuaFun("AudioEngine_playMusic", "%s%b", "sound/music/M_bg_1.mp3", true);
+    // Leaving the screen at teardown comes after the script host is gone: no new host for it.
+    if (LuaManage* scripts = LuaManage::sharedHD(false))
+        scripts->cppCallLuaFun("AudioEngine_playMusic", "%s%b", "sound/music/M_bg_1.mp3", true);
     lune::Layer::onExit();
 }
 

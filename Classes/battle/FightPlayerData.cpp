@@ -297,8 +297,12 @@ namespace {
 // The squad entry under its key, stored by the scripts as an integer or a text key.
 RoleModel* squadEntry(LuaDictionary* squad, int key) {
     if (!squad) return nullptr;
-    lune::Object* o = squad->objectForKey(key);
-    if (!o) o = squad->objectForKey(std::to_string(key));
+    // Looked up by the kind of key the squad has: asking a text-keyed dictionary for an integer
+    // (or the other way round) is a caller's error that the dictionary reports.
+    const lune::Dictionary::KeyKind kind = squad->dictionary()->keyKind();
+    lune::Object* o = nullptr;
+    if (kind == lune::Dictionary::KeyKind::Integer) o = squad->objectForKey(key);
+    else if (kind == lune::Dictionary::KeyKind::Text) o = squad->objectForKey(std::to_string(key));
     return dynamic_cast<RoleModel*>(o);
 }
 

@@ -19,6 +19,12 @@ std::string& nextPathText() {
     return path;
 }
 
+// The record file of this run that could not be written (opened, written or closed), if any.
+std::string& failedPathText() {
+    static std::string path;
+    return path;
+}
+
 bool movesOn(const std::string& kind) {
     return kind == "hit" || kind == "death" || kind == "round" || kind == "wave" || kind == "end" || kind == "heal";
 }
@@ -33,8 +39,13 @@ bool FightRecord::begin(const std::string& path) {
     s_record->lastProgress_ = lune::Loop::instance().elapsed();
     if (path.empty()) return true;
     s_record->file_ = std::fopen(path.c_str(), "wb");
+    s_record->path_ = path;
+    if (!s_record->file_) failedPathText() = path;
     return s_record->file_ != nullptr;
 }
+
+const std::string& FightRecord::failedPath() { return failedPathText(); }
+void FightRecord::clearFailedPath() { failedPathText().clear(); }
 
 void FightRecord::finish() {
     delete s_record;
@@ -42,7 +53,7 @@ void FightRecord::finish() {
 }
 
 FightRecord::~FightRecord() {
-    if (file_) std::fclose(file_);
+    if (file_ && (std::fclose(file_) != 0 || writeFailed_)) failedPathText() = path_;
 }
 
 void FightRecord::setObserver(Observer o) { observer() = std::move(o); }
@@ -100,5 +111,5 @@ void FightRecord::write(const Event& e) {
     builder["indentation"] = "";
     builder["commentStyle"] = "None";
     const std::string text = Json::writeString(builder, line) + "\n";
-    std::fwrite(text.data(), 1, text.size(), file_);
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) writeFailed_ = true;
 }

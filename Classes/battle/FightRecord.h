@@ -32,6 +32,10 @@ public:
     static bool begin(const std::string& path);
     // Closes the file and drops the record.
     static void finish();
+    // The record file of this process that could not be opened, written or closed (empty: none),
+    // so a run whose log is incomplete does not report success.
+    static const std::string& failedPath();
+    static void clearFailedPath();
     // Where the next battle's record is written ("" for nowhere); the runner sets it before the
     // battle starts, the battle layer begins the record with it.
     static void setNextPath(const std::string& path);
@@ -65,6 +69,8 @@ private:
     void write(const Event& e);
 
     std::FILE* file_ = nullptr;
+    std::string path_;
+    bool writeFailed_ = false;
     int round_ = 1;
     int wave_ = 1;
     long long dealt_ = 0;

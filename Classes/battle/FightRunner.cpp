@@ -71,8 +71,18 @@ FightRunner::Status FightRunner::run(const Options& o, Summary& summary, std::st
 
     // The player the battle is for, as the login makes it; the scripts fill it.
     if (!PlayerControl::getInstance()->getPlayer()) PlayerControl::getInstance()->setPlayerInfo();
+    LuaManage* host = LuaManage::sharedHD(true);
     bool started = false;
-    if (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", o.level.c_str(), &started) || !started) {
+    if (!host->cppCallLuaFun("Runner_startBattle", "%s%:%b", o.level.c_str(), &started) || !started) {
+        // Scripts that can tell a level they do not have say so ("Runner_hasLevel" is optional).
+        bool known = true;
+        if (host->hasLuaFunction("Runner_hasLevel") &&
+            host->cppCallLuaFun("Runner_hasLevel", "%s%:%b", o.level.c_str(), &known) && !known) {
+            reason = "no level " + o.level;
+            const Status s = finish(kError);
+            summary.levelKnown = false;
+            return s;
+        }
         reason = "the scripts cannot start battle " + o.level;
         return finish(kError);
     }

@@ -20,7 +20,8 @@ public:
         // loop directly.
         std::function<void(float dt)> stepFrame;
     };
-    enum Status : int { kEnded = 0, kError = 1, kStalled = 2 };
+    // The values are the desktop program's exit statuses (2 is its usage error).
+    enum Status : int { kEnded = 0, kError = 1, kStalled = 3 };
     struct Summary {
         std::string result;  // "won", "lost" or "unfinished"
         int rounds = 0;
@@ -31,6 +32,7 @@ public:
         int stars = 0;
         double gameSeconds = 0;
         long long frames = 0;
+        bool levelKnown = true;  // false: the scripts have no such level (nothing was played)
     };
 
     // The battle's status; the summary is filled either way, the reason set for status 1 and 2.

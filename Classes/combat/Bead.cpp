@@ -59,8 +59,12 @@ float winWidth() { return lune::Stage::instance().viewport().designSize().width;
 // A file picture's frame is kept in the sprite-frame cache under the file's name, so that the next
 // bead finds it without a file lookup.
 lune::Sprite* picture(const std::string& name) {
-    lune::Sprite* s = lune::Sprite::createWithSpriteFrameName(name);
-    if (!s && name.find('/') != std::string::npos) {
+    const bool isFile = name.find('/') != std::string::npos;
+    // A file's frame is looked up quietly: the file itself is the fallback, and says when missing.
+    lune::Sprite* s = !isFile || lune::SpriteFrameCache::instance().hasSpriteFrame(name)
+                          ? lune::Sprite::createWithSpriteFrameName(name)
+                          : nullptr;
+    if (!s && isFile) {
         s = lune::Sprite::create(GameVersion::getResNameByName(name));
         if (s && s->spriteFrame()) lune::SpriteFrameCache::instance().addSpriteFrame(s->spriteFrame(), name);
         if (s) s->setPictureName(name);
@@ -126,7 +130,7 @@ void playSound(const char* path) {
 
 Bead::Bead() {
     ++_test_beadNum;
-    lune::log("bead nums ++++++++++++++++++++++++ %d", _test_beadNum);
+    if (developerLogLines()) lune::log("bead nums ++++++++++++++++++++++++ %d", _test_beadNum);
     EventData::addEventListener(this, &Bead::onHideBead, "hideBead");
     EventData::addEventListener(this, &Bead::onShowBead, "showBead");
 }
@@ -134,7 +138,7 @@ Bead::Bead() {
 Bead::~Bead() {
     EventData::removeAllEventListener(this);
     --_test_beadNum;
-    lune::log("bead nums ------------------------ %d,%d", _test_beadNum, isMainBead ? 1 : 0);
+    if (developerLogLines()) lune::log("bead nums ------------------------ %d,%d", _test_beadNum, isMainBead ? 1 : 0);
     if (model) {
         if (isMainBead && model->getOwnerBead() == this) model->setOwnerBead(nullptr, nullptr);
         Fight_skill::forgetOwnerBead(model, this);

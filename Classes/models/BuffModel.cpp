@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 
+#include "Classes/app/GameConfig.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillStage.h"
 #include "Classes/models/EncryptUtil.h"
@@ -118,17 +119,13 @@ BuffModel::BuffModel() {
     runRound_ = EncryptUtil::getEncryptStr(0);
     spaceRound_ = EncryptUtil::getEncryptStr(0);
     ++liveBuffs;
-#ifndef NDEBUG
-    lune::log("buff nums ++++++++++++++++++++++++ %d", liveBuffs);
-#endif
+    if (developerLogLines()) lune::log("buff nums ++++++++++++++++++++++++ %d", liveBuffs);
 }
 
 BuffModel::~BuffModel() {
     setLastingEffect(nullptr);
     --liveBuffs;
-#ifndef NDEBUG
-    lune::log("buff nums -------------------------- %d", liveBuffs);
-#endif
+    if (developerLogLines()) lune::log("buff nums -------------------------- %d", liveBuffs);
 }
 
 int BuffModel::liveBuffNum() { return liveBuffs; }

@@ -25,27 +25,17 @@
 #include "Classes/models/ZipCodec.h"
 #include "Classes/loader/GameVersion.h"
 #include "engine/core/Log.h"
+#include "engine/core/WholeFile.h"
 #include "engine/resources/FileUtils.h"
 
 namespace {
 
 std::string writablePath() { return lune::FileUtils::instance().writablePath(); }
 
-// The whole file, or empty when it is missing or unreadable.
+// The whole file, or empty when it is missing, unreadable or not a regular file.
 std::string readWhole(const std::string& path) {
     std::string content;
-    if (path.empty()) return content;
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return content;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        if (size > 0) content.reserve(static_cast<std::size_t>(size));
-        std::fseek(f, 0, SEEK_SET);
-    }
-    char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) content.append(chunk, n);
-    std::fclose(f);
+    lune::FileUtils::readWholeFile(path, content);
     return content;
 }
 
@@ -137,12 +127,10 @@ int JsonUtil::saveFile(const std::string& relativeName, const std::string& conte
     }
     const std::string path = writable + relativeName;
     lune::log("savePath: %s", path.c_str());
-    FILE* f = std::fopen(path.c_str(), "wb+");
-    if (!f) return -1;
-    const std::size_t written = std::fwrite(content.data(), 1, content.size(), f);
-    const bool closed = std::fclose(f) == 0;
-    if (written != content.size() || !closed) {
-        lune::log("saveFile: writing %s failed", path.c_str());
+    // Whole or not at all: a record cut off by a crash would be read as no record.
+    std::string error;
+    if (!lune::writeWholeFileAtomically(path, content, &error)) {
+        lune::log("saveFile: writing %s failed (%s)", path.c_str(), error.c_str());
         return -1;
     }
     return 0;

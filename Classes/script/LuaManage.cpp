@@ -88,6 +88,14 @@ void LuaManage::reportError(const char* message) {
     inTraceback_ = false;
 }
 
+bool LuaManage::hasLuaFunction(const char* name) const {
+    lua_State* L = engine_->state();
+    lua_getglobal(L, name ? name : "");
+    const bool is = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    return is;
+}
+
 bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
     bool anyPercent = false;
     for (const char* c = format; c && *c; ++c) {
@@ -199,6 +207,7 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
         const char* m = lua_tostring(L, -1);
         const std::string message = m ? m : "(error object is not a string)";
         lua_settop(L, 0);
+        lastError_ = message;
         reportError(message.c_str());
         lua_settop(L, 0);
         return false;
@@ -335,12 +344,24 @@ void LuaManage::cppCallCustomCBackLuaFun(lune::Object* nativeObject, lune::Objec
 
 bool LuaManage::runChunk(const std::string& bytes, const std::string& chunkName, int nresults, std::string* error) {
     lua_State* L = engine_->state();
+    // The error carries the traceback of where it was raised (the stack is gone once pcall returns).
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) lua_getfield(L, -1, "traceback");
+    else lua_pushnil(L);
+    lua_remove(L, -2);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    const int handler = lua_gettop(L);
+    const bool haveHandler = !lua_isnil(L, handler);
     int rc = luaL_loadbuffer(L, bytes.data(), bytes.size(), chunkName.c_str());
-    if (rc == 0) rc = lua_pcall(L, 0, nresults, 0);
+    if (rc == 0) rc = lua_pcall(L, 0, nresults, haveHandler ? handler : 0);
     if (rc != 0) {
         const char* m = lua_tostring(L, -1);
         const std::string message = m ? m : "(error object is not a string)";
-        lua_pop(L, 1);
+        lua_pop(L, 2);  // the error and the handler
+        lastError_ = message;
         lune::log("[LUA ERROR] %s", message.c_str());
         if (error) *error = message;
         lua_getglobal(L, "__G__TRACKBACK__");
@@ -353,6 +374,7 @@ bool LuaManage::runChunk(const std::string& bytes, const std::string& chunkName,
         }
         return false;
     }
+    lua_remove(L, handler);
     return true;
 }
 
@@ -379,6 +401,7 @@ bool LuaManage::registerLuaFile(const std::string& name) {
     std::string bytes;
     if (path.empty() || !fu.getContents(path, bytes)) {
         lune::log("[LUA ERROR] script file not found: %s", name.c_str());
+        lastError_ = "script file not found: " + name;
         return false;
     }
     lua_State* L = engine_->state();
@@ -394,7 +417,8 @@ bool LuaManage::runScriptFile(const std::string& path, std::string* error) {
     std::string bytes;
     if (full.empty() || !fu.getContents(full, bytes)) {
         lune::log("[LUA ERROR] script file not found: %s", path.c_str());
-        if (error) *error = "script file not found: " + path;
+        lastError_ = "script file not found: " + path;
+        if (error) *error = lastError_;
         return false;
     }
     lua_State* L = engine_->state();
@@ -410,11 +434,13 @@ bool LuaManage::runScriptFile(const std::string& path, std::string* error) {
     return ok;
 }
 
-bool LuaManage::runMainScript(const std::string& path) {
+bool LuaManage::runMainScript(const std::string& path, std::string* error) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    std::string error;
-    const bool ok = sharedHD(true)->runScriptFile(ec ? path : absolute.string(), &error);
-    if (!ok) std::fprintf(stderr, "tamberlune: script %s failed: %s\n", path.c_str(), error.c_str());
-    return ok;
+    std::string why;
+    const bool ok = sharedHD(true)->runScriptFile(ec ? path : absolute.string(), &why);
+    if (ok) return true;
+    if (error) *error = why;
+    else std::fprintf(stderr, "tamberlune: script %s failed: %s\n", path.c_str(), why.c_str());
+    return false;
 }

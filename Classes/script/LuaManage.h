@@ -31,6 +31,8 @@ public:
     // Deletes the host and closes the script state (teardown and tests).
     static void purgeShared();
 
+    // Whether the scripts define a global function of that name (nothing is logged).
+    bool hasLuaFunction(const char* name) const;
     // Calls the global script function `name`; true when it ran and every result was accepted.
     bool cppCallLuaFun(const char* name, const char* format, ...);
     // Calls the custom callback a script registered on `nativeObject` with the object and the value.
@@ -41,8 +43,11 @@ public:
     // Runs a file and reports its first result: false when it fails or returns false.
     bool runScriptFile(const std::string& path, std::string* error = nullptr);
     // The desktop program's --script: a path relative to the working directory, run in the host
-    // (made if needed); a failure is reported on standard error.
-    static bool runMainScript(const std::string& path);
+    // (made if needed); a failure is reported on standard error, or handed back in `error` (the
+    // script's message with its traceback) when one is given.
+    static bool runMainScript(const std::string& path, std::string* error = nullptr);
+    // The last error of a script file or chunk run by the host (message and traceback).
+    const std::string& lastError() const { return lastError_; }
 
     int pushTable(lua_State* L, const Json::Value& value);
     int pushXTable(lua_State* L, const char* tag);
@@ -66,4 +71,5 @@ private:
     static LuaManage* m_shared;
     lune::ScriptEngine* engine_ = nullptr;
     bool inTraceback_ = false;
+    std::string lastError_;
 };

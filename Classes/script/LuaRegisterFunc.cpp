@@ -185,7 +185,9 @@ int LuaRegisterFunc::object_release(lua_State* L) {
     }
     if (obj->refCount() == 1) {
         obj->release();
-        lune::log("[LUA ERROR] object_release cobj is null");
+        // Scripts closing give back what they kept for the whole run: the last release is expected.
+        const lune::ScriptEngine* engine = lune::ScriptEngine::current();
+        if (!engine || !engine->isClosing()) lune::log("[LUA ERROR] object_release cobj is null");
         lua_pushnil(L);
         return 1;
     }

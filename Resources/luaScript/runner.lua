@@ -39,6 +39,11 @@ function fight.isOpen(name)
     return tableIsOpen(name)
 end
 
+-- Whether the content has that level (the runner says "no level" instead of failing to start).
+function Runner_hasLevel(id)
+    return require("luaScript/data/models").levelDef(id) ~= nil
+end
+
 function Runner_startBattle(id)
     -- The runner makes the player just before the battle: the squad goes in now.
     local ok, started = xpcall(function()

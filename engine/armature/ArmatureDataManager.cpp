@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/loop/Loop.h"
 #include "engine/render/Image.h"
 #include "engine/resources/FileUtils.h"
@@ -20,16 +21,11 @@ namespace {
 
 
 // Plain reads by path: the worker must not touch the file utilities' shared state.
-bool readWhole(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+bool readWhole(const std::string& path, std::string& out) { return FileUtils::readWholeFile(path, out); }
 
 // Sheet names are relative to the armature file and must stay below its directory.
 bool safeRelative(const std::string& name) {
-    if (name.empty() || name[0] == '/') return false;
+    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return false;
     std::stringstream parts(name);
     std::string part;
     while (std::getline(parts, part, '/'))
@@ -73,7 +69,7 @@ struct ArmatureDataManager::Parsed {
         const std::string dir = directoryOf(key);
         for (const std::string& name : file.sheets) {
             if (!safeRelative(name)) {
-                error = "sheet \"" + name + "\" is not a name below the armature's directory";
+                error = "sheet \"" + loggableText(name) + "\" is not a name below the armature's directory";
                 return;
             }
             Sheet s;

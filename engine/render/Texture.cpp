@@ -20,8 +20,10 @@ void Texture::decodePending() const {
     std::string err;
     if (!image_.decodePng(bytes, &err) || image_.width() != width_ || image_.height() != height_) {
         if (err.empty()) err = "its pixels do not match its header";
-        log("Texture: \"%s\" is not a readable PNG: %s", key_.c_str(), err.c_str());
-        image_ = Image(width_, height_, 0);
+        // A small transparent placeholder: the claimed size may be anything the header says.
+        log("Texture: \"%s\" is not a readable PNG: %s; drawn as an empty %d x %d placeholder", key_.c_str(),
+            err.c_str(), kPlaceholderSide, kPlaceholderSide);
+        image_ = Image(kPlaceholderSide, kPlaceholderSide, 0);
     }
 }
 

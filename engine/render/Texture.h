@@ -11,6 +11,7 @@ namespace lune {
 
 class Texture : public Object {
 public:
+    static constexpr int kPlaceholderSide = 8;
     static Texture* create(Image image);
     static Texture* createEmpty(int width, int height);  // transparent
     // Null (and a log line) when the file is missing or not a readable PNG.
@@ -18,7 +19,8 @@ public:
 
     // A texture of a PNG whose header gave its size; the pixels are decoded when first asked for,
     // so pictures that are never drawn (a battle played without drawing) cost no decoding. Pixels
-    // that then fail to decode are logged once and read as transparent.
+    // that then fail to decode are logged once and become a transparent placeholder of
+    // kPlaceholderSide texels a side.
     static Texture* createDeferred(std::string pngBytes, int width, int height);
 
     int width() const { return pending_.empty() ? image_.width() : width_; }

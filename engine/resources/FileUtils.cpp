@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -83,31 +83,21 @@ bool FileUtils::isFileExist(const std::string& nameOrPath) const {
 bool FileUtils::getContents(const std::string& nameOrPath, std::string& out) const {
     const std::string full = fullPathForFilename(nameOrPath);
     if (full.empty()) return false;
-    // Only a regular file has contents (a directory opens as a stream too, with no sensible size).
-    std::error_code ec;
-    if (!fs::is_regular_file(full, ec)) return false;
-    const std::uintmax_t size = fs::file_size(full, ec);
-    if (ec) return false;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return false;
-    // One read of the whole file (a stream copy goes through a buffer a few bytes at a time).
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !in.read(bytes.data(), static_cast<std::streamsize>(size))) return false;
-    out = std::move(bytes);
-    return true;
+    return readWholeFile(full, out);
 }
+
+bool FileUtils::readWholeFile(const std::string& path, std::string& out) { return lune::readWholeFile(path, out); }
 
 bool FileUtils::writeFile(const std::string& path, const std::string& data) {
     std::error_code ec;
     const fs::path p(path);
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    std::ofstream outFile(path, std::ios::binary | std::ios::trunc);
-    if (!outFile) {
-        log("FileUtils: cannot write %s", path.c_str());
+    std::string error;
+    if (!writeWholeFileAtomically(path, data, &error)) {
+        log("FileUtils: cannot write %s (%s)", path.c_str(), error.c_str());
         return false;
     }
-    outFile.write(data.data(), static_cast<std::streamsize>(data.size()));
-    return static_cast<bool>(outFile);
+    return true;
 }
 
 bool FileUtils::removeFile(const std::string& path) {

@@ -24,7 +24,12 @@ public:
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& nameOrPath) const;
     bool getContents(const std::string& nameOrPath, std::string& out) const;
+    // The whole of one regular file at `path` (no lookup); false for anything else (missing,
+    // unreadable, a directory), leaving `out` as it was. Every whole-file read of the game uses it.
+    static bool readWholeFile(const std::string& path, std::string& out);
 
+    // Replaces the file whole (a crash leaves the old or the new one; see writeWholeFileAtomically),
+    // making its directories; failures are logged.
     bool writeFile(const std::string& path, const std::string& data);
     bool removeFile(const std::string& path);
     bool createDirectory(const std::string& path);

@@ -131,6 +131,49 @@ void FontFace::purgeCache() {
     for (auto& kv : old) kv.second->release();
 }
 
+namespace {
+
+// The bitmap's coverage, 0 to 255, one byte a pixel, rows top to bottom. Rows are `pitch` bytes
+// apart, going up in memory when the pitch is negative; every pixel mode packs its own way.
+bool coverageOf(const FT_Bitmap& bm, std::vector<unsigned char>& out) {
+    const std::size_t width = bm.width;
+    const std::size_t rows = bm.rows;
+    out.assign(width * rows, 0);
+    if (width == 0 || rows == 0) return true;
+    if (!bm.buffer) return false;
+    std::size_t bitsPerPixel = 0;
+    switch (bm.pixel_mode) {
+        case FT_PIXEL_MODE_MONO: bitsPerPixel = 1; break;
+        case FT_PIXEL_MODE_GRAY2: bitsPerPixel = 2; break;
+        case FT_PIXEL_MODE_GRAY4: bitsPerPixel = 4; break;
+        case FT_PIXEL_MODE_GRAY: bitsPerPixel = 8; break;
+        case FT_PIXEL_MODE_BGRA: bitsPerPixel = 32; break;
+        default: return false;
+    }
+    const std::size_t stride = std::size_t(bm.pitch < 0 ? -std::ptrdiff_t(bm.pitch) : std::ptrdiff_t(bm.pitch));
+    if (stride < (width * bitsPerPixel + 7) / 8) return false;
+    const unsigned grays = bm.num_grays > 1 ? bm.num_grays : 256;
+    for (std::size_t y = 0; y < rows; ++y) {
+        const std::size_t memoryRow = bm.pitch < 0 ? rows - 1 - y : y;
+        const unsigned char* src = bm.buffer + memoryRow * stride;
+        unsigned char* dst = out.data() + y * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            unsigned v = 0;
+            switch (bm.pixel_mode) {
+                case FT_PIXEL_MODE_MONO: v = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0; break;
+                case FT_PIXEL_MODE_GRAY2: v = ((src[x >> 2] >> (6 - 2 * (x & 3))) & 3) * 85; break;
+                case FT_PIXEL_MODE_GRAY4: v = ((src[x >> 1] >> (4 - 4 * (x & 1))) & 15) * 17; break;
+                case FT_PIXEL_MODE_GRAY: v = grays == 256 ? src[x] : std::min(255u, src[x] * 255u / (grays - 1)); break;
+                case FT_PIXEL_MODE_BGRA: v = src[x * 4 + 3]; break;
+            }
+            dst[x] = static_cast<unsigned char>(v);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 const FontFace::Glyph& FontFace::glyph(char32_t cp) {
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return it->second;
@@ -144,15 +187,11 @@ const FontFace::Glyph& FontFace::glyph(char32_t cp) {
         g.left = slot->bitmap_left;
         g.top = slot->bitmap_top;
         g.advance = int((slot->advance.x + 32) >> 6);
-        g.coverage.resize(std::size_t(g.width) * std::size_t(g.height));
-        for (int y = 0; y < g.height; ++y) {
-            const unsigned char* src = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
-            if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-                for (int x = 0; x < g.width; ++x)
-                    g.coverage[std::size_t(y * g.width + x)] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-            } else {
-                std::copy(src, src + g.width, g.coverage.begin() + std::ptrdiff_t(y) * g.width);
-            }
+        if (!coverageOf(bm, g.coverage)) {
+            // Nothing drawable (no buffer, a pixel mode we do not read): the glyph keeps its advance.
+            g.width = 0;
+            g.height = 0;
+            g.coverage.clear();
         }
     }
     return glyphs_.emplace(cp, std::move(g)).first->second;

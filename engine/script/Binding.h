@@ -389,7 +389,14 @@ int classThunk(lua_State* L) {
     }
 }
 
-// "new": the plain constructor, autoreleased.
+// A class whose constructor hands the new object to an owner that later drops the creating
+// reference itself (a registry of singletons) says so with
+//   static constexpr bool kCreatingReferenceOwned = true;
+// "new" then leaves that reference to the owner instead of autoreleasing it too.
+template <class C>
+concept CreatingReferenceOwned = requires { requires C::kCreatingReferenceOwned; };
+
+// "new": the plain constructor, autoreleased (or left to its owner, above).
 template <class C>
 int newThunk(lua_State* L) {
     if (!isTypeTable(L, 1, TypeName<C>::value)) raiseWrongType(L, 1, TypeName<C>::value, true);
@@ -399,7 +406,7 @@ int newThunk(lua_State* L) {
         return 0;
     }
     C* obj = new C();
-    obj->autorelease();
+    if constexpr (!CreatingReferenceOwned<C>) obj->autorelease();
     ScriptEngine::instance()->pushObject(obj, TypeName<C>::value);
     return 1;
 }

@@ -57,6 +57,7 @@ ScriptEngine::ScriptEngine() {
 
 ScriptEngine::~ScriptEngine() {
     Object::setScriptForgetHook(nullptr);
+    closing_ = true;
     lua_close(L_);
     L_ = nullptr;
 }

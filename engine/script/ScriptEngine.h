@@ -63,6 +63,9 @@ public:
     bool runString(const std::string& code, const std::string& chunkName);
     bool runFile(const std::string& path);
 
+    // The state is being closed: finalisers of the scripts run (their last releases are expected).
+    bool isClosing() const { return closing_; }
+
 private:
     ScriptEngine();
     ~ScriptEngine();
@@ -83,6 +86,8 @@ private:
     static constexpr std::size_t kTypeCheckSlots = 64;
 
     lua_State* L_ = nullptr;
+
+    bool closing_ = false;
     TypeCheck typeChecks_[kTypeCheckSlots];
     // Addresses of the userdata this engine handed out for objects (all of the "Object" family);
     // an address leaves when its userdata is collected.

@@ -26,6 +26,7 @@ LOCAL_SRC_FILES := \
     ../../engine/core/Object.cpp \
     ../../engine/core/String.cpp \
     ../../engine/core/Utf8.cpp \
+    ../../engine/core/WholeFile.cpp \
     ../../engine/input/KeyDispatcher.cpp \
     ../../engine/input/Touch.cpp \
     ../../engine/input/TouchDispatcher.cpp \

@@ -144,7 +144,10 @@ TEST(DesktopOptionsTest, BattleOptionsAndTheirRefusals) {
         {{"--battle", "1", "--speed", "fast"}, "--speed takes a whole number from 1 to 16, not 'fast'"},
         {{"--battle", "1", "--screenshot-every", "10"}, "--screenshot-every needs N DIR"},
         {{"--battle", "1", "--screenshot-every", "0", "."}, "--screenshot-every takes a whole number of frames, not '0'"},
-        {{"--battle", "1", "--screenshot-every", "5", "/nonexistent/shots"}, "--screenshot-every: no directory '/nonexistent/shots'"},
+        {{"--battle", "1", "--screenshot-every", "5", ""}, "--screenshot-every needs a directory"},
+        {{"--battle", "1", "--profile", ""}, "--profile needs a file name"},
+        {{"--battle", "1", "--time-limit", "-3"}, "--time-limit takes a whole number of seconds, not '-3'"},
+        {{"--headless", "--time-limit", "30"}, "--time-limit needs --battle or --script"},
         {{"--auto"}, "--auto needs --battle"},
         {{"--log", "x.jsonl"}, "--log needs --battle"},
         {{"--battle="}, "--battle needs a level id"},
@@ -154,6 +157,45 @@ TEST(DesktopOptionsTest, BattleOptionsAndTheirRefusals) {
         EXPECT_FALSE(p.ok) << r.error;
         EXPECT_EQ(p.error, r.error);
     }
+    // A directory that does not exist yet is made when the battle starts.
+    const Parsed later = parseList({"--battle", "1", "--screenshot-every", "5", "/nonexistent/shots"});
+    ASSERT_TRUE(later.ok) << later.error;
+    EXPECT_EQ(later.options.screenshotDir, "/nonexistent/shots");
+}
+
+// Which runs leave the player's save alone, and how long a run may take on the wall clock.
+TEST(DesktopOptionsTest, SavesAndTimeLimitsFollowTheKindOfRun) {
+    struct Case {
+        std::vector<std::string> args;
+        bool temporary;
+        double limit;
+    };
+    const std::vector<Case> cases = {
+        {{}, !lune::displayAvailable(), 0},
+        {{"--window"}, false, 0},
+        {{"--headless"}, true, 0},
+        {{"--battle", "101010101"}, true, kDefaultTimeLimit},
+        {{"--battle", "101010101", "--window"}, true, 0},
+        {{"--battle", "101010101", "--window", "--time-limit", "60"}, true, 60},
+        {{"--battle", "101010101", "--time-limit", "0"}, true, 0},
+        {{"--battle", "101010101", "--writable", "/tmp/w"}, false, kDefaultTimeLimit},
+        {{"--battle", "101010101", "--profile", "/tmp/p.json"}, false, kDefaultTimeLimit},
+        {{"--headless", "--script", "x.lua"}, true, kDefaultTimeLimit},
+        {{"--window", "--script", "x.lua", "--writable", "/tmp/w"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parseList(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        EXPECT_EQ(usesTemporaryWritable(p.options), c.temporary) << shown;
+        EXPECT_EQ(effectiveTimeLimit(p.options), c.limit) << shown;
+    }
+    // Every exit status is in the help.
+    const std::string usage = desktopUsage();
+    for (const char* status : {"0 done", "1 an error", "2 a refused command line", "3 a battle that made",
+                               "4 over the --time-limit"})
+        EXPECT_NE(usage.find(status), std::string::npos) << status;
 }
 
 namespace {

@@ -6,23 +6,51 @@ local profile = { squad = {}, cleared = {}, money = 0, exp = 0, user = "" }
 
 local KEY = "profile"
 
+-- Counts the save holds: whole numbers from 0 to the largest the native side's integers hold.
+local COUNT_MAX = 2147483647
+
+-- A saved count as a whole number in range; anything else (1e400, -5, nan, text) is clamped with
+-- a log line, so a damaged save never turns into a wrong number written back.
+function profile.count(v, what)
+    local n = tonumber(v)
+    if n == nil then
+        if v ~= nil then print(string.format("profile: %s %q is not a number; kept as 0", what, tostring(v))) end
+        return 0
+    end
+    local kept
+    if n ~= n then kept = 0
+    elseif n < 0 then kept = 0
+    elseif n > COUNT_MAX then kept = COUNT_MAX
+    else kept = math.floor(n) end
+    if kept ~= n then print(string.format("profile: %s %s is out of range; kept as %d", what, tostring(v), kept)) end
+    return kept
+end
+
 function profile.load(defaultSquad)
     local saved = json.decode(Store_getString(KEY, "")) or {}
+    if type(saved) ~= "table" then saved = {} end
     profile.squad = type(saved.squad) == "table" and saved.squad or base.copy(defaultSquad or {})
-    profile.cleared = type(saved.cleared) == "table" and saved.cleared or {}
-    profile.money = base.int(saved.money, 0)
-    profile.exp = base.int(saved.exp, 0)
+    profile.cleared = {}
+    if type(saved.cleared) == "table" then
+        for id, stars in pairs(saved.cleared) do
+            profile.cleared[tostring(id)] = profile.count(stars, "stars of level " .. tostring(id))
+        end
+    end
+    profile.money = profile.count(saved.money, "money")
+    profile.exp = profile.count(saved.exp, "exp")
 end
 
 function profile.save()
     -- Written by hand: level ids look like numbers, which the table-to-JSON rule would turn into
     -- array positions.
     local cleared, squad = {}, {}
-    for id, stars in pairs(profile.cleared) do cleared[#cleared + 1] = string.format("%q:%d", tostring(id), stars) end
+    for id, stars in pairs(profile.cleared) do
+        cleared[#cleared + 1] = string.format("%q:%d", tostring(id), profile.count(stars, "stars of level " .. tostring(id)))
+    end
     table.sort(cleared)
     for _, id in ipairs(profile.squad) do squad[#squad + 1] = string.format("%q", tostring(id)) end
-    Store_setString(KEY, string.format('{"money":%d,"exp":%d,"cleared":{%s},"squad":[%s]}', base.int(profile.money),
-        base.int(profile.exp), table.concat(cleared, ","), table.concat(squad, ",")))
+    Store_setString(KEY, string.format('{"money":%d,"exp":%d,"cleared":{%s},"squad":[%s]}', profile.count(profile.money, "money"),
+        profile.count(profile.exp, "exp"), table.concat(cleared, ","), table.concat(squad, ",")))
 end
 
 -- The squad into the signed-in player's model (squad 1), which the battle reads.

@@ -33,6 +33,8 @@
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/LuaManage.h"
+#include "engine/scene/Stage.h"
+#include "Classes/app/Manage.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/script/ScriptEngine.h"
 #include "engine/loop/Loop.h"
@@ -399,6 +401,17 @@ TEST_F(FightLayerTest, ABattleNobodyPlaysIsStoppedAfterSixHundredSeconds) {
     EXPECT_EQ(play("1001", false, s), FightRunner::kStalled);
     EXPECT_EQ(lastReason, "battle 1001 made no progress for 600 s of game time");
     EXPECT_EQ(s.result, "unfinished");
+}
+
+// The game torn down with a battle still on screen (a window closed mid-battle): the script host
+// goes with the teardown, and the battle leaving the screen afterwards makes no new one.
+TEST_F(FightLayerTest, TeardownMidBattleMakesNoNewScriptHost) {
+    ASSERT_TRUE(startByHand("1001"));
+    ASSERT_NE(untilPlayersTurn(), nullptr);
+    Manage::deleteGame();
+    ASSERT_EQ(LuaManage::sharedHD(false), nullptr);
+    lune::Stage::instance().reset();
+    EXPECT_EQ(LuaManage::sharedHD(false), nullptr);
 }
 
 TEST_F(FightLayerTest, AMonstersNextSkillIsAnnouncedInARichTextBubble) {

@@ -133,7 +133,8 @@ TEST_F(AnimViewerTest, KeysStepLoopSpeedAndEffects) {
     EXPECT_FALSE(grey());
     keys.keyPressed(key::kDown);
     EXPECT_EQ(v->currentLabel(), "standby") << "another item starts at its first label";
-    // Keys reach a viewer only while it is on the stage.
+    // Keys reach a viewer only while it is on the stage (held here once the stage lets it go).
+    Ref<AnimViewer> kept(v);
     v->removeFromParent();
     const int before = v->selected();
     keys.keyPressed(key::kDown);

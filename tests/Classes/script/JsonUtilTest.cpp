@@ -447,6 +447,40 @@ TEST_F(JsonUtilFiles, ParseDataFromFileFailuresGiveMinusOne) {
     }
 }
 
+// What is not a regular file reads as nothing, so the packaged table shows through: a directory
+// under a table's name once made the read ask for room of the directory's nonsense size.
+TEST_F(JsonUtilFiles, TableReadsTakeOnlyRegularFiles) {
+    const std::string packagedText = "{\"where\":\"packaged\"}";
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"config/resouse.mData", [](const std::string& p) { fs::create_directories(p); }},
+        {"config/dir_with_file.mData", [](const std::string& p) { writeFile(p + "/inside", "x"); }},
+        {"config/pipe.mData", [](const std::string& p) {
+             fs::create_directories(fs::path(p).parent_path());
+             ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+         }},
+        {"config/dangling.mData", [](const std::string& p) {
+             fs::create_directories(fs::path(p).parent_path());
+             fs::create_symlink("/nonexistent/tamberlune-table", p);
+         }},
+    };
+    for (const auto& c : cases) {
+        writeFile(packaged_ + c.name, JsonUtil::encryptWithZipAndBase32(packagedText));
+        c.make(writable_ + c.name);
+        EXPECT_EQ(JsonUtil::ParseDataFromFile(c.name)["where"], "packaged") << c.name;
+        EXPECT_EQ(JsonUtil::ParseDataFromFileToLua(c.name), packagedText) << c.name;
+        fs::remove(packaged_ + c.name);
+        EXPECT_EQ(JsonUtil::ParseDataFromFile(c.name), Json::Value(-1)) << c.name;
+        EXPECT_EQ(JsonUtil::ParseDataFromFileToLua(c.name), "") << c.name;
+    }
+    // The records read by name too.
+    fs::create_directories(writable_ + "res.myData");
+    EXPECT_EQ(JsonUtil::ParseJsonFromFile("res.myData", true), Json::Value(-1));
+    EXPECT_EQ(JsonUtil::ParseJsonFromFile(writable_ + "res.myData", false), Json::Value(-1));
+}
+
 TEST_F(JsonUtilFiles, ParseDataFromFileToLuaGivesTheDecodedTextAndTimesIt) {
     const std::string text = tableText(50);
     writeFile(packaged_ + "config/skill.mData", JsonUtil::encryptWithZipAndBase32(text));

@@ -2,6 +2,8 @@
 // progress and completion delivered on the main thread.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
+#include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
 #include "tests/engine/armature/ArmatureTestArt.h"
@@ -133,12 +136,16 @@ TEST_F(ArmatureLoading, AFileWithBrokenSheetsIsRefusedWhole) {
         {"sheet above the directory", "../hero.plist", "not a name below"},
         {"absolute sheet", "/etc/hero.plist", "not a name below"},
         {"picture above the directory", "outside.plist", "names a picture outside"},
+        // Names that resolve to the directory itself once made the read throw and end the program.
+        {"sheet named dot", ".", "cannot read sheet"},
+        {"sheet named dot slash", "./", "cannot read sheet"},
+        {"sheet holding a NUL byte", "\0x", "not a name below"},
     };
     for (const BadFileCase& c : cases) {
         SCOPED_TRACE(c.label);
         ArmatureFile f = heroArmature();
         f.armatures[0].name = std::string("bad ") + c.label;
-        f.sheets = {"hero.plist", c.sheet};
+        f.sheets = {"hero.plist", c.sheet[0] ? std::string(c.sheet) : std::string("\0x", 2)};
         writeArmatureFile(path("bad.ExportJson"), f);
         log.clear();
         EXPECT_FALSE(manager().addArmatureFile("bad.ExportJson"));
@@ -149,6 +156,31 @@ TEST_F(ArmatureLoading, AFileWithBrokenSheetsIsRefusedWhole) {
     }
     EXPECT_FALSE(manager().addArmatureFile("absent.ExportJson"));
     EXPECT_TRUE(log.contains("file not found"));
+}
+
+// The inputs that once aborted the program, as found: refused (logged) directly and on the worker.
+TEST_F(ArmatureLoading, SheetsThatNameADirectoryAreRefusedDirectlyAndOnTheWorker) {
+    const char* source = std::getenv("TAMBERLUNE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string seeds = std::string(source) + "/fuzz/corpus/armature_load_fuzz/";
+    std::vector<std::string> files;
+    for (const char* name : {"repro-sheet-dot.ExportJson", "repro-sheet-nul-escaped.ExportJson", "sheet-name-crash.min"}) {
+        std::string text;
+        ASSERT_TRUE(FileUtils::instance().getContents(seeds + name, text)) << name;
+        writeText(std::string("found-") + name, text);
+        files.push_back(std::string("found-") + name);
+    }
+    for (const std::string& f : files) {
+        log.clear();
+        EXPECT_FALSE(manager().addArmatureFile(f)) << f;
+        EXPECT_TRUE(log.contains("ArmatureDataManager: cannot load")) << f;
+    }
+    std::vector<Report> reports;
+    manager().addArmatureFilesAsync(files, recorder(reports));
+    manager().waitForWorker();
+    stepFrame();
+    expectCompletesOnceAscending(reports, files.size());
+    for (const std::string& f : files) EXPECT_FALSE(manager().isFileLoaded(f)) << f;
 }
 
 TEST_F(ArmatureLoading, AsyncLoadOfSeveralFilesReportsOnTheMainThreadAndCompletesOnce) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <limits>
 
@@ -195,7 +197,8 @@ TEST_F(SheetCacheTest, TexturesDecodeTheirPixelsOnlyWhenFirstAskedFor) {
     EXPECT_EQ(t->image(), test::quadrantImage(32, 32));
     EXPECT_TRUE(t->isDecoded());
 
-    // A header that reads but pixels that do not: logged once when first drawn, then transparent.
+    // A header that reads but pixels that do not: logged once when first drawn, then a small
+    // transparent placeholder (not a blank picture of whatever size the header claims).
     std::string bytes;
     ASSERT_TRUE(FileUtils::instance().getContents("other.png", bytes));
     bytes.resize(bytes.size() / 2);
@@ -204,9 +207,26 @@ TEST_F(SheetCacheTest, TexturesDecodeTheirPixelsOnlyWhenFirstAskedFor) {
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(cut->width(), 16);
     EXPECT_EQ(log.countContaining("not a readable PNG"), 0u);
-    EXPECT_EQ(cut->image(), Image(16, 16, 0));
-    EXPECT_EQ(cut->image().width(), 16);
+    const Image placeholder(Texture::kPlaceholderSide, Texture::kPlaceholderSide, 0);
+    EXPECT_EQ(cut->image(), placeholder);
+    EXPECT_EQ(cut->width(), Texture::kPlaceholderSide);
     EXPECT_EQ(log.countContaining("not a readable PNG"), 1u);
+
+    // 68 bytes claiming 16384 x 16384: refused before room for a gigabyte is asked for, by the
+    // decoder and by the texture drawn from it.
+    const char* source = std::getenv("TAMBERLUNE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string claims = std::string(source) + "/fuzz/corpus/picture_fuzz/claims-16384x16384.png";
+    ASSERT_TRUE(FileUtils::instance().getContents(claims, bytes));
+    Image decoded;
+    std::string err;
+    EXPECT_FALSE(decoded.decodePng(bytes, &err));
+    EXPECT_NE(err.find("too short for the 16384 x 16384 picture"), std::string::npos) << err;
+    Texture* huge = textures.addImage(claims);
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->width(), 16384);  // the header, until drawn
+    EXPECT_EQ(huge->image(), placeholder);
+    EXPECT_EQ(log.countContaining("not a readable PNG"), 2u);
 }
 
 TEST_F(SheetCacheTest, TextureCacheSharesAndReportsMissingFiles) {

@@ -124,6 +124,9 @@ TEST(LabProgram, LinesReplayWithTheGamesOwnBattle) {
 }
 
 TEST(LabProgram, ABrokenWorkerIsReportedWithItsSeedAndTheRunGoesOn) {
+    // The "crash" worker ends its process on purpose without tearing anything down; under the leak
+    // checker that exit would be reported as leaks (and turned into an abort) instead.
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
     TempDir out;
     int status = -1;
     const std::string script = std::string(TAMBERLUNE_SOURCE_DIR) + "/tests/lua/lab_faults.lua";

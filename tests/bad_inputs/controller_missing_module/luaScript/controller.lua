@@ -1,0 +1,2 @@
+-- A controller whose module is missing.
+require("luaScript/not_there")

@@ -1,0 +1,1 @@
+error("the controller broke on purpose")

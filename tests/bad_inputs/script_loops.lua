@@ -1,0 +1,3 @@
+-- A --script that never returns.
+local n = 0
+while true do n = n + 1 end
