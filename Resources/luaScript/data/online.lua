@@ -17,8 +17,11 @@ local function safe(text)
     return (tostring(text or ""):gsub("[^%w%-_]", ""))
 end
 
--- This install's own id, made once and kept in the saved settings.
+-- The device's id from the platform; where it has none (yet), one made for this install and kept
+-- in the saved settings.
 local function deviceId()
+    local platform = PlatformTools_getDeviceID and safe(PlatformTools_getDeviceID()) or ""
+    if platform ~= "" then return platform end
     local id = Store_getString("device_id", "")
     if id == "" then
         local seed = tostring(os.time()) .. tostring(os.clock()) .. tostring({})
