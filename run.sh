@@ -6,9 +6,10 @@ cd "$(dirname "$0")"
 cmake --preset default >/dev/null
 # The build says nothing unless it fails; then its whole output shows.
 build_log=build/default/run-build.log
-if ! cmake --build --preset default --target tamberlune >"$build_log" 2>&1; then
+if ! cmake --build --preset default --target tamberlune tamberlune-server >"$build_log" 2>&1; then
   cat "$build_log" >&2
   echo "run.sh: the build failed (its output above, also in $build_log)" >&2
   exit 1
 fi
-exec ./build/default/tamberlune "$@"
+# The game with the reference game server beside it (scripts/with-server.sh says when not).
+exec ./scripts/with-server.sh ./build/default/tamberlune "$@"

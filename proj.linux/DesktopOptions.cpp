@@ -230,6 +230,39 @@ const OptionSpec kOptions[] = {
          o.devLog = true;
          return true;
      }},
+    {"--server", nullptr, "URL",
+     "play against the game server named by the start-up XML at URL\n"
+     "(./run.sh starts the reference server and passes its address);\n"
+     "without it the game plays from its tables",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+             e = "--server takes an http:// or https:// address, not '" + v + "'";
+             return false;
+         }
+         o.server = v;
+         return true;
+     }},
+    {"--sign-suffix", nullptr, "TEXT", "the requests' signing suffix, as the server holds it",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (v.empty()) {
+             e = "--sign-suffix needs a text";
+             return false;
+         }
+         o.signSuffix = v;
+         return true;
+     }},
+    {"--realtime", nullptr, nullptr, "headless frames keep to the wall clock (for runs that talk to a server)",
+     [](DesktopOptions& o, const std::string&, std::string&) {
+         o.realtime = true;
+         return true;
+     }},
+    {"--offline", nullptr, nullptr,
+     "play from the content's tables alone, no request leaves the game\n"
+     "(the default without --server; ./run.sh then starts no server)",
+     [](DesktopOptions& o, const std::string&, std::string&) {
+         o.offline = true;
+         return true;
+     }},
     {"--viewer", nullptr, nullptr,
      "the animation viewer: every role, armature and effect the resources\n"
      "hold, played by label (keys listed on its screen)",
@@ -270,6 +303,10 @@ bool checkTogether(const DesktopOptions& o, const std::set<std::string>& seen, s
             error = std::string(battleOnly) + " needs --battle";
             return false;
         }
+    }
+    if (o.offline && !o.server.empty()) {
+        error = "--offline and --server cannot be used together";
+        return false;
     }
     if (o.framesGiven && o.screenshotFrame > o.frames) {
         error = "--screenshot-frame " + std::to_string(o.screenshotFrame) + " is beyond --frames " +

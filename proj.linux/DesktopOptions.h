@@ -34,6 +34,11 @@ struct DesktopOptions {
     std::string profile;                  // the saved settings (the player's profile) in this file
     double timeLimit = -1;                // wall-clock seconds for --battle and --script; <0: default
     bool help = false;
+    // The game server.
+    std::string server;                   // the start-up XML's address ("serverUrl"); empty: no server
+    std::string signSuffix;               // the requests' signing suffix; empty: the shared default
+    bool realtime = false;                // headless frames paced to the wall clock
+    bool offline = false;                 // table-only play: no request leaves the game
 };
 
 // Exit statuses of the desktop program.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,10 @@
 #include "Classes/app/Manage.h"
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/FightRunner.h"
+#include "Classes/loader/LanManager.h"
+#include "Classes/net/HttpParsing.h"
+#include "Classes/net/ServerStart.h"
+#include "Classes/script/JsonUtil.h"
 #include "engine/audio/MixerAudio.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
@@ -42,6 +47,57 @@
 #include "engine/scene/Stage.h"
 
 namespace {
+
+// The game server's settings from the options: the signing suffix and the start-up XML's address.
+void applyServerOptions(const DesktopOptions& opt) {
+    if (!opt.signSuffix.empty()) HttpParsing::setSignSuffix(opt.signSuffix);
+    ServerStart::setStartupXmlUrl(opt.server);
+}
+
+// The scripts start once the start-up XML has named the game server. When it cannot be fetched
+// the title still opens, with the notice that the server cannot be reached; the game then plays
+// from its tables, since no server URL is set.
+void installServerStart() {
+    Manage::setLoaderEntry([] {
+        ServerStart::begin([] { DirectStart::start(); },
+                           [] {
+                               DirectStart::start();
+                               LuaManage* host = LuaManage::sharedHD(false);
+                               if (!host) return;
+                               LanManager* lan = LanManager::getInstance();
+                               Json::Value desc(Json::objectValue);
+                               desc["data"]["title"] = lan->getMyTextByName("error_cue");
+                               desc["data"]["info"] = lan->getMyTextByName("loading_errow_1");
+                               desc["data"]["middleName"] = "btnText_sure";
+                               host->cppCallLuaFun("CreateCommonDialog", "%j%o%s%s%d%s",
+                                                   JsonUtil::JsonToJsonStr(desc).c_str(),
+                                                   static_cast<lune::Object*>(nullptr), "", "", 0, "UITOP_layer");
+                           });
+    });
+}
+
+// --realtime: a per-frame update that sleeps until the wall clock has caught up with the frame,
+// so headless game time runs no faster than real time (a server's answers arrive in real time).
+class RealtimePacer {
+public:
+    void start() {
+        next_ = std::chrono::steady_clock::now();
+        lune::Loop::instance().scheduler().scheduleUpdate(&target_, 1000, false, [this](float) { pace(); });
+    }
+    ~RealtimePacer() { lune::Loop::instance().scheduler().unscheduleUpdate(&target_); }
+
+private:
+    void pace() {
+        const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(lune::Loop::instance().frameInterval()));
+        next_ += frame;
+        const auto now = std::chrono::steady_clock::now();
+        if (next_ > now) std::this_thread::sleep_until(next_);
+        else next_ = now;  // behind: no catching up in a burst
+    }
+    lune::Object target_;
+    std::chrono::steady_clock::time_point next_;
+};
 
 // The run's temporary writable directory, if it has one (removed however the run ends).
 std::string g_temporaryWritable;
@@ -138,8 +194,13 @@ int runGame(const DesktopOptions& opt) {
     }
 
     Debug_Test = opt.devLog;
-    // The game opens its title unless a script of the developer's runs instead.
-    if (opt.script.empty() && !opt.viewer) DirectStart::install();
+    applyServerOptions(opt);
+    // The game opens its title unless a script of the developer's runs instead (or the viewer);
+    // given a server it first learns the server's address, else it plays from its tables.
+    if (opt.script.empty() && !opt.viewer) {
+        if (opt.offline || opt.server.empty()) DirectStart::install();
+        else installServerStart();
+    }
     if (auto* window = dynamic_cast<lune::WindowView*>(view.get())) {
         // F5: the game again from the title, with the tables packed afresh from their sources.
         window->setFunctionKeyHandler([](int n) {
@@ -154,6 +215,8 @@ int runGame(const DesktopOptions& opt) {
         std::fprintf(stderr, "tamberlune: launch failed\n");
         return 1;
     }
+    RealtimePacer pacer;
+    if (opt.realtime && !view->isWindow()) pacer.start();
     int status = 0;
     std::string reason;
     int frames = opt.frames;

@@ -20,6 +20,7 @@
 #include "Classes/script/LuaRegisterFunc_Fight.h"
 #include "Classes/script/LuaRegisterFunc_Skill.h"
 #include "Classes/script/LuaRegisterFunc_Battle.h"
+#include "Classes/script/LuaRegisterFunc_Net.h"
 #include "Classes/script/LuaGuideBindings.h"
 #include "Classes/script/LuaRegisterFunc_Loader.h"
 #include "Classes/script/LuaRegisterFunc_Models.h"
@@ -417,5 +418,6 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
     LuaRegisterFunc_Models::registerFuncHandle(L);
     LuaRegisterFunc_Skill::registerFuncHandle(L);
     LuaRegisterFunc_Battle::registerFuncHandle(L);
+    LuaRegisterFunc_Net::registerFuncHandle(L);
     LuaGuideBindings::registerFuncHandle(L);
 }

@@ -9,6 +9,7 @@ require("luaScript/core/ui")
 local tables = require("luaScript/data/tables")
 local models = require("luaScript/data/models")
 local profile = require("luaScript/data/profile")
+local online = require("luaScript/data/online")
 require("luaScript/data/fight")
 require("luaScript/data/guide")
 require("luaScript/ui/dialogs")
@@ -22,11 +23,13 @@ base.export("cleanDataByReLogin", function(n)
     profile.user = ""
 end)
 
--- The platform login (user id and token; both empty for a player without an account). The game
--- keeps its progress on the device, so the login only names the player and loads the progress.
+-- The platform login (user id and token; both empty for a player without an account). The saved
+-- progress is loaded; with a game server the login goes on there (the session and the server's
+-- record of the player come back in its answer).
 base.export("Lua_Login", function(userId, token)
     profile.user = tostring(userId or "")
     local heroTable = tables.get("HeroDataModel")
     profile.load(heroTable and heroTable.startSquad or {})
     profile.applySquad()
+    online.login()
 end)

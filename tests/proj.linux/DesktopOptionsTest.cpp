@@ -228,3 +228,40 @@ TEST(DesktopOptionsTest, AScreenshotWithoutAFrameIsOfTheLastFrameDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesktopOptionsTest, GameServerOptions) {
+    const Parsed none = parse({});
+    EXPECT_TRUE(none.options.server.empty());
+    EXPECT_TRUE(none.options.signSuffix.empty());
+    EXPECT_FALSE(none.options.realtime);
+    EXPECT_FALSE(none.options.offline);
+    const Parsed p = parse({"--server", "http://127.0.0.1:9/startup.xml", "--sign-suffix=&sign=Elsewhere00", "--realtime"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.server, "http://127.0.0.1:9/startup.xml");
+    EXPECT_EQ(p.options.signSuffix, "&sign=Elsewhere00");
+    EXPECT_TRUE(p.options.realtime);
+    EXPECT_TRUE(parse({"--server=https://example.org/s.xml"}).ok);
+    EXPECT_TRUE(parse({"--offline"}).options.offline);
+    struct Refused {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    for (const Refused& r : std::vector<Refused>{
+             {{"--server", "ftp://h/s.xml"}, "--server takes an http:// or https:// address, not 'ftp://h/s.xml'"},
+             {{"--server", "/tmp/s.xml"}, "--server takes an http:// or https:// address, not '/tmp/s.xml'"},
+             {{"--sign-suffix="}, "--sign-suffix needs a text"},
+             {{"--offline", "--server", "http://h/s.xml"}, "--offline and --server cannot be used together"},
+             {{"--offline=1"}, "--offline takes no value"},
+         }) {
+        const Parsed q = parseList(r.args);
+        EXPECT_FALSE(q.ok);
+        EXPECT_EQ(q.error, r.error);
+    }
+    const std::string help = desktopUsage();
+    for (const char* name : {"--server URL", "--sign-suffix TEXT", "--realtime", "--offline"})
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
+}  // namespace

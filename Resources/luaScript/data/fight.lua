@@ -6,6 +6,7 @@ local tables = require("luaScript/data/tables")
 local models = require("luaScript/data/models")
 local profile = require("luaScript/data/profile")
 local events = require("luaScript/core/events")
+local online = require("luaScript/data/online")
 local fight = { config = { values = {}, bounds = {}, grid = {}, features = {} } }
 
 -- The rule values go into the battle manager as soon as the table is read.
@@ -72,14 +73,60 @@ function fight.answerFor(levelId)
     return { data = { id = tostring(levelId), info = info, ifwin = ifwin } }
 end
 
-function fight.start(levelId)
+-- The level from the content's tables alone (no server: the --offline desktop, the runner).
+function fight.startLocal(levelId)
     local answer = fight.answerFor(levelId)
     if not answer then return false end
     fight.current = tostring(levelId)
     fight.started = true
+    fight.fromServer = false
     FightManage_enterFightByStr(answer)
     return true
 end
+
+local function askToEnter(levelId)
+    send("mod=Fight&ctl=Index&act=enter&level_id=" .. tostring(levelId), true)
+end
+
+-- With a server the level is asked for and the battle starts on the server's answer, never on
+-- one made up here: an answer that does not come leaves the lost-connection dialog, and the
+-- battle starts when a retry brings it. Without a server, from the tables.
+function fight.start(levelId)
+    if not online.enabled() then return fight.startLocal(levelId) end
+    if not models.levelDef(levelId) then return false end
+    fight.pendingEnter = tostring(levelId)
+    askToEnter(levelId)
+    return true
+end
+
+events.on("server:fight:enter", function(_, data)
+    local wanted = fight.pendingEnter
+    if not wanted or type(data) ~= "table" or tostring(data.id) ~= wanted then return end
+    fight.pendingEnter = nil
+    fight.current = wanted
+    fight.started = true
+    fight.fromServer = true
+    FightManage_enterFightByStr({ data = data })
+end)
+
+events.on("server:error:enter", function(_, data)
+    if not fight.pendingEnter then return end
+    fight.pendingEnter = nil
+    events.emit("fight:refused", type(data) == "table" and data.msg or "")
+end)
+
+-- Logged in again after an unknown session: the level asked for is asked for again.
+events.on("online:login", function()
+    if fight.pendingEnter then askToEnter(fight.pendingEnter) end
+end)
+
+-- The server's account of a reported battle: what it paid and the player's new record.
+events.on("server:fight:over", function(_, data)
+    if type(data) ~= "table" then return end
+    online.applyPlayer(data.player)
+    fight.lastReport = data
+    events.emit("fight:reported", data)
+end)
 
 -- ---- effects the battle asks for ---------------------------------------------------------------
 
@@ -181,7 +228,15 @@ base.export("fightOverFun", function(n)
         if result.stars < 1 then
             result.stars = result.score >= base.int(def.threeStar) and 3 or (result.score >= base.int(def.twoStar) and 2 or 1)
         end
-        profile.recordWin(fight.current, result.stars, base.int(def.money) + result.money, def.exp)
+        -- A level the server opened is the server's to record (its answer brings the record
+        -- back); a battle of the tables (offline, the tutorial) is recorded on the device.
+        if not fight.fromServer then
+            profile.recordWin(fight.current, result.stars, base.int(def.money) + result.money, def.exp)
+        end
+    end
+    if fight.fromServer and online.enabled() and fight.current then
+        send(string.format("mod=Fight&ctl=Index&act=over&level_id=%s&ifwin=%d&star=%d&score=%d", fight.current,
+            result.won and 1 or 0, result.won and base.int(result.stars) or 0, math.max(0, base.int(result.score))), false)
     end
     fight.started = false
     fight.lastResult = result

@@ -38,8 +38,14 @@ ui.register("UI_CommonDialog", {
             if (args.right or "") == "" then yes:setPosition(260, 50) else yes:setPosition(150, 50) end
         end
         ui.button(root, "Button_close", closeWith(d.closeEventName))
-        -- The back key closes it as its close button does.
-        s.dismiss = closeWith(d.closeEventName)
+        -- A dialog that waits for its one answer (the lost connection's retry) has no way out
+        -- past it: closing it would leave the request held for ever.
+        local close = ui.find(root, "Button_close")
+        local needsAnswer = d.middleEventName ~= nil and d.closeEventName == nil
+        close:setVisible(not needsAnswer)
+        close:setTouchEnabled(not needsAnswer)
+        -- The back key closes it as its close button does (and, like it, not when it waits).
+        s.dismiss = not needsAnswer and closeWith(d.closeEventName) or nil
     end,
 })
 

@@ -9,6 +9,7 @@ local models = require("luaScript/data/models")
 local profile = require("luaScript/data/profile")
 local fight = require("luaScript/data/fight")
 local tables = require("luaScript/data/tables")
+local online = require("luaScript/data/online")
 local guide = require("luaScript/data/guide")
 
 local jobIcons = { "cut.png", "stab.png", "strike.png", "bow.png", "magic.png" }
@@ -27,11 +28,26 @@ ui.register("UI_Tamberlune", {
     texts = titleTexts,
     init = function(s)
         titleTexts(s)
-        ui.button(s.root, "Panel_touch", function()
+        -- With a game server the menu opens once the login is answered.
+        local function enter()
             ui.close("UI_Tamberlune")
-            -- A first launch plays the tutorial battle; the main menu follows it.
-            if not (guide.level() and guide.begin() and fight.start(guide.level())) then ui.show("UI_Main") end
+            -- A first launch plays the tutorial battle (a battle of the tables, not a server
+            -- level); the main menu follows it.
+            if not (guide.level() and guide.begin() and fight.startLocal(guide.level())) then ui.show("UI_Main") end
+        end
+        ui.button(s.root, "Panel_touch", function()
+            if not online.enabled() or online.loggedIn then return enter() end
+            s.def.waitingLogin = true
+            online.login()
         end)
+        if not s.def.loginHook then
+            s.def.loginHook = events.on("online:login", function()
+                if s.def.waitingLogin and ui.isOpen("UI_Tamberlune") then
+                    s.def.waitingLogin = false
+                    enter()
+                end
+            end)
+        end
     end,
 })
 
@@ -42,8 +58,13 @@ local function mainTexts(s)
     ui.setText(s.root, "Button_adventure", texts.get("menu_adventure"))
     ui.setText(s.root, "Button_squad", texts.get("menu_squad"))
     ui.setText(s.root, "Button_settings", texts.get("menu_settings"))
-    ui.setText(s.root, "Label_hint", texts.get("menu_hint"))
-    ui.setText(s.root, "Label_player", texts.format("menu_player", profile.user ~= "" and profile.user or texts.get("menu_guest")))
+    if online.loggedIn then
+        ui.setText(s.root, "Label_hint", texts.format("menu_online", online.friendCount(), online.itemCount()))
+    else
+        ui.setText(s.root, "Label_hint", texts.get("menu_hint"))
+    end
+    local name = profile.user ~= "" and profile.user or (online.player and online.player.name) or ""
+    ui.setText(s.root, "Label_player", texts.format("menu_player", name ~= "" and tostring(name) or texts.get("menu_guest")))
     ui.setText(s.root, "Label_money", tostring(profile.money))
 end
 
@@ -248,6 +269,16 @@ events.on("fight:result", function(_, r)
     -- A battle left from its menu goes on at once, without its result.
     if not fight.quitting then ui.show("UI_FightResult", r) end
 end)
+
+-- The server refused the level (locked there, no energy, ...): say so; the map stays.
+events.on("fight:refused", function(_, msg)
+    dialogs.show(texts.get("dialog_title"), texts.format("fight_refused", msg or ""))
+end)
+
+-- What the server says of the player, the bag and the friends shows where it is on screen.
+for _, name in ipairs({ "online:player", "online:bag", "online:friends" }) do
+    events.on(name, function() ui.refreshTexts() end)
+end
 
 events.on("back_main", function()
     local after = fight.leaving or "map"

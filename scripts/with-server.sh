@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs the game (the program and its arguments) with the reference game server beside it:
+# tamberlune-server on 127.0.0.1 on a free port, its store under WRITABLE/server and its download
+# root under WRITABLE/download (WRITABLE: the game's --writable, else its default directory), the
+# game's --server pointed at the server's start-up XML; the server stops when the game exits.
+# Without a server: --offline, --server (another server), --battle (table-only battles), --script,
+# --viewer and --help.
+set -uo pipefail
+game="$1"
+shift
+server_bin="$(dirname "$game")/server/tamberlune-server"
+
+writable="${XDG_DATA_HOME:-${HOME:-/tmp}/.local/share}/tamberlune"
+use_server=1
+sign=()
+prev=""
+for a in "$@"; do
+  case "$a" in
+    --offline|--server|--server=*|--battle|--battle=*|--script|--script=*|--viewer|--help|-h) use_server=0 ;;
+    --writable=*) writable="${a#--writable=}" ;;
+    --sign-suffix=*) sign=(--sign-suffix "${a#--sign-suffix=}") ;;
+  esac
+  case "$prev" in
+    --writable) writable="$a" ;;
+    --sign-suffix) sign=(--sign-suffix "$a") ;;
+  esac
+  prev="$a"
+done
+if [ "$use_server" = 0 ] || [ ! -x "$server_bin" ]; then
+  exec "$game" "$@"
+fi
+
+mkdir -p "$writable/server" "$writable/download"
+out="$writable/server/listening.txt"
+: >"$out"
+"$server_bin" --host 127.0.0.1 --port 0 --data "$writable/server" --download-root "$writable/download" \
+  "${sign[@]}" >"$out" 2>>"$writable/server/server.log" &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null' EXIT
+url=""
+for _ in $(seq 1 100); do
+  url="$(sed -n 's|^tamberlune-server: listening on \(http://[^ ]*/\)$|\1|p' "$out")"
+  [ -n "$url" ] && break
+  if ! kill -0 "$server_pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if [ -z "$url" ]; then
+  echo "run.sh: the reference server did not start (see $writable/server/server.log)" >&2
+  exit 1
+fi
+"$game" --server "${url}startup.xml" "$@"
+exit $?
