@@ -43,7 +43,7 @@
 #include "engine/ui/Widgets.h"
 #include "tests/Classes/effects/EffectsFixture.h"
 #include "tests/support/AppFixture.h"
-#include "tests/support/XServer.h"
+#include "tests/support/XWindow.h"
 
 namespace lune::test {
 namespace {
@@ -305,7 +305,9 @@ TEST_F(BattleFlowTest, TheHudAfterRetryLooksAsTheFirstBattlesHud) {
         EXPECT_TRUE(sameImage(firstInPlay, drawNode(layer("FightUI_layer"), 640, 960, Rgba(0, 0, 0, 255))));
         const Image screen = drawNode(Manage::getInstance(), 640, 960, Rgba(0, 0, 0, 255));
         EXPECT_TRUE(sameImage(firstScreen, screen)) << "the whole battle, not only its HUD";
-        if (round == 1) EXPECT_TRUE(matchesGolden("battle_after_retry", screen));
+        if (round == 1) {
+            EXPECT_TRUE(matchesGolden("battle_after_retry", screen));
+        }
     }
 }
 
@@ -475,40 +477,18 @@ TEST_F(BattleFlowTest, TheBackKeyGoesBackOneScreen) {
 class BattleFlowWindowTest : public BattleFlowTest {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "window tests run in the build without sanitizers";
-#endif
-        std::string error;
-        if (!server.start(error, 800, 1100)) {
-            if (error == "absent") GTEST_SKIP() << "Xvfb is not installed";
-            FAIL() << "cannot start Xvfb: " << error;
+        if (const std::string why = window.start(); !why.empty()) {
+            if (window.skipped()) GTEST_SKIP() << why;
+            FAIL() << why;
         }
-        xdotool = findProgram("xdotool");
-        if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-        const char* old = std::getenv("DISPLAY");
-        hadDisplay = old != nullptr;
-        if (old) oldDisplay = old;
-        setenv("DISPLAY", server.display().c_str(), 1);
         BattleFlowTest::SetUp();
-        ASSERT_TRUE(view.open(Size(640, 960), "tamberlune flow test"));
-        Stage::instance().viewport().setDesignResolution(Size(640, 960), FitPolicy::ShowAll);
+        ASSERT_TRUE(window.open("tamberlune flow test"));
     }
     void TearDown() override {
-        view.close();
-        if (hadDisplay) setenv("DISPLAY", oldDisplay.c_str(), 1);
-        else unsetenv("DISPLAY");
+        window.close();
         BattleFlowTest::TearDown();
     }
-    // Runs xdotool against our server, then lets the window take what it sent.
-    void send(const std::string& args) {
-        const std::string cmd = xdotool + " " + args;
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        for (int i = 0; i < 4; ++i) {
-            SDL_Delay(15);
-            ASSERT_TRUE(view.pumpEvents());
-        }
-        view.run(1);
-    }
+    void send(const std::string& args) { window.send(args); }
     // A click of the real pointer on the middle of the widget.
     void click(UIWidget* w) {
         ASSERT_NE(w, nullptr);
@@ -540,11 +520,8 @@ protected:
         EXPECT_FALSE(log.contains("no free role"));
     }
 
-    XServer server;
-    WindowView view;
-    std::string xdotool;
-    bool hadDisplay = false;
-    std::string oldDisplay;
+    XWindow window;
+    WindowView& view = window.view;
 };
 
 TEST_F(BattleFlowWindowTest, EscapeTheMenuAndRetryTwiceInTheWindow) {

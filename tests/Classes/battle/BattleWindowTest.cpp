@@ -13,7 +13,7 @@
 
 #include <json/reader.h>
 
-#include "tests/support/XServer.h"
+#include "tests/support/XWindow.h"
 
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
@@ -30,43 +30,19 @@ namespace {
 class BattleWindowTest : public BattleScreenFixture {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // SDL's X11 client libraries keep allocations the leak checker reports; the window is
-        // tested in the plain build.
-        GTEST_SKIP() << "window tests run in the build without sanitizers";
-#endif
-        std::string error;
-        if (!server.start(error, 800, 1100)) {
-            if (error == "absent") GTEST_SKIP() << "Xvfb is not installed";
-            FAIL() << "cannot start Xvfb: " << error;
+        if (const std::string why = window.start(); !why.empty()) {
+            if (window.skipped()) GTEST_SKIP() << why;
+            FAIL() << why;
         }
-        xdotool = findProgram("xdotool");
-        if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-        const char* old = std::getenv("DISPLAY");
-        hadDisplay = old != nullptr;
-        if (old) oldDisplay = old;
-        setenv("DISPLAY", server.display().c_str(), 1);
         BattleScreenFixture::SetUp();
-        ASSERT_TRUE(view.open(Size(640, 960), "tamberlune battle test"));
-        Stage::instance().viewport().setDesignResolution(Size(640, 960), FitPolicy::ShowAll);
+        ASSERT_TRUE(window.open("tamberlune battle test"));
     }
     void TearDown() override {
-        view.close();
-        if (hadDisplay) setenv("DISPLAY", oldDisplay.c_str(), 1);
-        else unsetenv("DISPLAY");
+        window.close();
         BattleScreenFixture::TearDown();
     }
 
-    // Runs xdotool against our server, then lets the window take what it sent.
-    void pointer(const std::string& args) {
-        const std::string cmd = xdotool + " " + args;
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        for (int i = 0; i < 4; ++i) {
-            SDL_Delay(15);
-            ASSERT_TRUE(view.pumpEvents());
-        }
-        view.run(1);
-    }
+    void pointer(const std::string& args) { window.send(args); }
     // The screen pixel of a design point (the window shows the design at one pixel a unit).
     void screenPoint(Point design, int& x, int& y) {
         int wx = 0, wy = 0;
@@ -82,11 +58,8 @@ protected:
         return nullptr;
     }
 
-    XServer server;
-    WindowView view;
-    std::string xdotool;
-    bool hadDisplay = false;
-    std::string oldDisplay;
+    XWindow window;
+    WindowView& view = window.view;
 };
 
 bool neighbours(const Bead* a, const Bead* b) {

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "tests/Classes/effects/EffectsFixture.h"
-#include "tests/support/XServer.h"
+#include "tests/support/XWindow.h"
 
 #include "Classes/app/Manage.h"
 #include "Classes/combat/Bead.h"
@@ -25,40 +25,19 @@ namespace {
 class TutorialWindowTest : public GuideFixture {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "window tests run in the build without sanitizers";
-#endif
-        std::string error;
-        if (!server.start(error, 800, 1100)) {
-            if (error == "absent") GTEST_SKIP() << "Xvfb is not installed";
-            FAIL() << "cannot start Xvfb: " << error;
+        if (const std::string why = window.start(); !why.empty()) {
+            if (window.skipped()) GTEST_SKIP() << why;
+            FAIL() << why;
         }
-        xdotool = findProgram("xdotool");
-        if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-        const char* old = std::getenv("DISPLAY");
-        hadDisplay = old != nullptr;
-        if (old) oldDisplay = old;
-        setenv("DISPLAY", server.display().c_str(), 1);
         GuideFixture::SetUp();
-        ASSERT_TRUE(view.open(Size(640, 960), "tamberlune tutorial test"));
-        Stage::instance().viewport().setDesignResolution(Size(640, 960), FitPolicy::ShowAll);
+        ASSERT_TRUE(window.open("tamberlune tutorial test"));
         if (!PlayerControl::getInstance()->getPlayer()) PlayerControl::getInstance()->setPlayerInfo();
     }
     void TearDown() override {
-        view.close();
-        if (hadDisplay) setenv("DISPLAY", oldDisplay.c_str(), 1);
-        else unsetenv("DISPLAY");
+        window.close();
         GuideFixture::TearDown();
     }
-    void pointer(const std::string& args) {
-        const std::string cmd = xdotool + " " + args;
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        for (int i = 0; i < 4; ++i) {
-            SDL_Delay(15);
-            ASSERT_TRUE(view.pumpEvents());
-        }
-        view.run(1);
-    }
+    void pointer(const std::string& args) { window.send(args); }
     std::string at(Point design) {
         int wx = 0, wy = 0;
         view.contentPosition(wx, wy);
@@ -77,11 +56,8 @@ protected:
         return FightLayer::getInstance(false)->convertToWorldSpace(Bead::getPosByNode(row, col, 1));
     }
 
-    XServer server;
-    WindowView view;
-    std::string xdotool;
-    bool hadDisplay = false;
-    std::string oldDisplay;
+    XWindow window;
+    WindowView& view = window.view;
 };
 
 TEST_F(TutorialWindowTest, ThePointerFollowsTheGuideTwiceInOneProcess) {
