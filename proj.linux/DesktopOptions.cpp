@@ -226,6 +226,13 @@ const OptionSpec kOptions[] = {
          o.offline = true;
          return true;
      }},
+    {"--viewer", nullptr, nullptr,
+     "the animation viewer: every role, armature and effect the resources\n"
+     "hold, played by label (keys listed on its screen)",
+     [](DesktopOptions& o, const std::string&, std::string&) {
+         o.viewer = true;
+         return true;
+     }},
     {"--help", "-h", nullptr, "this text",
      [](DesktopOptions& o, const std::string&, std::string&) {
          o.help = true;

@@ -22,6 +22,7 @@ struct DesktopOptions {
     std::string screenshot;               // PNG written after screenshotFrame (0: the last frame)
     int screenshotFrame = 0;
     bool devLog = false;                  // the developer log overlay (Debug_Test)
+    bool viewer = false;                  // the animation viewer instead of the title
     // One battle played through the battle layer (--battle) and how.
     std::string battle;                   // level id; empty: no battle
     bool autoPlay = false;                // the player's side links by itself

@@ -6,12 +6,16 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/DirectStart.h"
+#include "Classes/devtools/AnimViewer.h"
+#include "Classes/net/DesktopPlatform.h"
 #include "Classes/loader/DataPack.h"
 #include "Classes/app/GameConfig.h"
 #include "proj.linux/DesktopOptions.h"
+#include "proj.linux/lab/LabMain.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
 #include "Classes/battle/FightRunner.h"
@@ -89,6 +93,8 @@ int runGame(const DesktopOptions& opt) {
         return 1;
     }
     loop.setClock(view->isWindow() ? lune::ClockKind::Real : lune::ClockKind::Manual);
+    // The platform of the desktop: a local account; web pages open in the window, headless they are logged.
+    Platform::install(std::make_unique<DesktopPlatform>(view->isWindow()));
     // The window is heard; headless runs only record what the game asked to play.
     std::unique_ptr<lune::MixerAudio> sound;
     if (view->isWindow()) {
@@ -99,9 +105,9 @@ int runGame(const DesktopOptions& opt) {
 
     Debug_Test = opt.devLog;
     applyServerOptions(opt);
-    // The game opens its title unless a script of the developer's runs instead; with a server it
-    // first learns the server's address.
-    if (opt.script.empty()) {
+    // The game opens its title unless a script of the developer's runs instead, or the viewer; with
+    // a server it first learns the server's address.
+    if (opt.script.empty() && !opt.viewer) {
         if (opt.offline) DirectStart::install();
         else installServerStart();
     }
@@ -127,6 +133,7 @@ int runGame(const DesktopOptions& opt) {
         status = LuaManage::runMainScript(opt.script) ? 0 : 1;
         frames = opt.framesGiven && status == 0 ? opt.frames : 0;
     }
+    if (opt.viewer && !AnimViewer::open(opt.resources + "/luaScript/runner.lua")) status = 1;
     if (!opt.screenshot.empty()) view->requestScreenshot(opt.screenshot, screenshotRequestFrame(opt));
     // A window runs until it is closed unless a frame count (or a script) says otherwise.
     const bool untilClosed = view->isWindow() && !opt.framesGiven && opt.script.empty();
@@ -137,6 +144,7 @@ int runGame(const DesktopOptions& opt) {
         status = 1;
     }
     Tamberlune_releaseGame();
+    Platform::install(nullptr);
     lune::Audio::instance().setBackend(nullptr);
     sound.reset();
     lune::Stage::instance().reset();
@@ -169,6 +177,7 @@ int runBattle(const DesktopOptions& opt) {
         lune::Audio::instance().setBackend(sound.get());
     }
     Debug_Test = opt.devLog;
+    Platform::install(std::make_unique<DesktopPlatform>(view && view->isWindow()));
     AppDelegate app(opt.seed);
     if (!app.onLaunchFinished()) {
         std::fprintf(stderr, "tamberlune: launch failed\n");
@@ -202,10 +211,14 @@ int runBattle(const DesktopOptions& opt) {
                 }
             };
         }
+        // Seeded again just before the battle, as the battle lab seeds each of its battles, so a
+        // lab line replays here whatever the launch drew.
+        srand48(opt.seed);
         status = FightRunner::run(run, summary, reason);
         if (status == FightRunner::kEnded && !reason.empty()) status = 1;
     }
     Tamberlune_releaseGame();
+    Platform::install(nullptr);
     lune::Audio::instance().setBackend(nullptr);
     sound.reset();
     lune::Stage::instance().reset();
@@ -219,6 +232,9 @@ int runBattle(const DesktopOptions& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The battle lab has options of its own.
+    if (argc > 1 && std::string(argv[1]) == "--lab")
+        return lab::labMain(std::vector<std::string>(argv + 2, argv + argc), {"/proc/self/exe", "--lab"});
     DesktopOptions opt;
     std::string error;
     if (!parseDesktopOptions(argc, argv, opt, error)) {

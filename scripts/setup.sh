@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
+  # the Java bridge: JNI headers, javac for the stand-ins, the libjvm its tests start
+  openjdk-17-jdk-headless
   # scripts
   libluajit-5.1-dev libtolua++5.1-dev
   # data
@@ -20,6 +22,8 @@ PACKAGES=(
   libsdl2-mixer-dev
   # window (and the X server the window tests run under)
   libsdl2-dev xvfb x11-apps imagemagick xdotool
+  # the battle lab's plots and the check of its report page
+  gnuplot-nox chromium
   # network, digests, server store
   libcurl4-openssl-dev nettle-dev libcpp-httplib-dev libsqlite3-dev postgresql libpq-dev
 )

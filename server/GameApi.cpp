@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 
@@ -80,6 +81,8 @@ bool takeFromBags(Player& p, const std::string& id, int64_t howmuch) {
 }
 
 // Acts that change what lasts; they need a "num" and are answered once per session and num.
+constexpr int64_t kMostDamage = 1000000000000;
+
 const std::set<std::string> kChanging = {
     "Fight/Index/enter",     "Fight/Index/over",     "Item/Index/use_daoju",  "Item/Index/hecheng",
     "Item/Index/sell",       "Friend/Index/request", "Friend/Index/accept",   "Friend/Index/refuse",
@@ -222,7 +225,10 @@ ApiAnswer GameApi::changing(const DecodedRequest& r, const std::string& key, con
         case MutateResult::Stale:
             logLine("refused request: num " + std::to_string(num) + " is older than the session's last");
             return {200, errorText(act, "an older request")};
-        case MutateResult::UnknownSession: return {200, errorText("session", "unknown session, log in again")};
+        case MutateResult::UnknownSession:
+            logLine("refused request " + r.field("mod") + "/" + r.field("ctl") + "/" + act + ": unknown session " +
+                    sessionTag(r.field("session_id")));
+            return {200, errorText("session", "unknown session, log in again")};
         case MutateResult::Failed: return {500, {}};
     }
     return {500, {}};
@@ -372,13 +378,15 @@ ApiAnswer GameApi::handle(const DecodedRequest& r, const std::string& baseUrl) {
             }
             if (route == "friendBoss/index/over") {
                 int64_t friendId = 0, howmuch = 0;
-                if (!wholeNumber(r.field("user_id"), friendId) || !wholeNumber(r.field("howmuch"), howmuch) || howmuch < 0)
+                // One report is at most a trillion, so the running total cannot overflow.
+                if (!wholeNumber(r.field("user_id"), friendId) || !wholeNumber(r.field("howmuch"), howmuch) || howmuch < 0 ||
+                    howmuch > kMostDamage)
                     return refuse(out, "over needs a user_id and an amount");
                 FriendState st;
                 if (!txn.friendState(user, friendId, st)) return false;
                 if (st != FriendState::Friends) return refuse(out, "not a friend");
                 int64_t& total = p.bossDamage[std::to_string(friendId)];
-                total += howmuch;
+                total = std::min<int64_t>(total + howmuch, INT64_MAX / 2);
                 if (!txn.savePlayer(p)) return false;
                 Json::Value data(Json::objectValue);
                 data["user_id"] = std::to_string(friendId);
@@ -424,25 +432,25 @@ ApiAnswer GameApi::handle(const DecodedRequest& r, const std::string& baseUrl) {
         });
     }
 
-    const int64_t user = store_.sessionUser(key);
-    if (user < 0) return {500, {}};
-    if (user == 0) {
+    const bool friendList = route == "Friend/Index/my_friends" || route == "Friend/Index/other_requests";
+    const bool known = friendList || route == "User/Index/info" || route == "Item/Index/bag" ||
+                       route == "/Role/energy_request_hour" || route == "/Role/tili_request_hour";
+    if (!known) {
+        logLine("refused request " + route + ": unknown query");
+        return {200, errorText(act, "unknown query")};
+    }
+    Player p;
+    const int found = store_.sessionPlayer(key, p);
+    if (found < 0) return {500, {}};
+    if (found == 0) {
         logLine("refused request " + route + ": unknown session " + sessionTag(session));
         return {200, errorText("session", "unknown session, log in again")};
     }
-    if (route == "User/Index/info") {
-        Player p;
-        if (!store_.loadPlayer(user, p)) return {500, {}};
-        return {200, messageText("user", "info", playerRecord(p, t, rule))};
-    }
-    if (route == "Item/Index/bag") {
-        Player p;
-        if (!store_.loadPlayer(user, p)) return {500, {}};
-        return {200, messageText("bag", "list", bagsRecord(p))};
-    }
-    if (route == "Friend/Index/my_friends" || route == "Friend/Index/other_requests") {
+    if (route == "User/Index/info") return {200, messageText("user", "info", playerRecord(p, t, rule))};
+    if (route == "Item/Index/bag") return {200, messageText("bag", "list", bagsRecord(p))};
+    if (friendList) {
         std::vector<FriendEntry> list;
-        if (!store_.friendsOf(user, act == "my_friends" ? FriendState::Friends : FriendState::Asked, list)) return {500, {}};
+        if (!store_.friendsOf(p.id, act == "my_friends" ? FriendState::Friends : FriendState::Asked, list)) return {500, {}};
         Json::Value data(Json::arrayValue);
         for (const FriendEntry& f : list) {
             Json::Value e(Json::objectValue);
@@ -453,19 +461,13 @@ ApiAnswer GameApi::handle(const DecodedRequest& r, const std::string& baseUrl) {
         }
         return {200, messageText("friend", act, data)};
     }
-    if (route == "/Role/energy_request_hour" || route == "/Role/tili_request_hour") {
-        Player p;
-        if (!store_.loadPlayer(user, p)) return {500, {}};
-        Json::Value data(Json::objectValue);
-        if (act == "energy_request_hour") {
-            data["energy"] = Json::Int64(staminaNow(p.energy, p.energyAt, t, rule));
-        } else {
-            data["tili"] = Json::Int64(staminaNow(p.tili, p.tiliAt, t, rule));
-        }
-        return {200, messageText("role", act, data)};
+    Json::Value data(Json::objectValue);
+    if (act == "energy_request_hour") {
+        data["energy"] = Json::Int64(staminaNow(p.energy, p.energyAt, t, rule));
+    } else {
+        data["tili"] = Json::Int64(staminaNow(p.tili, p.tiliAt, t, rule));
     }
-    logLine("refused request " + route + ": unknown query");
-    return {200, errorText(act, "unknown query")};
+    return {200, messageText("role", act, data)};
 }
 
 }  // namespace lune_server

@@ -1,9 +1,11 @@
 #include "server/GameServer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
-#include <sstream>
 
 #include <httplib.h>
 
@@ -20,6 +22,19 @@ std::string delimited(const std::string& value) { return "[" + value + "]"; }
 
 std::string peer(const httplib::Request& req) { return req.remote_addr + ":" + std::to_string(req.remote_port); }
 
+bool anyAddress(const std::string& host) { return host == "0.0.0.0" || host == "::" || host.empty(); }
+
+// A Host header fit to be written into an address: letters, digits, ".", "-", ":" and brackets.
+bool plainHost(const std::string& host) {
+    if (host.empty() || host.size() > 255) return false;
+    for (char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '-' || c == ':' || c == '[' || c == ']';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 GameServer::GameServer(GameApi& api, DownloadTree& downloads, ServerSettings settings)
@@ -30,6 +45,15 @@ GameServer::~GameServer() = default;
 std::string GameServer::baseUrl() const {
     const bool v6 = settings_.host.find(':') != std::string::npos;
     return "http://" + (v6 ? "[" + settings_.host + "]" : settings_.host) + ":" + std::to_string(port_) + "/";
+}
+
+std::string GameServer::urlFor(const httplib::Request& req) const {
+    // Listening on every address, the server names itself as the client reached it.
+    if (anyAddress(settings_.host)) {
+        const std::string host = req.get_header_value("Host");
+        if (plainHost(host)) return "http://" + host + "/";
+    }
+    return baseUrl();
 }
 
 bool GameServer::bind(std::string& error) {
@@ -44,8 +68,8 @@ bool GameServer::bind(std::string& error) {
     http_->set_read_timeout(10, 0);
     http_->set_write_timeout(10, 0);
 
-    http_->Get("/startup.xml", [this](const httplib::Request&, httplib::Response& res) {
-        const std::string base = baseUrl();
+    http_->Get("/startup.xml", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string base = urlFor(req);
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n";
         xml += "  <app_ver>" + std::to_string(settings_.appVersion) + "</app_ver>\n";
         xml += "  <gong_gao>" + delimited(base + "notice.txt") + "</gong_gao>\n";
@@ -66,7 +90,7 @@ bool GameServer::bind(std::string& error) {
             res.set_content(describe(decoded.status), "text/plain");
             return;
         }
-        const ApiAnswer answer = api_.handle(decoded, baseUrl());
+        const ApiAnswer answer = api_.handle(decoded, urlFor(req));
         res.status = answer.status;
         if (answer.status == 200) res.set_content(WireCodec::answerBody(answer.json), "text/plain");
     });
@@ -78,14 +102,25 @@ bool GameServer::bind(std::string& error) {
             res.status = why == "refused name" || why == "refused link" ? 403 : 404;
             return;
         }
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream body;
-        body << in.rdbuf();
-        if (!in && !in.eof()) {
+        // Streamed in pieces, so a large file never sits whole in memory.
+        auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (!*file || ec) {
             res.status = 500;
             return;
         }
-        res.set_content(body.str(), "application/octet-stream");
+        res.set_content_provider(
+            static_cast<size_t>(size), "application/octet-stream",
+            [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                char buf[65536];
+                file->seekg(static_cast<std::streamoff>(offset));
+                const std::size_t want = std::min(length, sizeof buf);
+                file->read(buf, static_cast<std::streamsize>(want));
+                const std::streamsize got = file->gcount();
+                if (got <= 0) return false;
+                return sink.write(buf, static_cast<size_t>(got));
+            });
     });
 
     port_ = settings_.port == 0 ? http_->bind_to_any_port(settings_.host.c_str())

@@ -13,6 +13,7 @@
 
 namespace httplib {
 class Server;
+struct Request;
 }
 
 namespace lune_server {
@@ -41,6 +42,8 @@ public:
     void stop();
 
 private:
+    std::string urlFor(const httplib::Request& req) const;
+
     GameApi& api_;
     DownloadTree& downloads_;
     ServerSettings settings_;

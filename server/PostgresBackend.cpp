@@ -36,6 +36,12 @@ public:
         if (!ok) {
             error = sql + ": " + PQresultErrorMessage(res);
             while (!error.empty() && error.back() == '\n') error.pop_back();
+            // A lost connection (the database restarted) is made again for the next request; its
+            // prepared statements went with it.
+            if (PQstatus(conn_) == CONNECTION_BAD) {
+                PQreset(conn_);
+                names_.clear();
+            }
         } else if (rows && st == PGRES_TUPLES_OK) {
             const int n = PQntuples(res), m = PQnfields(res);
             for (int r = 0; r < n; ++r) {
@@ -57,6 +63,10 @@ private:
         const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
         if (!ok) error = sql + ": " + PQresultErrorMessage(res);
         PQclear(res);
+        if (!ok && PQstatus(conn_) == CONNECTION_BAD) {
+            PQreset(conn_);
+            names_.clear();
+        }
         if (!ok) return nullptr;
         return &names_.emplace(sql, std::move(name)).first->second;
     }

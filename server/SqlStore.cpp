@@ -8,6 +8,8 @@ namespace lune_server {
 
 namespace {
 
+constexpr int kSessionsKept = 4;
+
 int64_t toInt(const std::string& s) { return s.empty() ? 0 : std::strtoll(s.c_str(), nullptr, 10); }
 
 // Runs statements on one leased connection; the first failure is logged and remembered.
@@ -136,16 +138,14 @@ public:
         userId = toInt(rows[0][0]);
         if (!r.run("INSERT INTO sessions (session_key, user_id, created) VALUES ($1, $2, $3)", {sessionKey, userId, now}))
             return LoginResult::Failed;
+        // A player keeps its newest few sessions; older ones (and their kept answers) end here.
+        const std::string older =
+            "SELECT session_key FROM sessions WHERE user_id = $1 AND created < (SELECT created FROM sessions "
+            "WHERE user_id = $1 ORDER BY created DESC LIMIT 1 OFFSET " + std::to_string(kSessionsKept - 1) + ")";
+        if (!r.run("DELETE FROM replies WHERE session_key IN (" + older + ")", {userId}) ||
+            !r.run("DELETE FROM sessions WHERE session_key IN (" + older + ")", {userId}))
+            return LoginResult::Failed;
         return t.commit() ? LoginResult::Ok : LoginResult::Failed;
-    }
-
-    int64_t sessionUser(const std::string& sessionKey) override {
-        auto lease = b_->acquire(true);
-        if (!lease) return -1;
-        Runner r(lease->conn());
-        SqlRows rows;
-        if (!r.run("SELECT user_id FROM sessions WHERE session_key = $1", {sessionKey}, &rows)) return -1;
-        return rows.empty() ? 0 : toInt(rows[0][0]);
     }
 
     bool loadPlayer(int64_t id, Player& out) override {
@@ -155,6 +155,19 @@ public:
         SqlRows rows;
         if (!r.run("SELECT name, device, doc FROM players WHERE id = $1", {id}, &rows)) return false;
         return !rows.empty() && readPlayer(rows[0], id, out);
+    }
+
+    int sessionPlayer(const std::string& sessionKey, Player& out) override {
+        auto lease = b_->acquire(true);
+        if (!lease) return -1;
+        Runner r(lease->conn());
+        SqlRows rows;
+        if (!r.run("SELECT p.id, p.name, p.device, p.doc FROM sessions s JOIN players p ON p.id = s.user_id "
+                   "WHERE s.session_key = $1",
+                   {sessionKey}, &rows))
+            return -1;
+        if (rows.empty()) return 0;
+        return readPlayer({rows[0][1], rows[0][2], rows[0][3]}, toInt(rows[0][0]), out) ? 1 : -1;
     }
 
     bool friendsOf(int64_t id, FriendState state, std::vector<FriendEntry>& out) override {

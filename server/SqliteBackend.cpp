@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -18,6 +20,7 @@ namespace {
 
 class SqliteConn : public SqlConn {
 public:
+    sqlite3* handle() { return db_; }
     ~SqliteConn() override {
         for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
         if (db_) sqlite3_close(db_);
@@ -125,8 +128,31 @@ class SqliteBackend : public SqlBackend {
 public:
     explicit SqliteBackend(std::string path) : path_(std::move(path)) {}
     std::string name() const override { return "sqlite"; }
+    ~SqliteBackend() override {
+        {
+            std::lock_guard<std::mutex> lock(checkpointMutex_);
+            stopping_ = true;
+        }
+        checkpointCv_.notify_all();
+        if (checkpointer_.joinable()) checkpointer_.join();
+    }
+
     bool open(std::string& error) override {
         if (!conn_.openFile(path_, error)) return false;
+        // Checkpoints (which write the database file and sync it) run beside the requests instead
+        // of inside whichever commit passes the threshold.
+        std::string ignored;
+        conn_.exec("PRAGMA wal_autocheckpoint=0", {}, nullptr, ignored);
+        if (!checkpointConn_.openFile(path_, error)) return false;
+        checkpointer_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(checkpointMutex_);
+            while (!checkpointCv_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; })) {
+                lock.unlock();
+                int logFrames = 0, done = 0;
+                sqlite3_wal_checkpoint_v2(checkpointConn_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+                lock.lock();
+            }
+        });
         for (auto& r : readers_) {
             r = std::make_unique<SqliteConn>();
             if (!r->openFile(path_, error)) return false;
@@ -169,6 +195,11 @@ private:
     std::mutex mutex_;
     SqliteConn conn_;
     std::unique_ptr<SqliteConn> readers_[4];
+    SqliteConn checkpointConn_;
+    std::thread checkpointer_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointCv_;
+    bool stopping_ = false;
     std::mutex readMutex_;
     std::condition_variable readCv_;
     std::vector<SqliteConn*> freeReaders_;

@@ -45,12 +45,13 @@ public:
     virtual bool open(std::string& error) = 0;
 
     // The player of this name (made from `fresh` when there is none) gets a new session. A name is
-    // bound to the device that first used it.
+    // bound to the device that first used it. A player keeps its four newest sessions (by login
+    // time); older ones end.
     virtual LoginResult login(const std::string& name, const std::string& device, const Player& fresh,
                               const std::string& sessionKey, int64_t now, int64_t& userId) = 0;
-    // The session's player, 0 when the session is unknown, -1 when the store failed.
-    virtual int64_t sessionUser(const std::string& sessionKey) = 0;
     virtual bool loadPlayer(int64_t id, Player& out) = 0;
+    // The session's player in one read: 1 found, 0 unknown session, -1 the store failed.
+    virtual int sessionPlayer(const std::string& sessionKey, Player& out) = 0;
     // Friends of a player (Friends), or the players who asked it (Asked).
     virtual bool friendsOf(int64_t id, FriendState state, std::vector<FriendEntry>& out) = 0;
 

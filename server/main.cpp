@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that goes away mid-answer must not end the server.
+    signal(SIGPIPE, SIG_IGN);
 
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);

@@ -6,6 +6,7 @@
 #include "Classes/app/GameConfig.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
+#include "Classes/devtools/GridEditor.h"
 #include "Classes/battle/FightLayer.h"
 #include "Classes/battle/UI_play.h"
 #include "engine/audio/Audio.h"
@@ -38,6 +39,7 @@ bool AppDelegate::onLaunchFinished() {
     stage.runScene(Manage::scene());
     FightLayer::installAsBattleBuilder();
     UI_play::installInBattle();
+    GridEditor::installKey();
     return true;
 }
 

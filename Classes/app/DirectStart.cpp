@@ -6,6 +6,9 @@
 #include "Classes/loader/LanManager.h"
 #include "Classes/loader/LoaderManager.h"
 #include "Classes/models/TransformType.h"
+#include "Classes/net/GameInfo.h"
+#include "Classes/net/Platform.h"
+#include "Classes/script/EventData.h"
 #include "engine/core/Log.h"
 #include "Classes/script/JsonUtil.h"
 #include "Classes/script/LuaManage.h"
@@ -58,6 +61,16 @@ void DirectStart::start() {
 
     Manage::parseData();
     for (int i = 0; i < kTableCount; ++i) host->cppCallLuaFun("initExcelDataByName", "%s", kTableNames[i]);
+    GameInfo* info = GameInfo::current();
+    if (Platform::current() && info) {
+        // The platform's account first: the game begins with the login's "loginComplete".
+        EventData::addEventListener(info, [info](lune::Object*) {
+            EventData::removeEventListener(info, "loginComplete");
+            Manage::beginGame();
+        }, "loginComplete");
+        info->login();
+        return;
+    }
     Manage::beginGame();
 }
 

@@ -22,6 +22,7 @@ std::string normalNumPNG = "font/font_uiNums.fnt";
 bool Debug_haveGuide = true;
 bool useDownLua = true;
 bool Debug_Test = false;
+void (*gridSetHook)() = nullptr;
 
 void resetGameConfig() {
     gameFrameRate = 30;

@@ -28,5 +28,8 @@ extern bool Debug_haveGuide;
 extern bool useDownLua;
 extern bool Debug_Test;
 
+// Called after a battle's grid is set (the grid editor applies its saved grid here); may be null.
+extern void (*gridSetHook)();
+
 // Puts every tunable back to its initial value (tests and restarts).
 void resetGameConfig();

@@ -1,4 +1,6 @@
 #include "Classes/app/Manage.h"
+#include "Classes/devtools/AnimViewer.h"
+#include "Classes/devtools/GridEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include "Classes/app/LayerManage.h"
 #include "Classes/models/ModelControl.h"
 #include "Classes/models/PlayerControl.h"
+#include "Classes/net/GameInfo.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/loop/Actions.h"
 #include "engine/resources/KeyValueStore.h"
@@ -26,14 +29,7 @@ std::function<void()>& loaderEntry() {
     static std::function<void()> entry;
     return entry;
 }
-
-Manage::PlatformAccount& platformAccount() {
-    static Manage::PlatformAccount account;
-    return account;
-}
 }  // namespace
-
-void Manage::setPlatformAccount(PlatformAccount account) { platformAccount() = std::move(account); }
 
 Manage::~Manage() {
     if (s_instance == this) s_instance = nullptr;
@@ -47,7 +43,8 @@ Manage* Manage::scene() {
     s_instance = nullptr;
     Manage* scene = lune::autoreleased(new Manage());
     s_instance = scene;
-    // The platform-state singleton (GameInfo) is made here once the platform bridge exists.
+    // The platform state starts listening for the platform's login, logout and restart events.
+    GameInfo::getInstance();
     LayerManage::getInstance(true)->initLayer(scene);
     if (Debug_Test) scene->buildLogOverlay();
     scene->InitManage();
@@ -65,14 +62,16 @@ void Manage::InitManage() {
 void Manage::beginGame() {
     // Closes any battle still on screen.
     EventData::dispatchevent("fight_over");
-    const PlatformAccount& account = platformAccount();
+    GameInfo* platform = GameInfo::getInstance();
+    const std::string userId = platform->getUserID();
+    const std::string token = platform->getToken();
     lune::KeyValueStore* store = lune::KeyValueStore::instance();
-    store->setString("userName", account.userId);
+    store->setString("userName", userId);
     store->flush();
     PlayerControl::getInstance()->setPlayerInfo();
     if (LuaManage* lua = LuaManage::sharedHD(true)) {
         lua->cppCallLuaFun("cleanDataByReLogin", "%d", 1);
-        lua->cppCallLuaFun("Lua_Login", "%s%s", account.userId.c_str(), account.token.c_str());
+        lua->cppCallLuaFun("Lua_Login", "%s%s", userId.c_str(), token.c_str());
     }
 }
 
@@ -86,6 +85,7 @@ void Manage::parseData() {
 
 void Manage::deleteGame() {
     // The grid editor and the talk dialog are released first once they exist.
+    GridEditor::purge();
     if (LuaManage* lua = LuaManage::sharedHD(false)) {
         lua->cppCallLuaFun("removeAllLuaUi", "%");
         lua->cppCallLuaFun("stopTipTime", "%d", -1);
@@ -161,8 +161,17 @@ void Manage::buildLogOverlay() {
     const lune::Size b = hide->contentSize();
     hide->setPosition(b.width / 2 - 10, win.height - b.height / 2 - 20);
     clear->setPosition(b.width / 2 - 10, win.height - 1.5f * b.height - 25);
+    // The developer tools.
+    lune::MenuItemImage* grid = makeLogButton("Grid", [] { GridEditor::toggle(); });
+    lune::MenuItemImage* anims = makeLogButton("Anims", [] {
+        if (lune::Scene* scene = lune::Stage::instance().runningScene()) scene->addChild(AnimViewer::create(), 1000);
+    });
+    grid->setPosition(b.width / 2 - 10, win.height - 2.5f * b.height - 30);
+    anims->setPosition(b.width / 2 - 10, win.height - 3.5f * b.height - 35);
     menu->addItem(hide);
     menu->addItem(clear);
+    menu->addItem(grid);
+    menu->addItem(anims);
     top->addChild(menu, kOverlayZ);
 
     appendLogLine("==========log begin=========");

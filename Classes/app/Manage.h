@@ -31,13 +31,6 @@ public:
     // delay of InitManage ends.
     static void setLoaderEntry(std::function<void()> entry);
 
-    // The platform login that beginGame hands to the scripts. The platform bridge (GameInfo) fills it.
-    struct PlatformAccount {
-        std::string userId;
-        std::string token;
-    };
-    static void setPlatformAccount(PlatformAccount account);
-
     lune::Node* m_logScroll = nullptr;
     lune::Node* m_logContent = nullptr;
     lune::Node* m_logPanel = nullptr;

@@ -277,6 +277,7 @@ void FightManage::initFight(LevelData* level) {
     } else {
         host->cppCallLuaFun("setFightGridByLevel", "%d", -1);
     }
+    if (gridSetHook) gridSetHook();
 
     host->cppCallLuaFun("removeUIByName", "%s", "UI_Main");
     host->cppCallLuaFun("removeAllLuaSprite", "%");

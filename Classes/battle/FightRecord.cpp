@@ -9,6 +9,11 @@ namespace {
 
 FightRecord* s_record = nullptr;
 
+FightRecord::Observer& observer() {
+    static FightRecord::Observer o;
+    return o;
+}
+
 std::string& nextPathText() {
     static std::string path;
     return path;
@@ -39,6 +44,8 @@ void FightRecord::finish() {
 FightRecord::~FightRecord() {
     if (file_) std::fclose(file_);
 }
+
+void FightRecord::setObserver(Observer o) { observer() = std::move(o); }
 
 void FightRecord::setNextPath(const std::string& path) { nextPathText() = path; }
 const std::string& FightRecord::nextPath() { return nextPathText(); }
@@ -71,6 +78,7 @@ void FightRecord::add(const Event& e) {
     }
     if (movesOn(e.kind)) r.markProgress(lune::Loop::instance().elapsed());
     if (r.file_) r.write(e);
+    if (observer()) observer()(e, r.round_, r.wave_);
 }
 
 void FightRecord::write(const Event& e) {

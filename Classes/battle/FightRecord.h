@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class FightRecord {
@@ -38,6 +39,10 @@ public:
 
     // Adds the event under the current round and wave.
     static void add(const Event& e);
+    // Sees every event added to any record, with its round and wave, whether or not a file is
+    // written (the battle lab tallies battles this way); an empty function stops it.
+    using Observer = std::function<void(const Event& e, int round, int wave)>;
+    static void setObserver(Observer observer);
     static void setRound(int round);
     static void setWave(int wave);
 

@@ -23,6 +23,7 @@
 #include "Classes/script/LuaRegisterFunc_Net.h"
 #include "Classes/script/LuaRegisterFunc_Loader.h"
 #include "Classes/script/LuaRegisterFunc_Models.h"
+#include "Classes/script/LuaRegisterFunc_Platform.h"
 #include "Classes/script/LuaUtil.h"
 #include "Classes/models/TransformType.h"
 #include "engine/core/AutoreleasePool.h"
@@ -399,6 +400,7 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
         {"setBeadOffY", &setBeadOffY},
     };
     for (const luaL_Reg& f : kFunctions) lune::script::registerFunction(L, f.name, f.func);
+    LuaRegisterFunc_Platform::registerFuncHandle(L);
     LuaRegisterFunc_Loader::registerFuncHandle(L);
     LuaRegisterFunc_Fight::registerFuncHandle(L);
     LuaRegisterFunc_Models::registerFuncHandle(L);

@@ -48,3 +48,19 @@ function Runner_startBattle(id)
     if not ok then print("[LUA ERROR] " .. tostring(started)) end
     return ok and started == true
 end
+
+-- The battle lab plays many battles in one host: each starts from the same player, with the given
+-- squad (a JSON array of hero ids; empty: the content's first squad) and no progress, and nothing
+-- is saved. Returns the squad it applied, ids joined by ",".
+function Runner_useSquad(squadText)
+    local json = require("luaScript/core/json")
+    local squad = squadText ~= nil and squadText ~= "" and json.decode(squadText) or nil
+    if type(squad) ~= "table" or #squad == 0 then squad = tables.get("HeroDataModel").startSquad or {} end
+    local ids = {}
+    for i, id in ipairs(squad) do ids[i] = tostring(id) end
+    profile.squad = ids
+    profile.cleared = {}
+    profile.money = 0
+    profile.exp = 0
+    return table.concat(ids, ",")
+end

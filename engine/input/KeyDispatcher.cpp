@@ -18,8 +18,30 @@ int KeyDispatcher::addBackListener(std::function<void()> fn, Node* owner) {
     if (!fn) return 0;
     if (owner) owner->markWatched();
     const int id = ++nextId_;
-    entries_.push_back(std::make_shared<Entry>(Entry{id, std::move(fn), owner}));
+    entries_.push_back(std::make_shared<Entry>(Entry{id, std::move(fn), owner, {}}));
     return id;
+}
+
+int KeyDispatcher::addKeyListener(std::function<void(int)> fn, Node* owner) {
+    if (!fn) return 0;
+    if (owner) owner->markWatched();
+    const int id = ++nextId_;
+    entries_.push_back(std::make_shared<Entry>(Entry{id, {}, owner, std::move(fn)}));
+    return id;
+}
+
+std::size_t KeyDispatcher::backListenerCount() const {
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const EntryPtr& e) { return !e->keyFn; }));
+}
+
+void KeyDispatcher::keyPressed(int key) {
+    const std::vector<EntryPtr> snapshot = entries_;
+    for (const EntryPtr& e : snapshot) {
+        if (e->removed || !e->keyFn) continue;
+        if (e->owner && !e->owner->isRunning()) continue;
+        Ref<Node> owner(e->owner);
+        e->keyFn(key);
+    }
 }
 
 void KeyDispatcher::removeBackListener(int id) {
@@ -46,7 +68,7 @@ void KeyDispatcher::ownerDestroyed(Node* owner) {
 void KeyDispatcher::backPressed() {
     const std::vector<EntryPtr> snapshot = entries_;
     for (const EntryPtr& e : snapshot) {
-        if (e->removed) continue;
+        if (e->removed || !e->fn) continue;
         if (e->owner && !e->owner->isRunning()) continue;
         Ref<Node> owner(e->owner);
         e->fn();

@@ -13,6 +13,27 @@
 
 namespace lune {
 
+namespace {
+
+// The engine's code of a key for the key listeners; 0 for keys they do not get (Escape is the back key).
+int keyCode(SDL_Keycode k) {
+    if (k >= SDLK_F1 && k <= SDLK_F12) return key::kF1 + static_cast<int>(k - SDLK_F1);
+    switch (k) {
+        case SDLK_UP: return key::kUp;
+        case SDLK_DOWN: return key::kDown;
+        case SDLK_LEFT: return key::kLeft;
+        case SDLK_RIGHT: return key::kRight;
+        case SDLK_RETURN: return key::kEnter;
+        case SDLK_BACKSPACE: return key::kBackspace;
+        case SDLK_ESCAPE: return 0;
+        default: break;
+    }
+    return k >= 32 && k < 127 ? static_cast<int>(k) : 0;
+}
+
+}  // namespace
+
+
 WindowView::~WindowView() { close(); }
 
 bool WindowView::open(Size frame, const std::string& title) {
@@ -99,6 +120,7 @@ void WindowView::handleEvent(const SDL_Event& e) {
             if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) KeyDispatcher::instance().backPressed();
             if (functionKey_ && !e.key.repeat && e.key.keysym.sym >= SDLK_F1 && e.key.keysym.sym <= SDLK_F12)
                 functionKey_(static_cast<int>(e.key.keysym.sym - SDLK_F1) + 1);
+            if (const int k = keyCode(e.key.keysym.sym)) KeyDispatcher::instance().keyPressed(k);
             break;
         default:
             break;

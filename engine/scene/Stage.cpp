@@ -34,7 +34,12 @@ void Stage::onFrameBegin(float dt) {
 
 void Stage::onFrameDraw() {
     ++framesDrawn_;
-    if (renderer_) renderer_->clear(clearColor_);
+    if (!renderer_) {
+        // Nothing to draw: only the touch order needs a walk, and only when the tree changed.
+        refreshVisitOrder();
+        return;
+    }
+    renderer_->clear(clearColor_);
     traverse(renderer_);
 }
 

@@ -76,9 +76,10 @@ void TextLabel::enableShadow(Size offset, float opacity, Rgb color) {
 }
 
 void TextLabel::rebuild() {
+    releaseAndClear(texture_);
+    stale_ = false;
     FontFace* face = FontFace::open(font_, size_);
     if (!face) {
-        releaseAndClear(texture_);
         setContentSize(Size());
         return;
     }
@@ -88,15 +89,32 @@ void TextLabel::rebuild() {
     opt.dimensions = dims_;
     opt.hAlign = h_;
     opt.vAlign = v_;
-    Image img = renderText(*face, text_, opt);
-    const Size size = text_.empty() && dims_.width <= 0 ? Size(0, float(face->lineHeight()))
-                                                       : Size(float(img.width()), float(img.height()));
-    assignRetained(texture_, Texture::create(std::move(img)));
-    setContentSize(size);
+    setContentSize(text_.empty() && dims_.width <= 0 ? Size(0, float(face->lineHeight())) : textPictureSize(*face, text_, opt));
+    stale_ = true;
+}
+
+void TextLabel::rasterize() const {
+    if (!stale_) return;
+    stale_ = false;
+    FontFace* face = FontFace::open(font_, size_);
+    if (!face) return;
+    TextLayoutOptions opt;
+    opt.wrapWidth = wrap_;
+    opt.dimensions = dims_;
+    opt.hAlign = h_;
+    opt.vAlign = v_;
+    assignRetained(texture_, Texture::create(renderText(*face, text_, opt)));
+}
+
+Texture* TextLabel::texture() const {
+    rasterize();
+    return texture_;
 }
 
 void TextLabel::draw(Renderer* r, const Affine& nodeToFrame) {
-    if (!texture_ || text_.empty()) return;
+    if (text_.empty()) return;
+    rasterize();
+    if (!texture_) return;
     const Size s = contentSize();
     // Texel rows run down from the top of the content.
     const Affine texelToLocal{1, 0, 0, -1, 0, s.height};

@@ -43,8 +43,9 @@ public:
     void disableShadow() { shadow_ = false; }
     bool hasShadow() const { return shadow_; }
 
-    // The rendered glyphs (white, alpha = coverage).
-    Texture* texture() const { return texture_; }
+    // The rendered glyphs (white, alpha = coverage). Drawn when first asked for (or drawn), so a
+    // label whose text changes without being seen costs only its measurement.
+    Texture* texture() const;
     bool usesFallbackFont() const { return fallback_; }
 
     BlendFunc blendFunc() const { return blend_; }
@@ -55,6 +56,7 @@ public:
 private:
     TextLabel();
     void rebuild();
+    void rasterize() const;
 
     std::string text_, font_;
     float size_ = 12;
@@ -66,7 +68,8 @@ private:
     Size shadowOffset_;
     float shadowOpacity_ = 0;
     Rgb shadowColor_ = Rgb::black();
-    Texture* texture_ = nullptr;
+    mutable Texture* texture_ = nullptr;
+    mutable bool stale_ = false;  // the texture does not show the text yet
     bool fallback_ = false;
     BlendFunc blend_ = BlendFunc::normal();
 };

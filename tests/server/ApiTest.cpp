@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "Classes/models/WireCodec.h"
 #include "tests/server/ServerFixture.h"
@@ -90,6 +91,24 @@ TEST_P(ApiTest, LoginGivesASessionAndTheRecordWhichInfoReadsBack) {
     EXPECT_EQ(r.act(), "login");
 }
 
+TEST_P(ApiTest, APlayerKeepsItsFourNewestSessions) {
+    std::vector<std::unique_ptr<WireClient>> logins;
+    for (int i = 0; i < 6; ++i) {
+        logins.push_back(player("lark"));
+        clock_ += 60;
+    }
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const WireClient::Reply r = logins[i]->send("mod=User&ctl=Index&act=info");
+        EXPECT_EQ(r.type(), i < 2 ? "error" : "user");
+        if (i < 2) {
+            EXPECT_EQ(r.act(), "session");
+        }
+    }
+    // An ended session cannot change anything either.
+    EXPECT_EQ(logins[0]->send("mod=Fight&ctl=Index&act=enter&level_id=101010101").act(), "session");
+}
+
 TEST_P(ApiTest, LevelEnteredAndReportedChangesTheRecordTwiceInARow) {
     auto c = player("bram");
     for (int battle = 1; battle <= 2; ++battle) {
@@ -173,6 +192,31 @@ TEST_P(ApiTest, ResentRequestsAreAnsweredAgainWithoutBeingAppliedTwice) {
                               WireCodec::kDefaultSignSuffix),
         "abcd", "efgh"));
     EXPECT_EQ(r.type(), "error");
+}
+
+TEST_P(ApiTest, CopiesOfOneRequestArrivingTogetherAreAppliedOnce) {
+    // A resend can reach the server while the first copy is still being answered (the game timed
+    // out): the copies run one after the other and all get the same answer.
+    auto c = player("cyra");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(c->send("mod=Fight&ctl=Index&act=enter&level_id=101010101").type(), "fight");
+        const std::string over =
+            c->paramFor("mod=Fight&ctl=Index&act=over&level_id=101010101&ifwin=1&star=1&score=0", c->num++, c->session);
+        std::vector<std::string> answers(4);
+        std::vector<std::thread> copies;
+        for (int i = 0; i < 4; ++i) {
+            copies.emplace_back([&, i] {
+                auto copy = server_->client();
+                answers[i] = copy->sendParam(over).plain;
+            });
+        }
+        for (auto& t : copies) t.join();
+        EXPECT_NE(answers[0].find("\"over\""), std::string::npos) << answers[0];
+        for (int i = 1; i < 4; ++i) EXPECT_EQ(answers[i], answers[0]);
+        const WireClient::Reply r = c->send("mod=User&ctl=Index&act=info");
+        EXPECT_EQ(r.data()["money"].asInt(), (round + 1) * 140);
+    }
 }
 
 TEST_P(ApiTest, TwoPlayersAreKeptApart) {
@@ -306,6 +350,11 @@ TEST_P(ApiTest, FriendsAskAcceptRemoveAndTheFriendsBoss) {
     EXPECT_EQ(r.data()["user_id"].asString(), b->userId);
     EXPECT_EQ(r.data()["howmuch"].asInt(), 300);
     EXPECT_EQ(a->send("mod=friendBoss&ctl=index&act=over&user_id=" + c->userId + "&howmuch=5").type(), "error");
+    EXPECT_EQ(a->send("mod=friendBoss&ctl=index&act=over&user_id=" + b->userId + "&howmuch=-5").type(), "error");
+    EXPECT_EQ(a->send("mod=friendBoss&ctl=index&act=over&user_id=" + b->userId + "&howmuch=999999999999999999").type(),
+              "error");
+    r = a->send("mod=friendBoss&ctl=index&act=over&user_id=" + b->userId + "&howmuch=50");
+    EXPECT_EQ(r.data()["total"].asInt(), 350);
 
     r = b->send("mod=Friend&ctl=Index&act=remove&id=" + a->userId);
     EXPECT_EQ(r.act(), "remove");

@@ -93,5 +93,32 @@ TEST_F(DownloadTreeTest, ClimbingOutOverHttpIsRefused) {
     }
 }
 
+TEST_F(DownloadTreeTest, ALargeFileArrivesWhole) {
+    std::string big;
+    for (int i = 0; i < 300000; ++i) big += static_cast<char>((i * 131 + i / 7) & 0xff);
+    std::ofstream(root_ + "/ui/big.bin", std::ios::binary) << big;
+    std::string skip;
+    auto store = freshStore("sqlite", dir_, skip);
+    ASSERT_TRUE(store);
+    RunningServer server(*store, root_);
+    auto c = server.client();
+    const WireClient::Reply r = c->get("/download/ui/big_" + WireCodec::md5Hex(big) + ".bin");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.plain.size(), big.size());
+    EXPECT_TRUE(r.plain == big);
+}
+
+TEST_F(DownloadTreeTest, OnEveryAddressTheServerNamesItselfAsItWasReached) {
+    std::string skip;
+    auto store = freshStore("sqlite", dir_, skip);
+    ASSERT_TRUE(store);
+    RunningServer server(*store, root_, nullptr, "0.0.0.0");
+    auto c = server.client();
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+    EXPECT_NE(c->get("/startup.xml").plain.find("<domain>[" + base + "]</domain>"), std::string::npos);
+    const WireClient::Reply r = c->send("mod=Version&ctl=Check&act=static_info&version=");
+    EXPECT_EQ(r.data()["download_dir"].asString(), base + "download/");
+}
+
 }  // namespace
 }  // namespace lune_server

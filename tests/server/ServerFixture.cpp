@@ -84,7 +84,8 @@ std::unique_ptr<Store> freshStore(const std::string& backend, const std::string&
     return store;
 }
 
-RunningServer::RunningServer(Store& store, const std::string& downloadRoot, std::atomic<int64_t>* clock) {
+RunningServer::RunningServer(Store& store, const std::string& downloadRoot, std::atomic<int64_t>* clock,
+                             const std::string& host) {
     std::string error;
     EXPECT_TRUE(data_.load(std::string(TAMBERLUNE_SOURCE_DIR_FOR_TESTS) + "/data/tables", error)) << error;
     downloads_ = std::make_unique<DownloadTree>(downloadRoot);
@@ -95,6 +96,7 @@ RunningServer::RunningServer(Store& store, const std::string& downloadRoot, std:
     settings.signSuffix = WireCodec::kDefaultSignSuffix;
     settings.noticeText = "notice for tests";
     settings.threads = 4;
+    settings.host = host;
     server_ = std::make_unique<GameServer>(*api_, *downloads_, settings);
     EXPECT_TRUE(server_->bind(error)) << error;
     thread_ = std::thread([this] { server_->run(); });

@@ -35,7 +35,8 @@ std::unique_ptr<Store> freshStore(const std::string& backend, const std::string&
 class RunningServer {
 public:
     // `clock` in unix seconds, shared with the test so it can move time on.
-    RunningServer(Store& store, const std::string& downloadRoot, std::atomic<int64_t>* clock = nullptr);
+    RunningServer(Store& store, const std::string& downloadRoot, std::atomic<int64_t>* clock = nullptr,
+                  const std::string& host = "127.0.0.1");
     ~RunningServer();
     int port() const { return server_->port(); }
     std::unique_ptr<WireClient> client() const;

@@ -7,6 +7,7 @@
 
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
+#include "Classes/net/GameInfo.h"
 #include "Classes/models/PlayerControl.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/resources/FileUtils.h"
@@ -38,7 +39,6 @@ protected:
         ASSERT_EQ(luaL_dostring(lua->state(), kRecorder), 0);
     }
     void TearDown() override {
-        Manage::setPlatformAccount({});
         AppFixture::TearDown();
         LuaManage::purgeShared();
     }
@@ -65,8 +65,10 @@ TEST_F(ManageScriptTest, BeginGameClosesBattlesStoresTheUserAndLogsIn) {
     lune::Object* listener = Manage::getInstance();
     lune::NotificationCenter::instance().addObserver(listener, "fight_over", nullptr,
                                                      [&](lune::Object*) { ++fightOver; });
-    calls();
-    Manage::setPlatformAccount({"user-42", "tok en"});
+    // The platform login as GameInfo holds it after "loginComplete".
+    GameInfo::csdkLogin("user-42", "tok en");
+    stepFrames(1);
+    EXPECT_EQ(calls(), "respondEvent(loginComplete)");
     Manage::beginGame();
     EXPECT_EQ(fightOver, 1);
     // A new player, whose Aurin units the scripts fill, before the scripts log in.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Classes/app/AppDelegate.h"
+#include "Classes/net/GameInfo.h"
 #include "Classes/app/BlockLayer.h"
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/InstanceBasic.h"
@@ -146,15 +147,17 @@ TEST_F(ShellTest, TeardownDeletesSingletonsNewestFirst) {
     buildRootScene();
     std::vector<int> deleted;
     g_deleted = &deleted;
-    // LayerManage was made first by the root scene.
+    // GameInfo and LayerManage were made first by the root scene.
     new Single(1);
     new Single(2);
     new Single(3);
-    EXPECT_EQ(InstanceBasic::getInstanceArr()->count(), 4u);
+    EXPECT_EQ(InstanceBasic::getInstanceArr()->count(), 5u);
+    EXPECT_NE(GameInfo::current(), nullptr);
     Manage::deleteGame();
     g_deleted = nullptr;
     EXPECT_EQ(deleted, (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(LayerManage::getInstance(false), nullptr);
+    EXPECT_EQ(GameInfo::current(), nullptr);
     // A singleton made after teardown gets a fresh registry instead of a dangling one.
     auto* late = new Single(4);
     EXPECT_EQ(InstanceBasic::getInstanceArr()->count(), 1u);
