@@ -37,6 +37,7 @@ LOCAL_SRC_FILES := \
     ../../engine/loop/Ease.cpp \
     ../../engine/loop/Loop.cpp \
     ../../engine/loop/Scheduler.cpp \
+    ../../engine/net/HttpClient.cpp \
     ../../engine/platform/Jni.cpp \
     ../../engine/platform/View.cpp \
     ../../engine/render/BlendFunc.cpp \
@@ -156,9 +157,12 @@ LOCAL_SRC_FILES := \
     ../../Classes/models/ZipCodec.cpp \
     ../../Classes/net/DesktopPlatform.cpp \
     ../../Classes/net/GameInfo.cpp \
+    ../../Classes/net/HttpParsing.cpp \
     ../../Classes/net/JniPlatform.cpp \
     ../../Classes/net/Platform.cpp \
     ../../Classes/net/PlatformTools.cpp \
+    ../../Classes/net/Server.cpp \
+    ../../Classes/net/ServerStart.cpp \
     ../../Classes/script/EventData.cpp \
     ../../Classes/script/JsonObject.cpp \
     ../../Classes/script/JsonUtil.cpp \
@@ -177,6 +181,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/script/LuaRegisterFunc_Fight.cpp \
     ../../Classes/script/LuaRegisterFunc_Loader.cpp \
     ../../Classes/script/LuaRegisterFunc_Models.cpp \
+    ../../Classes/script/LuaRegisterFunc_Net.cpp \
     ../../Classes/script/LuaRegisterFunc_Platform.cpp \
     ../../Classes/script/LuaRegisterFunc_Skill.cpp \
     ../../Classes/script/LuaSkillBindings.cpp \
