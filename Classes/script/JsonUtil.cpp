@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -95,6 +96,39 @@ bool acceptableName(const std::string& writable, const std::string& name) {
 
 }  // namespace
 
+bool JsonUtil::writeFileAtomically(const std::string& path, const std::string& content) {
+    // A temporary file beside the target, made whole and synced, then renamed over it: a process
+    // killed at any point leaves the old file or the new one under the real name, never a part.
+    std::string temp = path + ".part-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        lune::log("saveFile: cannot write %s", path.c_str());
+        return false;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        lune::log("saveFile: writing %s failed", path.c_str());
+    }
+    return ok;
+}
+
 std::string JsonUtil::compression(const std::string& text) { return ZipCodec::compress(text); }
 
 std::string JsonUtil::uncompress2(const char* data, int length) {
@@ -137,15 +171,7 @@ int JsonUtil::saveFile(const std::string& relativeName, const std::string& conte
     }
     const std::string path = writable + relativeName;
     lune::log("savePath: %s", path.c_str());
-    FILE* f = std::fopen(path.c_str(), "wb+");
-    if (!f) return -1;
-    const std::size_t written = std::fwrite(content.data(), 1, content.size(), f);
-    const bool closed = std::fclose(f) == 0;
-    if (written != content.size() || !closed) {
-        lune::log("saveFile: writing %s failed", path.c_str());
-        return -1;
-    }
-    return 0;
+    return writeFileAtomically(path, content) ? 0 : -1;
 }
 
 bool JsonUtil::checkFileHave(const std::string& name) {

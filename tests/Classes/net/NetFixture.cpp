@@ -71,6 +71,7 @@ namespace lune::test {
 bool ServerProcess::start(int port, const std::string& signSuffix) {
     std::vector<std::string> args = {TAMBERLUNE_SERVER_PROGRAM, "--host", "127.0.0.1", "--port", std::to_string(port),
                                      "--data", dir_ + "/data", "--download-root", dir_ + "/download"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     if (!signSuffix.empty()) {
         args.push_back("--sign-suffix");
         args.push_back(signSuffix);

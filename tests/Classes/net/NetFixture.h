@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace lune::test {
 
@@ -39,6 +40,8 @@ public:
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
     std::string log() const;
     std::string error;
+    // More options for the program (for instance "--app-ver", "9").
+    std::vector<std::string> extraArgs;
 
 private:
     std::string dir_;
