@@ -122,6 +122,13 @@ public:
     static bool safeListName(const std::string& name);
     // A version text usable in a stored name: 32 lower-case hexadecimal digits.
     static bool safeVersionText(const std::string& md5);
+    // The names of a download list that are taken: "modify" names with a usable version text,
+    // in member order, and "delete" names with a non-empty value; the others are refused.
+    struct ListEntries {
+        std::vector<std::string> modify;
+        std::vector<std::string> retired;
+    };
+    static ListEntries readListEntries(const Json::Value& list, bool logRefusals);
 
     // The start-up XML's address (empty: the configuration text "serverUrl").
     static void setStartupXmlUrl(const std::string& url);

@@ -109,6 +109,36 @@ void LoaderManager::installRoad() {
     Manage::setLoaderEntry([] { LoaderManager::getInstance()->initLoadResNoDelay(); });
 }
 
+LoaderManager::ListEntries LoaderManager::readListEntries(const Json::Value& list, bool logRefusals) {
+    ListEntries out;
+    if (!list.isObject() || !list["content"].isObject()) return out;
+    const Json::Value& modify = list["content"]["modify"];
+    if (modify.isObject()) {
+        // Member order of the object: ascending by name.
+        for (const std::string& name : modify.getMemberNames()) {
+            if (!safeListName(name) || !safeVersionText(text(modify[name]))) {
+                if (logRefusals)
+                    lune::log("LoaderManager: refused the download list's entry \"%s\" (%s)", name.c_str(),
+                              text(modify[name]).c_str());
+                continue;
+            }
+            out.modify.push_back(name);
+        }
+    }
+    const Json::Value& retired = list["content"]["delete"];
+    if (retired.isObject()) {
+        for (const std::string& name : retired.getMemberNames()) {
+            if (text(retired[name]).empty()) continue;
+            if (!safeListName(name)) {
+                if (logRefusals) lune::log("LoaderManager: refused the download list's entry \"%s\" (delete)", name.c_str());
+                continue;
+            }
+            out.retired.push_back(name);
+        }
+    }
+    return out;
+}
+
 // ---- R1 ----------------------------------------------------------------------------------------
 
 void LoaderManager::getOldResMap() {
@@ -311,30 +341,12 @@ void LoaderManager::loadByListData(const Json::Value& listIn) {
     downLoadedData = JsonUtil::ParseJsonFromFile(kJournal, true);
     if (noRecord(downLoadedData) || !downLoadedData.isObject()) downLoadedData = Json::Value(Json::objectValue);
 
-    const Json::Value& modify = list["content"]["modify"];
-    if (modify.isObject()) {
-        // Member order of the object: ascending by name.
-        for (const std::string& name : modify.getMemberNames()) {
-            if (!safeListName(name) || !safeVersionText(text(modify[name]))) {
-                lune::log("LoaderManager: refused the download list's entry \"%s\" (%s)", name.c_str(),
-                          text(modify[name]).c_str());
-                continue;
-            }
-            m_modifyNames.push_back(name);
-        }
-    }
+    const ListEntries entries = readListEntries(list, true);
+    m_modifyNames = entries.modify;
     m_downloadTotal = static_cast<int>(m_modifyNames.size());
-    const Json::Value& retired = list["content"]["delete"];
-    if (retired.isObject()) {
-        for (const std::string& name : retired.getMemberNames()) {
-            if (text(retired[name]).empty()) continue;
-            if (!safeListName(name)) {
-                lune::log("LoaderManager: refused the download list's entry \"%s\" (delete)", name.c_str());
-                continue;
-            }
-            deleteStored(name, text(myResData["content"][name]));
-            myResData["content"].removeMember(name);
-        }
+    for (const std::string& name : entries.retired) {
+        deleteStored(name, text(myResData["content"][name]));
+        myResData["content"].removeMember(name);
     }
     JsonUtil::saveJsonFile(kJournal, downLoadedData);
     if (m_downloadTotal == 0) {

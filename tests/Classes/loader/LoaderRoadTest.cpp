@@ -282,6 +282,7 @@ TEST_F(LoaderRoadTest, ServerStoppedMidUpdateThenResumed) {
     }
 
     closeGame();
+    EXPECT_EQ(UI_Loading::getInstance(false), nullptr);  // the stopped road's screen went with the game
     ASSERT_TRUE(server->start(port)) << server->error;
     launchToTitle();
     EXPECT_EQ(filesSaved(), treeSize - done) << logText();
