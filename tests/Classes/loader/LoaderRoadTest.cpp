@@ -472,6 +472,30 @@ TEST_F(ListRulesTest, ExceptionDeletesWhatWasDownloadedBefore) {
     EXPECT_EQ(saved["indx"].asInt(), 2);
 }
 
+// The scripts' side of the road: the display version, the new-resources flag, and a list the
+// scripts pass on, which is applied like the server's.
+TEST_F(ListRulesTest, TheScriptsNativeFunctions) {
+    const std::string first = "return 7\n";
+    const std::string md5 = WireCodec::md5Hex(first);
+    serve("luaScript/first.lua", md5, {first});
+    Json::Value l = list({{"luaScript/first.lua", md5}}, 10);
+    LoaderManager::getInstance()->loadByListData(l);
+    EXPECT_EQ(LoaderManager::getInstance()->getShort_version(), "1.2");
+    ASSERT_TRUE(pumpUntil([&] { return titleOpen(); }, 20)) << logText();
+    EXPECT_TRUE(lua("return LoaderManager_getshort_version() == ' '"));  // no list being applied
+    EXPECT_TRUE(lua("return LoaderManager_isNewRes() == false"));
+    const std::string second = "return 8\n";
+    const std::string md5b = WireCodec::md5Hex(second);
+    serve("luaScript/second.lua", md5b, {second});
+    ASSERT_TRUE(lua("LoaderManager_loadByListData({version = 'v3', download_dir = 'http://127.0.0.1:" +
+                    std::to_string(port) + "/files/', indx = 3, short_version = '1.3', exception = 0, size = 9, "
+                    "sizeX = '9B', content = {modify = {['luaScript/second.lua'] = '" + md5b + "'}}})"));
+    EXPECT_TRUE(lua("return LoaderManager_getshort_version() == '1.3'"));
+    ASSERT_TRUE(pumpUntil([&] { return hitsOf("luaScript/second.lua", md5b) == 1 && LoaderManager::myResData.isIntegral(); },
+                          20));
+    EXPECT_EQ(readFile(writable() + GameVersion::getResNameByName("luaScript/second.lua")), second);
+}
+
 // A file that cannot be saved is never journaled: it is tried again and, at the limit, the road
 // stops with nothing recorded for it.
 TEST_F(ListRulesTest, JournalNamesOnlyFilesWhoseSaveSucceeded) {
