@@ -370,6 +370,8 @@ void LoaderManager::loadByListData(const Json::Value& listIn) {
 // ---- R7 ----------------------------------------------------------------------------------------
 
 void LoaderManager::loaderNext() {
+    // Only while a list is being applied (a late press of an old size prompt finds none).
+    if (!newResData.isObject()) return;
     for (;;) {
         ++m_downloadIndex;
         lune::log("now download :%d/%d", m_downloadIndex, m_downloadTotal);
@@ -411,6 +413,7 @@ void LoaderManager::loadComplete() {
     myResData = Json::Value(0);
     newResData = Json::Value(0);
     m_modifyNames.clear();
+    m_downloadTotal = 0;
     HttpParsing::setVersionListHandler(nullptr);
 
     m_preloadList.clear();

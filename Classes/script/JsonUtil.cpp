@@ -97,8 +97,10 @@ bool acceptableName(const std::string& writable, const std::string& name) {
 }  // namespace
 
 bool JsonUtil::writeFileAtomically(const std::string& path, const std::string& content) {
-    // A temporary file beside the target, made whole and synced, then renamed over it: a process
-    // killed at any point leaves the old file or the new one under the real name, never a part.
+    // A temporary file beside the target, made whole, then renamed over it: a process killed at
+    // any point leaves the old file or the new one under the real name, never a part. No sync:
+    // it would hold the game thread for tens of milliseconds a file during an update, and a
+    // killed process loses nothing the kernel already holds.
     std::string temp = path + ".part-XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
@@ -119,7 +121,6 @@ bool JsonUtil::writeFileAtomically(const std::string& path, const std::string& c
         }
         done += static_cast<std::size_t>(n);
     }
-    if (ok && fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {

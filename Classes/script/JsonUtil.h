@@ -32,8 +32,8 @@ public:
     // or a name that would land outside the writable directory (absolute, a ".." segment, or a
     // symbolic link leading out).
     static int saveFile(const std::string& relativeName, const std::string& content);
-    // Writes the whole content to a temporary file in the target's directory, syncs it and
-    // renames it over the target, so the target is always either the old file or the new one.
+    // Writes the whole content to a temporary file in the target's directory and renames it over
+    // the target, so the target is always either the old file or the new one.
     static bool writeFileAtomically(const std::string& path, const std::string& content);
     // Whether the version-mapped name is found through the search paths.
     static bool checkFileHave(const std::string& name);
