@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 cmake --preset default >/dev/null
 # The build says nothing unless it fails; then its whole output shows.
 build_log=build/default/run-build.log
-if ! cmake --build --preset default --target tamberlune tamberlune-server >"$build_log" 2>&1; then
+if ! cmake --build --preset default --target tamberlune tamberlune-server download_root >"$build_log" 2>&1; then
   cat "$build_log" >&2
   echo "run.sh: the build failed (its output above, also in $build_log)" >&2
   exit 1

@@ -33,6 +33,7 @@
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/FightRunner.h"
 #include "Classes/loader/LanManager.h"
+#include "Classes/loader/LoaderManager.h"
 #include "Classes/net/HttpParsing.h"
 #include "Classes/net/ServerStart.h"
 #include "Classes/script/JsonUtil.h"
@@ -52,28 +53,6 @@ namespace {
 void applyServerOptions(const DesktopOptions& opt) {
     if (!opt.signSuffix.empty()) HttpParsing::setSignSuffix(opt.signSuffix);
     ServerStart::setStartupXmlUrl(opt.server);
-}
-
-// The scripts start once the start-up XML has named the game server. When it cannot be fetched
-// the title still opens, with the notice that the server cannot be reached; the game then plays
-// from its tables, since no server URL is set.
-void installServerStart() {
-    Manage::setLoaderEntry([] {
-        ServerStart::begin([] { DirectStart::start(); },
-                           [] {
-                               DirectStart::start();
-                               LuaManage* host = LuaManage::sharedHD(false);
-                               if (!host) return;
-                               LanManager* lan = LanManager::getInstance();
-                               Json::Value desc(Json::objectValue);
-                               desc["data"]["title"] = lan->getMyTextByName("error_cue");
-                               desc["data"]["info"] = lan->getMyTextByName("loading_errow_1");
-                               desc["data"]["middleName"] = "btnText_sure";
-                               host->cppCallLuaFun("CreateCommonDialog", "%j%o%s%s%d%s",
-                                                   JsonUtil::JsonToJsonStr(desc).c_str(),
-                                                   static_cast<lune::Object*>(nullptr), "", "", 0, "UITOP_layer");
-                           });
-    });
 }
 
 // --realtime: a per-frame update that sleeps until the wall clock has caught up with the frame,
@@ -195,11 +174,12 @@ int runGame(const DesktopOptions& opt) {
 
     Debug_Test = opt.devLog;
     applyServerOptions(opt);
-    // The game opens its title unless a script of the developer's runs instead (or the viewer);
-    // given a server it first learns the server's address, else it plays from its tables.
+    // The game opens its title unless a script of the developer's runs instead, or the viewer; given
+    // a server it goes the start-up road (the start-up XML, the update, then the scripts), else it
+    // plays from its packaged tables.
     if (opt.script.empty() && !opt.viewer) {
         if (opt.offline || opt.server.empty()) DirectStart::install();
-        else installServerStart();
+        else LoaderManager::installRoad();
     }
     if (auto* window = dynamic_cast<lune::WindowView*>(view.get())) {
         // F5: the game again from the title, with the tables packed afresh from their sources.

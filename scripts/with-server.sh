@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Runs the game (the program and its arguments) with the reference game server beside it:
 # tamberlune-server on 127.0.0.1 on a free port, its store under WRITABLE/server and its download
-# root under WRITABLE/download (WRITABLE: the game's --writable, else its default directory), the
-# game's --server pointed at the server's start-up XML; the server stops when the game exits.
+# root the build's download tree (<build>/download: the game's scripts, tables and art, which a
+# first launch downloads into WRITABLE; WRITABLE: the game's --writable, else its default
+# directory), the game's --server pointed at the server's start-up XML; the server stops when the
+# game exits.
 # Without a server: --offline, --server (another server), --battle (table-only battles), --script,
 # --viewer and --help.
 set -uo pipefail
 game="$1"
 shift
 server_bin="$(dirname "$game")/server/tamberlune-server"
+download_root="$(dirname "$game")/download"
 
 writable="${XDG_DATA_HOME:-${HOME:-/tmp}/.local/share}/tamberlune"
 use_server=1
@@ -30,10 +33,10 @@ if [ "$use_server" = 0 ] || [ ! -x "$server_bin" ]; then
   exec "$game" "$@"
 fi
 
-mkdir -p "$writable/server" "$writable/download"
+mkdir -p "$writable/server" "$download_root"
 out="$writable/server/listening.txt"
 : >"$out"
-"$server_bin" --host 127.0.0.1 --port 0 --data "$writable/server" --download-root "$writable/download" \
+"$server_bin" --host 127.0.0.1 --port 0 --data "$writable/server" --download-root "$download_root" \
   "${sign[@]}" >"$out" 2>>"$writable/server/server.log" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null' EXIT

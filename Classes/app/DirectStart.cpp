@@ -22,7 +22,10 @@ const char* const DirectStart::kTableNames[] = {"GuideDataModel", "SkillDataMode
                                                 "HeroDataModel", "PropDataModel"};
 const int DirectStart::kTableCount = sizeof(kTableNames) / sizeof(kTableNames[0]);
 
-void DirectStart::install() { Manage::setLoaderEntry(&DirectStart::start); }
+void DirectStart::install() {
+    Manage::setLoaderPrepare(nullptr);
+    Manage::setLoaderEntry(&DirectStart::start);
+}
 
 void DirectStart::preload() {
     const Json::Value list = JsonUtil::ParseDataFromFile("config/resouse.mData");

@@ -33,6 +33,10 @@ std::function<void()>& loaderEntry() {
     static std::function<void()> entry;
     return entry;
 }
+std::function<void()>& loaderPrepare() {
+    static std::function<void()> prepare;
+    return prepare;
+}
 }  // namespace
 
 Manage::~Manage() {
@@ -42,6 +46,7 @@ Manage::~Manage() {
 Manage* Manage::getInstance() { return s_instance; }
 
 void Manage::setLoaderEntry(std::function<void()> entry) { loaderEntry() = std::move(entry); }
+void Manage::setLoaderPrepare(std::function<void()> prepare) { loaderPrepare() = std::move(prepare); }
 
 Manage* Manage::scene() {
     s_instance = nullptr;
@@ -69,8 +74,7 @@ Manage* Manage::scene() {
 }
 
 void Manage::InitManage() {
-    // The loader reads the map of resources already on the device and the loading screen goes into
-    // "UI_layer" here, once the start-up loader exists; the delayed hand-over below already runs.
+    if (loaderPrepare()) loaderPrepare()();
     runAction(lune::act::sequence({lune::act::wait(0.2f), lune::act::call([] {
                                        if (loaderEntry()) loaderEntry()();
                                    })}));

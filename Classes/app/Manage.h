@@ -30,6 +30,9 @@ public:
     // Where the start-up loader plugs in (LoaderManager::initLoadResNoDelay): called when the 0.2 s
     // delay of InitManage ends.
     static void setLoaderEntry(std::function<void()> entry);
+    // Called by InitManage at once, before the delay: the loader reads the record of what the
+    // device holds and puts up its loading screen.
+    static void setLoaderPrepare(std::function<void()> prepare);
 
     lune::Node* m_logScroll = nullptr;
     lune::Node* m_logContent = nullptr;

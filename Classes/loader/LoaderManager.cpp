@@ -11,6 +11,8 @@
 #include "Classes/script/EventData.h"
 #include "Classes/app/GameConfig.h"
 #include "Classes/loader/GameVersion.h"
+#include "Classes/loader/UI_Loading.h"
+#include "engine/loop/Loop.h"
 #include "Classes/script/JsonUtil.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/models/ModelBase.h"
@@ -156,6 +158,13 @@ LoaderManager::LoaderManager() {
 }
 
 LoaderManager::~LoaderManager() {
+    // The loading screen goes with the game (a road that stopped on a failure leaves it up).
+    if (UI_Loading* screen = UI_Loading::getInstance(false)) screen->deleteMe();
+    if (m_listeningLogin) EventData::removeEventListener(this, "loginComplete");
+    if (s_instance == this) {
+        lune::Loop::instance().scheduler().unscheduleUpdate(this);
+        lune::Loop::instance().scheduler().unscheduleAllForTarget(this);
+    }
     const auto held = retainResMap;
     for (const auto& [plist, png] : held) removeSpriteFrameRes(plist, png);
     retainResMap.clear();

@@ -1,7 +1,9 @@
 // The loader: the caches through which the game gets its heavy resources (sprite sheets held
 // through the engine's purges, widget trees parsed once and handed out again, the effect-to-sheet
 // map, armatures loaded before a battle, the role names a battle needs). It also drives the
-// start-up road; those members join this class beside the caches.
+// start-up road: the resource record, the start-up XML, the version check, the update from the
+// download list (deletes, downloads with MD5 checks and retries, the journal that lets an
+// interrupted update resume), the scripts and the title, and after the login the preload steps.
 //
 // Everything runs on the game thread.
 #pragma once
@@ -20,6 +22,9 @@
 
 class ModelBase;
 class ModelProBase;
+namespace lune {
+class HttpResponse;
+}
 
 class LoaderManager : public InstanceBasic {
 public:
@@ -86,6 +91,69 @@ public:
     // JSON array of texts, each once, first occurrence kept.
     Json::Value getNeedLoadAllRoleName();
 
+    // ---- The start-up road ----
+    // The root scene starts the game through this road (the record and the loading screen at
+    // once, the start-up XML 0.2 s later).
+    static void installRoad();
+    // Reads the resource record ("res.myData", or the packaged "localRes.myData") and sets up the
+    // version map; a newer packaged set retires every file the old record named.
+    void getOldResMap();
+    void initLoadResNoDelay() { initLoadRes(false); }
+    // Fetches the start-up XML (the "uc" channel waits for its SDK unless forced).
+    void initLoadRes(bool force);
+    // Every download of the road comes back here; the tag tells what it was.
+    void onGetResFinished(lune::HttpResponse* response);
+    void beginLoadRequest(lune::Object* sender);
+    // Applies a download list: retired files deleted, changed files downloaded one by one.
+    void loadByListData(const Json::Value& list);
+    void loaderNext();
+    void loadComplete();
+    void initTamberlune();
+    // After the login: the preload steps, one a frame, then the game.
+    void enterGame(lune::Object* sender);
+    void update(float dt);
+    void parseData();
+    // The start-up dialog box on "UITOP_layer": tag 1 the size prompt, 2 the newer app, 3 a failed
+    // update (its button tries again).
+    void showDialogbox(const std::string& text, int tag);
+    void dialogBoxSure(lune::Object* sender, int touchEvent);
+    std::string getShort_version() const;
+    bool isNewRes() const { return m_isNewRes; }
+
+    // A download list name that stays inside the writable directory: relative, "/" between
+    // parts, no empty, "." or ".." part, no backslash or NUL.
+    static bool safeListName(const std::string& name);
+    // A version text usable in a stored name: 32 lower-case hexadecimal digits.
+    static bool safeVersionText(const std::string& md5);
+    // The names of a download list that are taken: "modify" names with a usable version text,
+    // in member order, and "delete" names with a non-empty value; the others are refused.
+    struct ListEntries {
+        std::vector<std::string> modify;
+        std::vector<std::string> retired;
+    };
+    static ListEntries readListEntries(const Json::Value& list, bool logRefusals);
+
+    // The start-up XML's address (empty: the configuration text "serverUrl").
+    static void setStartupXmlUrl(const std::string& url);
+    static std::string startupXmlUrl();
+    // Consecutive failed or corrupt downloads before the road stops.
+    static constexpr int kMaxRetries = 100;
+    // A list at most this large downloads without asking.
+    static constexpr long long kAskAbove = 1048576;
+
+    // The record, the list being applied, the journal, the record's version at the check.
+    static Json::Value myResData;
+    static Json::Value newResData;
+    static Json::Value downLoadedData;
+    static std::string res_version;
+    static int reTryConst;
+    static bool needReLan;
+
+    int downloadIndex() const { return m_downloadIndex; }
+    int downloadTotal() const { return m_downloadTotal; }
+    // Whether the road stopped on a failure (the loading screen shows why).
+    bool hasFailed() const { return m_failed; }
+
     // ---- Process-wide state ----
     // Sheet list file (as given) to its picture; an empty value means not held.
     static std::map<std::string, std::string> retainResMap;
@@ -108,6 +176,22 @@ private:
 
     bool m_animationLoading = false;
     std::string m_animationEventName;
+
+    // The road.
+    void download(const std::string& tag, const std::string& url);
+    void stopOnFailure(const std::string& text);
+    void deleteStored(const std::string& name, const std::string& version);
+    std::string m_listVersion;
+    std::string m_downloadBase;
+    int m_downloadIndex = 0;
+    int m_downloadTotal = 0;
+    bool m_isNewRes = false;
+    bool m_failed = false;
+    bool m_listeningLogin = false;
+    std::string m_lastTag, m_lastUrl;
+    std::vector<std::string> m_modifyNames;
+    std::map<std::string, std::string> m_superseded;  // name -> the version a download replaced
+    lune::Node* m_dialog = nullptr;
 
     static LoaderManager* s_instance;
 };

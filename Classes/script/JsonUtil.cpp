@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -127,9 +128,11 @@ int JsonUtil::saveFile(const std::string& relativeName, const std::string& conte
     }
     const std::string path = writable + relativeName;
     lune::log("savePath: %s", path.c_str());
-    // Whole or not at all: a record cut off by a crash would be read as no record.
+    // Whole or not at all under the real name: a process killed at any point leaves the old file or
+    // the new one. Not flushed to the disk: an update saves hundreds of files, and a flush held the
+    // game thread for up to 0.6 s a file.
     std::string error;
-    if (!lune::writeWholeFileAtomically(path, content, &error)) {
+    if (!lune::writeWholeFileAtomically(path, content, &error, lune::Durability::KilledProcess)) {
         lune::log("saveFile: writing %s failed (%s)", path.c_str(), error.c_str());
         return -1;
     }

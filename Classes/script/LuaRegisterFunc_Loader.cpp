@@ -122,6 +122,28 @@ int LuaRegisterFunc_Loader::LoadManager_loadAnimationByListData(lua_State* L) {
     return 0;
 }
 
+int LuaRegisterFunc_Loader::LoaderManager_loadByListData(lua_State* L) {
+    if (lua_gettop(L) < 1 || !lua_istable(L, -1)) {
+        argError("LoaderManager_loadByListData", "table");
+        return 0;
+    }
+    lua_pushvalue(L, -1);
+    const Json::Value list = LuaUtil::analyticalTable(L, true);
+    LoaderManager::getInstance()->loadByListData(list);
+    return 0;
+}
+
+int LuaRegisterFunc_Loader::LoaderManager_isNewRes(lua_State* L) {
+    lua_pushboolean(L, LoaderManager::getInstance()->isNewRes() ? 1 : 0);
+    return 1;
+}
+
+int LuaRegisterFunc_Loader::LoaderManager_getshort_version(lua_State* L) {
+    const std::string v = LoaderManager::getInstance()->getShort_version();
+    lua_pushlstring(L, v.data(), v.size());
+    return 1;
+}
+
 // ---- widgets, layers and arrays ----------------------------------------------------------------
 
 int LuaRegisterFunc_Loader::UIButton_loadTexture(lua_State* L) {
@@ -201,6 +223,9 @@ void LuaRegisterFunc_Loader::registerFuncHandle(lua_State* L) {
         {"LoaderManager_addSpriteFrameRes", &LoaderManager_addSpriteFrameRes},
         {"LoaderManager_removeSpriteFrameRes", &LoaderManager_removeSpriteFrameRes},
         {"LoadManager_loadAnimationByListData", &LoadManager_loadAnimationByListData},
+        {"LoaderManager_loadByListData", &LoaderManager_loadByListData},
+        {"LoaderManager_isNewRes", &LoaderManager_isNewRes},
+        {"LoaderManager_getshort_version", &LoaderManager_getshort_version},
         {"UIButton_loadTexture", &UIButton_loadTexture},
         {"UIImageView_loadTexture", &UIImageView_loadTexture},
         {"UILayer_SetSwallowsTouches", &UILayer_SetSwallowsTouches},

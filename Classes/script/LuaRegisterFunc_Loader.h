@@ -30,6 +30,10 @@ public:
     static int LoaderManager_addSpriteFrameRes(lua_State* L);
     static int LoaderManager_removeSpriteFrameRes(lua_State* L);
     static int LoadManager_loadAnimationByListData(lua_State* L);
+    // The start-up road
+    static int LoaderManager_loadByListData(lua_State* L);
+    static int LoaderManager_isNewRes(lua_State* L);
+    static int LoaderManager_getshort_version(lua_State* L);
 
     // Widgets, layers and arrays
     static int UIButton_loadTexture(lua_State* L);

@@ -62,7 +62,7 @@ std::string directoryOf(const std::string& path) {
 
 }  // namespace
 
-bool writeWholeFileAtomically(const std::string& path, const std::string& data, std::string* error) {
+bool writeWholeFileAtomically(const std::string& path, const std::string& data, std::string* error, Durability durability) {
     if (path.empty() || path.find('\0') != std::string::npos) return fail(error, "no usable file name", EINVAL);
     const std::string temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -79,7 +79,7 @@ bool writeWholeFileAtomically(const std::string& path, const std::string& data, 
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
+    if (durability == Durability::PowerCut && ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -96,6 +96,7 @@ bool writeWholeFileAtomically(const std::string& path, const std::string& data, 
         return fail(error, "cannot rename " + temporary + " to " + path, err);
     }
     // The rename itself reaches the disk with the directory.
+    if (durability == Durability::KilledProcess) return true;
     const int dir = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

@@ -14,6 +14,10 @@ bool readWholeFile(const std::string& path, std::string& out);
 // point) finds either the old file or the new one, never a part: the bytes go to "<path>.tmp" in
 // the same directory, are flushed to the disk, and the temporary file is renamed over `path`.
 // False with the reason in `error` when any step fails; the old file is then untouched.
-bool writeWholeFileAtomically(const std::string& path, const std::string& data, std::string* error = nullptr);
+// What a write must survive: a power cut (flushed to the disk, the default) or only a killed process
+// (what the kernel already holds is enough; much faster for many files).
+enum class Durability { PowerCut, KilledProcess };
+bool writeWholeFileAtomically(const std::string& path, const std::string& data, std::string* error = nullptr,
+                              Durability durability = Durability::PowerCut);
 
 }  // namespace lune

@@ -143,7 +143,9 @@ LOCAL_SRC_FILES := \
     ../../Classes/loader/GameVersion.cpp \
     ../../Classes/loader/LanManager.cpp \
     ../../Classes/loader/LoaderManager.cpp \
+    ../../Classes/loader/LoaderRoad.cpp \
     ../../Classes/loader/MyXmlParser.cpp \
+    ../../Classes/loader/UI_Loading.cpp \
     ../../Classes/models/AurinModel.cpp \
     ../../Classes/models/BagModel.cpp \
     ../../Classes/models/BeadModel.cpp \

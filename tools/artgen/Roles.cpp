@@ -509,6 +509,8 @@ const std::vector<RoleSpec>& roster() {
          "elves/shaman.png"},
         {"loading_yadianna", "heal", "human-magi/white-mage", 118,
          {{"standby", {"human-magi/white-mage-idle-#"}}}, "", "role/loading"},
+        // The small runner on the loading screen's strip.
+        {"loading", "yellow", "dwarves/fighter", 60, {{"run", {"dwarves/fighter-se-run#"}}}, "", "role/loading_run"},
     };
     static const std::vector<RoleSpec> monsters = {
         {"wolf", "red", "monsters/wolf", 124,
@@ -596,7 +598,8 @@ void makeRoles(Output& out, const TeamColours& tc) {
             addRoleFrames(sheet, r, l);
             sheet.write(out);
         }
-        if (r.name.find('_') != std::string::npos) continue;  // the loading figure has no head
+        // The loading screen's figures have no head.
+        if (r.name.find('_') != std::string::npos || r.name == "loading") continue;
         const Picture head = headOf(l.base);
         out.writePicture("head/" + r.name + ".png", head);
         heads.add("head_" + r.name + ".png", head, false);

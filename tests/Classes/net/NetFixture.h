@@ -40,7 +40,7 @@ public:
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
     std::string log() const;
     std::string error;
-    // More arguments for the server (its store, for one).
+    // More arguments for the server (its store, or "--app-ver", "9").
     std::vector<std::string> extraArgs;
 
 private:
