@@ -109,14 +109,6 @@ std::string frameName(const std::string& role, const std::string& label, int i) 
     return swfFrameName(role + "_" + label, i);
 }
 
-std::string colourWord(const std::string& colour) {
-    if (colour == "red") return "hong";
-    if (colour == "blue") return "lan";
-    if (colour == "green") return "lv";
-    if (colour == "yellow") return "huang";
-    return "xue";
-}
-
 const std::vector<std::string> kLabels = {"standby", "run", "attack", "spattack", "hit", "die"};
 
 struct Loaded {

@@ -526,8 +526,9 @@ TEST_F(DirectStartTest, HeroesLevelUpWithTheirWinsAndFightAtTheirLevel) {
             if (stats->text().find(std::to_string(62 + 15)) != std::string::npos) swordsman = name->text();
             // The level keeps off the "in squad" mark.
             const Rect over = boxOf(mark).intersection(boxOf(name));
-            if (!mark->text().empty())
+            if (!mark->text().empty()) {
                 EXPECT_FALSE(over.size.width > 0 && over.size.height > 0) << "\"" << mark->text() << "\" over \"" << name->text() << "\"";
+            }
         }
         EXPECT_NE(swordsman.find('4'), std::string::npos) << "the swordsman's line: \"" << swordsman << "\"";
     }

@@ -283,8 +283,11 @@ TEST_F(BattleLookTest, EachBeadsCellIsMostlyItsBeadsColourOnEveryLevelsFirstTurn
                     const int total = gridWidth * gridHeight;
                     SCOPED_TRACE("bead of colour " + std::to_string(colour) + " at row " + std::to_string(b->getRow()) +
                                  " column " + std::to_string(b->getCol()));
-                    for (int other = 1; other <= 5; ++other)
-                        if (other != colour) EXPECT_GT(count[colour], 2 * count[other]) << "colour " << other << " " << count[other];
+                    for (int other = 1; other <= 5; ++other) {
+                        if (other != colour) {
+                            EXPECT_GT(count[colour], 2 * count[other]) << "colour " << other << " " << count[other];
+                        }
+                    }
                     EXPECT_GT(count[colour], total / 4) << count[colour] << " of " << total;
                     ++cells;
                     coloursSeen.insert(colour);
