@@ -1,3 +1,4 @@
+#include "Classes/app/BlockLayer.h"
 #include "Classes/loader/UI_Loading.h"
 
 #include <cmath>
@@ -31,10 +32,6 @@ UI_Loading::UI_Loading() : lune::ColorLayer(lune::Rgba(0, 0, 0, 100), lune::Stag
 
 UI_Loading::~UI_Loading() {
     if (s_instance == this) s_instance = nullptr;
-    if (m_listener) {
-        lune::TouchDispatcher::instance().removeListener(m_listener);
-        lune::releaseAndClear(m_listener);
-    }
 }
 
 UI_Loading* UI_Loading::create() {
@@ -58,25 +55,11 @@ void UI_Loading::deleteMe() {
     release();
 }
 
-void UI_Loading::onEnter() {
-    lune::ColorLayer::onEnter();
-    if (!m_listener) {
-        m_listener = lune::TouchListener::create();
-        m_listener->retain();
-        m_listener->swallow = true;
-        m_listener->onBegan = [](lune::Touch*) { return true; };
-    }
-    lune::TouchDispatcher::instance().addListener(m_listener, this);
-}
-
-void UI_Loading::onExit() {
-    if (m_listener) lune::TouchDispatcher::instance().removeListener(m_listener);
-    lune::ColorLayer::onExit();
-}
-
 void UI_Loading::build() {
     const lune::Size win = lune::Stage::instance().viewport().designSize();
     const float W = win.width, H = win.height;
+    // Nothing under the loading screen is touched while it is up.
+    addChild(BlockLayer::create(), -1000);
 
     lune::Sprite* start = picture(GameVersion::getResNameByName("ui/background/startBg.jpg"));
     start->setAnchorPoint({0.5f, 0.5f});

@@ -14,7 +14,6 @@ namespace lune {
 class BitmapLabel;
 class Sprite;
 class TextLabel;
-class TouchListener;
 }  // namespace lune
 class SpriteBase;
 
@@ -44,8 +43,6 @@ public:
     float runnerY() const { return m_runnerY; }
 
     ~UI_Loading() override;
-    void onEnter() override;
-    void onExit() override;
 
 private:
     UI_Loading();
@@ -56,7 +53,6 @@ private:
     SpriteBase* m_runner = nullptr;
     lune::TextLabel* m_text = nullptr;
     lune::BitmapLabel* m_percent = nullptr;
-    lune::TouchListener* m_listener = nullptr;
     float m_runnerY = 0;
     double m_total = 0;
     double m_downloaded = 0;

@@ -7,6 +7,8 @@
 #include "Classes/loader/LanManager.h"
 #include "Classes/loader/LoaderManager.h"
 #include "Classes/loader/UI_Loading.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/input/TouchListener.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/scene/Stage.h"
 #include "tests/Classes/effects/EffectsFixture.h"
@@ -37,6 +39,28 @@ protected:
     float stripX() { return screen()->strip()->position().x; }
     float stripW() { return screen()->strip()->contentSize().width; }
 };
+
+// While the loading screen is up, a touch reaches nothing under it; once it goes, it does.
+TEST_F(UI_LoadingTest, TouchesStopAtTheScreen) {
+    ASSERT_NE(screen(), nullptr);
+    Node* below = Node::create();
+    LayerManage::getInstance(true)->getLayerByName("ui_layer")->addChild(below, -1);
+    int reached = 0;
+    TouchListener* l = TouchListener::create();
+    l->onBegan = [&reached](Touch*) {
+        ++reached;
+        return true;
+    };
+    TouchDispatcher::instance().addListener(l, below);
+    TouchDispatcher& touches = TouchDispatcher::instance();
+    touches.touchBegan(Point(320, 480));
+    touches.touchEnded(Point(320, 480));
+    EXPECT_EQ(reached, 0);
+    screen()->removeFromParent();
+    touches.touchBegan(Point(320, 480));
+    touches.touchEnded(Point(320, 480));
+    EXPECT_EQ(reached, 1);
+}
 
 TEST_F(UI_LoadingTest, ProgressInBytes) {
     ASSERT_NE(screen(), nullptr);
