@@ -73,6 +73,21 @@ public:
     void friendBossChangeBodyFun() override {}
     Point getHudPoint(HudPlace) const override { return Point(); }
     void refreshDrops() override {}
+    Node* getBattleNode() override { return this; }
+    Bead* getTargetBead() const override { return nullptr; }
+    Bead* getEnemyInSlot(int) const override { return nullptr; }
+    int getChainLength() const override { return 0; }
+    bool isGuideSquad() const override { return false; }
+    bool isEnemyBuffPhase() const override { return false; }
+    void deleteEnemy(Bead*) override {}
+    void setHitNums(int, bool) override {}
+    void setTotalHurt(int, bool) override {}
+    void shakeSceen() override {}
+    void showBishaBg() override {}
+    void removeBishaBg() override {}
+    LuaArray* getAutoSkillArr() const override { return beads; }
+    int getLinkState() const override { return 0; }
+    void setTipOpen(bool) override {}
 
     FightPlayerData* sides[2] = {};
     Node* layers[7] = {};

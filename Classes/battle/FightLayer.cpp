@@ -977,6 +977,10 @@ void FightLayer::deleteBead(Bead* bead) {
     }
 }
 
+Bead* FightLayer::getEnemyInSlot(int slot) const {
+    return enemyDic ? dynamic_cast<Bead*>(enemyDic->objectForKey(slot)) : nullptr;
+}
+
 void FightLayer::deleteEnemy(Bead* bead) {
     // A monster whose health ran out stays until the hits aimed at it have landed, but it is no
     // longer the player's focus: the next heroes aim at a living one.

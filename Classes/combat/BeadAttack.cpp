@@ -11,7 +11,6 @@
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/BattleBoard.h"
-#include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/battle/FightRecord.h"
@@ -60,13 +59,19 @@ void playEffect(const std::string& path) { host()->cppCallLuaFun("AudioEngine_pl
 
 lune::Size winSize() { return lune::Stage::instance().viewport().designSize(); }
 
-FightLayer* layer() { return FightLayer::getInstance(false); }
+BattleBoard* board() { return BattleBoard::current(); }
+
+// The node the battle's waits run on, or null without a battle.
+lune::Node* battleNode() {
+    BattleBoard* b = board();
+    return b ? b->getBattleNode() : nullptr;
+}
 
 // Runs fn after `delay` seconds on the battle layer: a wait of the turn loop must not end with a
 // bead that leaves the scene before it is over (and a bead out of the scene must not be kept alive
 // by a wait of its own).
 void later(lune::Node* fallback, float delay, std::function<void()> fn) {
-    lune::Node* clock = layer() ? static_cast<lune::Node*>(layer()) : fallback;
+    lune::Node* clock = battleNode() ? battleNode() : fallback;
     // A battle that is over (its layer gone from the scene) starts no more waits.
     if (!clock || !clock->isRunning()) return;
     clock->runAction(lune::act::sequence({lune::act::wait(delay), lune::act::call(std::move(fn))}));
@@ -75,16 +80,16 @@ void later(lune::Node* fallback, float delay, std::function<void()> fn) {
 // The battle is on screen. Once it has left (its end was announced and the scripts took it away,
 // possibly inside the very callback now running), nothing more is started on its beads.
 bool battleGoing() {
-    FightLayer* l = layer();
-    return l && l->isRunning();
+    lune::Node* n = battleNode();
+    return n && n->isRunning();
 }
 
 // Looks (shakes, flashes) only for a bead still on screen.
 bool onScreen(const lune::Node* n) { return n && n->parent(); }
 
 lune::Node* subLayer(BattleBoard::SubLayer which) {
-    FightLayer* l = layer();
-    return l ? l->getSubLayer(which) : nullptr;
+    BattleBoard* b = board();
+    return b ? b->getSubLayer(which) : nullptr;
 }
 
 bool isMonster(const Bead* b) { return b->getBeadType() == Bead::kMonster; }
@@ -204,7 +209,7 @@ void BeadAttack::getAttackTarget(Bead* bead) {
     if (m->getBuffHuiheNumValue(18) != 0 || m->getBuffHuiheNumValue(Bead::kStunValue) != 0) return;
     a->targets = LuaArray::create();
     a->targets->retain();
-    FightLayer* l = layer();
+    BattleBoard* l = board();
     if (!l) return;
     const int enter = FightManage::getInstance()->getEnterType();
     const int wanted = a->getNowSkill() ? a->getNowSkill()->getTagetNum() : 1;
@@ -225,14 +230,14 @@ void BeadAttack::getAttackTarget(Bead* bead) {
         if (!first || first->getIsDied()) {
             first = nullptr;
             for (int k = 1; k <= 4 && !first; ++k) {
-                Bead* e = static_cast<Bead*>(l->getEnemyDic()->objectForKey(k));
+                Bead* e = l->getEnemyInSlot(k);
                 if (e && !e->getIsDied()) first = e;
             }
         }
         if (first) a->targets->addObject(first);
         if (first && wanted > 1) {
             for (int k = 1; k <= 4 && a->targets->count() < wanted; ++k) {
-                Bead* e = static_cast<Bead*>(l->getEnemyDic()->objectForKey(k));
+                Bead* e = l->getEnemyInSlot(k);
                 if (e && e != first && !e->getIsDied()) a->targets->addObject(e);
             }
         }
@@ -262,7 +267,7 @@ void BeadAttack::enterAttack(Bead* bead) {
     BeadAttack* a = of(bead);
     BeadModel* m = bead->getBeadModel();
     if (!m) return;
-    FightLayer* l = layer();
+    BattleBoard* l = board();
     if (!isMonster(bead) && m->getIntValueDic("linkIndex") == 1 && l) {
         LuaArray* all = l->getAllBeadArr();
         for (int i = 0; i < all->count(); ++i) {
@@ -317,7 +322,7 @@ void BeadAttack::enterAttack(Bead* bead) {
         a->targetAt(i)->setBehitConst(h - 1, false);
     }
     Bead* target = a->targetAt(0);
-    FightLayer* fl = layer();
+    BattleBoard* fl = board();
     if (a->isBisha && fl) {
         fl->showBishaBg();
         bead->showMe(true);
@@ -462,7 +467,7 @@ void BeadAttack::attackHit(Bead* bead) {
         lune::Node* effects = subLayer(BattleBoard::kEffect);
         EffBase* eff = effects ? EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(bead)) : nullptr;
         const int amount = TransformType::FloatToInt(static_cast<float>(m->getRecover()) * a->getAttackRate() * a->getAttackSocreRateNum());
-        if (FightLayer* l = layer()) {
+        if (BattleBoard* l = board()) {
             if (FightPlayerData* side = l->getFightPlayerData(bead->getCamp())) {
                 side->setIntValueDic("reHealth", amount, false);
             }
@@ -528,7 +533,7 @@ void BeadAttack::enterAttackWithSkill(Bead* bead, SkillData* skill) {
             auto land = [keep, target, keepSkill, hero, j] {
                 if (j == 0) {
                     if (keepSkill) {
-                        if (FightLayer* l = layer()) l->shakeSceen();
+                        if (BattleBoard* l = board()) l->shakeSceen();
                     }
                     if (hero) checkShield(target.get(), keep.get());
                 }
@@ -618,7 +623,7 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
     if (isMonster(target)) {
         if (target->getIsDied() && target->getBehitConst() == 0) {
             target->deleteMeByAction();
-        } else if (FightLayer* l = layer(); l && l->isEnemyBuffPhase()) {
+        } else if (BattleBoard* l = board(); l && l->isEnemyBuffPhase()) {
             const int before = beadBehitByBuffConst;
             beadBehitByBuffConst = std::max(0, before - 1);
             if (before <= 1) l->enemyAction();
@@ -658,7 +663,7 @@ bool signOn(lune::Node* parent, const char* picture, int z, lune::Node*& sign) {
 float BeadAttack::showTargetSign(Bead* bead) {
     lune::Node* sign = nullptr;
     if (isMonster(bead)) {
-        FightLayer* l = layer();
+        lune::Node* l = battleNode();
         if (!l) return 1.2f;
         signOn(l, "ui/common/fight_taget_1.png", 100, sign);
         sign->setPosition(effPoint(bead));
@@ -685,7 +690,7 @@ int BeadAttack::behit(Bead* target, Bead* attacker, SkillData* skill) {
     if (!am && skill) am = skill->getMyRoleOwner();
     if (!tm) return 0;
     lune::assignRetained(t->lastAttacker, attacker);
-    FightLayer* l = layer();
+    BattleBoard* l = board();
     FightManage* fm = FightManage::getInstance();
     int result = 0;
     if (skill) {
@@ -732,7 +737,7 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
     BeadModel* tm = target->getBeadModel();
     RoleModel* am = modelOf(attacker);
     if (!am) am = skill->getMyRoleOwner();
-    FightLayer* l = layer();
+    BattleBoard* l = board();
     const float rates = attacker ? of(attacker)->getAttackRate() * of(attacker)->getAttackSocreRateNum() : 1.0f;
     const int q = HitPipeline::skillTakenProperty(t->isBisha, attacker && of(attacker)->isBisha);
     const int change = HitPipeline::skillHitChange(am ? am->getAttack() : 0, skill->getAddValuePercent(14), skill->getAddValue(14),
@@ -751,7 +756,7 @@ int BeadAttack::behitByBuff(Bead* target, int amount, const std::string& buffId)
     const int result = changeHealthByNums(target, nullptr, amount, 0, "", buffId);
     if (isMonster(target)) {
         target->setBehitConst(1, false);
-        if (FightLayer* l = layer()) {
+        if (BattleBoard* l = board()) {
             FightManage* fm = FightManage::getInstance();
             const int score = HitPipeline::scoreFor(1, result, *fm);
             if (score != 0) {
@@ -787,7 +792,7 @@ void BeadAttack::behitByAttackSkill(Bead* target, SkillData* skill) {
         if (i > 0 && space > 0) steps.push_back(lune::act::wait(space));
         steps.push_back(lune::act::call([keep, keepSkill] { behit(keep.get(), nullptr, keepSkill.get()); }));
     }
-    lune::Node* clock = layer() ? static_cast<lune::Node*>(layer()) : static_cast<lune::Node*>(target);
+    lune::Node* clock = battleNode() ? battleNode() : static_cast<lune::Node*>(target);
     clock->runAction(lune::act::sequence(steps));
 }
 
@@ -871,7 +876,7 @@ void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
     const std::string info = skill ? skill->getSkillInfo() : std::string();
     if (info.empty()) {
         bead->removeChildByTag(kBubbleTag);
-        SkillBubbles::place(FightLayer::getInstance(false));
+        SkillBubbles::place(board());
         return;
     }
     lune::Node* bubble = bead->getChildByTag(kBubbleTag);
@@ -895,7 +900,7 @@ void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
     const float room = bubble->contentSize().width - 24;
     const float wide = label->contentSize().width;
     label->setScale(room > 0 && wide > room ? room / wide : 1.0f);
-    SkillBubbles::place(FightLayer::getInstance(false));
+    SkillBubbles::place(board());
 }
 
 namespace {
@@ -991,12 +996,12 @@ void BeadAttack::bishaEff(Bead* bead) {
     BeadModel* m = bead->getBeadModel();
     float d = 0;
     host()->cppCallLuaFun("showBishaEff", "%d%:%f", m ? m->getZhiye() : 0, &d);
-    FightLayer* l = layer();
+    lune::Node* l = battleNode();
     if (!l) return;
     l->runAction(lune::act::sequence({lune::act::call([keep] { attackAction(keep.get()); }), lune::act::wait(d),
                                       lune::act::call([keep] { attackHit(keep.get()); }), lune::act::wait(0.3f),
                                       lune::act::call([] {
-                                          if (FightLayer* fl = layer()) fl->removeBishaBg();
+                                          if (BattleBoard* fl = board()) fl->removeBishaBg();
                                       }),
                                       lune::act::call([keep] { keep->deleteMeByAction(); })}));
 }
@@ -1008,7 +1013,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
     BeadModel* tm = target->getBeadModel();
     BeadModel* am = modelOf(attacker);
     FightManage* fm = FightManage::getInstance();
-    FightLayer* l = layer();
+    BattleBoard* l = board();
 
     HitAttacker who;
     if (attacker && am) {
@@ -1111,7 +1116,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
 void BeadAttack::behitEff(Bead* target, Bead* attacker, int kind, bool withSkill) {
     BeadAttack* t = of(target);
     behitOnlyEff(target, attacker, t->lastHurt, kind, withSkill);
-    FightLayer* l = layer();
+    BattleBoard* l = board();
     if (kind != FightManage::kHitDodged && isMonster(target) && l) l->setHitNums(1, false);
     float delay = 0.8f;
     if (kind == FightManage::kHitDodged) delay = 0.3f;
@@ -1122,7 +1127,8 @@ void BeadAttack::behitEff(Bead* target, Bead* attacker, int kind, bool withSkill
 }
 
 void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind, bool withSkill) {
-    FightLayer* l = layer();
+    BattleBoard* l = board();
+    lune::Node* whole = battleNode();
     lune::Node* top = subLayer(BattleBoard::kTop);
     BeadModel* tm = target->getBeadModel();
     const bool shielded = tm && tm->getShildColorCount() > 0;
@@ -1160,7 +1166,7 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             number->setPosition(x, 0);
             pop->addChild(number);
         }
-        const float screenW = winSize().width / (l ? l->scaleX() : 1.0f);
+        const float screenW = winSize().width / (whole ? whole->scaleX() : 1.0f);
         // Kept on the screen at the largest size it grows to (a critical starts at twice its size,
         // a plain hit swells to 1.8 times).
         // A pop-up wider than the screen at that size grows only as far as the screen allows.
@@ -1221,12 +1227,12 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
         lune::Action* shake = EffShake::createWithStrength(0.5f, 5, 20);
         shake->setTag(kShakeTag);
         target->runAction(shake);
-        if (attacker && of(attacker)->isBisha && l) {
-            l->stopActionByTag(kShakeTag);
-            l->setPosition(0, 0);  // the battle layer's rest place, whatever shook it before
-            lune::Action* whole = EffShake::createWithStrength(0.5f, 5, 20);
-            whole->setTag(kShakeTag);
-            l->runAction(whole);
+        if (attacker && of(attacker)->isBisha && whole) {
+            whole->stopActionByTag(kShakeTag);
+            whole->setPosition(0, 0);  // the battle layer's rest place, whatever shook it before
+            lune::Action* shakeAll = EffShake::createWithStrength(0.5f, 5, 20);
+            shakeAll->setTag(kShakeTag);
+            whole->runAction(shakeAll);
         }
     }
     // The attacker's own hit effect shows on a shielded monster too; only the default one waits
@@ -1270,7 +1276,7 @@ void BeadAttack::checkShield(Bead* target, Bead* attacker) {
         if (effects) EffBase::creatEffView(std::string("swf_eff_dunsui_color_") + colour, effects, p);
         const int speed = FightManage::getInstance()->getIntValueDic("gameSpeed");
         lune::Loop::instance().setTimeScale(static_cast<float>(speed) * 0.2f);
-        if (FightLayer* l = layer()) l->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] { resumeFrameRate(); })}));
+        if (lune::Node* l = battleNode()) l->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] { resumeFrameRate(); })}));
         // A broken shield sets the monster's skill back to the start of its cooldown.
         if (SkillData* skill = target->getNowSkill()) {
             skill->setCurrentCD(0, true);
