@@ -84,7 +84,7 @@ void FightRecord::add(const Event& e) {
     ++r.events_;
     if (e.kind == "hit" && e.damage < 0) {
         // A loss on camp 2 (or on a monster) is dealt by the player; one on camp 1 is taken.
-        if (e.target.rfind("1:", 0) == 0) r.taken_ -= e.damage;
+        if (e.targetCamp == 1) r.taken_ -= e.damage;
         else r.dealt_ -= e.damage;
     }
     if (movesOn(e.kind)) r.markProgress(lune::Loop::instance().elapsed());

@@ -712,7 +712,6 @@ int BeadAttack::behit(Bead* target, Bead* attacker, SkillData* skill) {
     } else {
         int kind = 0;
         if (am && !(l && l->isGuideSquad())) kind = fm->getAttackResurt(am, tm);
-        t->hitKind = kind;
         int change = -1;
         if (am) {
             const BeadAttack* a = of(attacker);
@@ -745,7 +744,6 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
     const float r = static_cast<float>(lrand48()) * (1.0f / 2147483648.0f) * 100.0f;
     int kind = HitPipeline::skillHitKind(skill->getIntValueDic("pro_9"), skill->getIntValueDic("pro_5"), skill->getIntValueDic("pro_8"), r);
     if (kind < 0) kind = am && !(l && l->isGuideSquad()) ? FightManage::getInstance()->getAttackResurt(am, tm) : 0;
-    t->hitKind = kind;
     const int result = changeHealthByNums(target, attacker, change, kind, skill->getSkillID());
     behitEff(target, attacker, t->hitKind, true);
     return result;
@@ -1006,14 +1004,10 @@ void BeadAttack::bishaEff(Bead* bead) {
                                       lune::act::call([keep] { keep->deleteMeByAction(); })}));
 }
 
-int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId,
-                                   const std::string& buffId) {
-    lune::log("hurt num is %d", change);
-    BeadAttack* t = of(target);
+HitReport BeadAttack::reportHit(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId,
+                                const std::string& buffId) {
     BeadModel* tm = target->getBeadModel();
     BeadModel* am = modelOf(attacker);
-    FightManage* fm = FightManage::getInstance();
-    BattleBoard* l = board();
 
     HitAttacker who;
     if (attacker && am) {
@@ -1042,75 +1036,115 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
     what.absorbTarget = tm->getXixueTarget();
     what.absorbType = tm->getXixueTargetType();
     what.absorbRate = tm->getXixueRate();
+    what.health = tm->getHealth();
+    what.maxHealth = tm->getMaxHealth();
+    what.dead = target->getIsDied();
 
-    const HitOutcome out = HitPipeline::apply(change, kind, who, what, *fm);
-    const std::string attackerName = attacker ? of(attacker)->name() : std::string();
+    HitReport r;
+    r.outcome = HitPipeline::apply(change, kind, who, what, *FightManage::getInstance());
+    r.change = change;
+    r.kind = kind;
+    r.targetCamp = target->getCamp();
+    r.targetMonster = what.monster;
+    r.targetName = of(target)->name();
+    if (attacker) {
+        r.attackerCamp = attacker->getCamp();
+        r.attackerMonster = isMonster(attacker);
+        r.attackerName = of(attacker)->name();
+    }
+    r.skillId = skillId;
+    r.buffId = buffId;
+    if (r.outcome.killed) {
+        r.drop = tm->getDropNums();
+        r.money = tm->getDropMoneyNum();
+    }
+    return r;
+}
 
-    if (out.revealWeakPoint) {
-        target->setWeakPointState(2);
-        target->updataWeakPoint();
-        resumeFrameRate();
-    }
-    if (out.reflected < 0 && attacker) {
-        changeSide(out.reflected, attacker->getCamp());
-        behitOnlyEff(attacker, nullptr, out.reflected, 0);
-        FightRecord::add({"reflect", t->name(), attackerName, -1, out.reflected, "", "", 0, 0, ""});
-    }
-    if (out.absorbRan) {
-        tm->setHealth(out.absorbed, false);
-        target->updataInfoShow();
-        target->updateBlood(false);
-        if (lune::Node* effects = subLayer(BattleBoard::kEffect)) {
-            EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(target));
-            EffBase::creatEffView("swf_eff_taoxin", effects, effPoint(target));
-        }
-        FightRecord::add({"absorb", t->name(), attackerName, -1, out.absorbed, "", "", 0, 0, ""});
-    }
-    t->hitKind = kind;
-    const int hurt = out.hurt;
+void BeadAttack::recordHit(const HitReport& r) {
+    const HitOutcome& out = r.outcome;
+    // A reflection hurts the attacker's side, so its target is the attacker.
+    if (out.reflected < 0 && r.attackerCamp != 0)
+        FightRecord::add({"reflect", r.targetName, r.attackerName, -1, out.reflected, "", "", 0, 0, "", r.targetCamp, r.attackerCamp});
+    if (out.absorbRan) FightRecord::add({"absorb", r.targetName, r.attackerName, -1, out.absorbed, "", "", 0, 0, "", r.targetCamp, r.attackerCamp});
+    if (out.lifeSteal > 0 && r.attackerCamp != 0)
+        FightRecord::add({"steal", r.attackerName, r.targetName, -1, out.lifeSteal, "", "", 0, 0, "", r.attackerCamp, r.targetCamp});
+    FightRecord::add({"hit", r.attackerName, r.targetName, r.kind, r.hurt(), r.skillId, r.buffId, 0, 0, "", r.attackerCamp, r.targetCamp});
+    if (out.killed)
+        FightRecord::add({"death", r.attackerName, r.targetName, -1, 0, "", "", r.drop, r.money, "", r.attackerCamp, r.targetCamp});
+}
+
+void BeadAttack::applyHit(Bead* target, Bead* attacker, const HitReport& r) {
+    const HitOutcome& out = r.outcome;
+    BeadAttack* t = of(target);
+    BeadModel* tm = target->getBeadModel();
+    BeadModel* am = modelOf(attacker);
+    const int hurt = r.hurt();
+    if (out.revealWeakPoint) target->setWeakPointState(2);
+    if (out.reflected < 0 && attacker) changeSide(out.reflected, attacker->getCamp());
+    if (out.absorbRan) tm->setHealth(out.absorbed, false);
+    t->hitKind = r.kind;
     t->lastHurt = hurt;
-
     if (out.lifeSteal > 0 && attacker && am) {
         if (isMonster(attacker)) {
             am->setHealth(out.lifeSteal, false);
-            attacker->updataInfoShow();
-            attacker->updateBlood(false);
-            if (lune::Node* effects = subLayer(BattleBoard::kEffect)) {
-                EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(attacker));
-                EffBase::creatEffView("swf_eff_taoxin", effects, effPoint(attacker));
-            }
-        } else if (l) {
+        } else if (BattleBoard* l = board()) {
+            // The side's pending healing, taken into its health as it is shown.
             if (FightPlayerData* side = l->getFightPlayerData(attacker->getCamp())) {
                 side->setIntValueDic("reHealth", out.lifeSteal, false);
                 side->reHealthShow();
             }
         }
-        FightRecord::add({"steal", attackerName, t->name(), -1, out.lifeSteal, "", "", 0, 0, ""});
     }
-
-    FightRecord::add({"hit", attackerName, t->name(), kind, hurt, skillId, buffId, 0, 0, ""});
-
-    if (isMonster(target)) {
+    if (r.targetMonster) {
         tm->setHealth(hurt, false);
-        target->updataInfoShow();
-        if (tm->getHealth() <= 0 && !target->getIsDied()) {
+        if (out.killed) {
             ++enemyDiedNum;
             target->setIsDied(true);
-            FightRecord::add({"death", attackerName, t->name(), -1, 0, "", "", tm->getDropNums(), tm->getDropMoneyNum(), ""});
-            if (l) l->deleteEnemy(target);
+            if (BattleBoard* l = board()) l->deleteEnemy(target);
         }
     }
     if (hurt > 0) {
         t->lastGain = hurt;
         t->totalGain = TransformType::AddSaturated(t->totalGain, hurt);
     }
-    if (!isMonster(target)) {
-        changeSide(hurt, target->getCamp());
+    if (!r.targetMonster) {
+        changeSide(hurt, r.targetCamp);
     } else if (hurt < 0) {
-        if (l) l->setTotalHurt(hurt, false);
-        fm->setTotalHurt(TransformType::SaturateToInt(-static_cast<long long>(hurt)), false);
+        if (BattleBoard* l = board()) l->setTotalHurt(hurt, false);
+        FightManage::getInstance()->setTotalHurt(TransformType::SaturateToInt(-static_cast<long long>(hurt)), false);
     }
-    return hurt;
+}
+
+void BeadAttack::showHitConsequences(Bead* target, Bead* attacker, const HitReport& r) {
+    const HitOutcome& out = r.outcome;
+    if (out.revealWeakPoint) {
+        target->updataWeakPoint();
+        resumeFrameRate();
+    }
+    if (out.reflected < 0 && attacker) behitOnlyEff(attacker, nullptr, out.reflected, 0);
+    auto healed = [](Bead* b) {
+        b->updataInfoShow();
+        b->updateBlood(false);
+        if (lune::Node* effects = subLayer(BattleBoard::kEffect)) {
+            EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(b));
+            EffBase::creatEffView("swf_eff_taoxin", effects, effPoint(b));
+        }
+    };
+    if (out.absorbRan) healed(target);
+    if (out.lifeSteal > 0 && attacker && modelOf(attacker) && isMonster(attacker)) healed(attacker);
+    if (r.targetMonster) target->updataInfoShow();
+}
+
+int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId,
+                                   const std::string& buffId) {
+    lune::log("hurt num is %d", change);
+    const HitReport r = reportHit(target, attacker, change, kind, skillId, buffId);
+    // Recorded first: a hit that empties a side ends the battle, and its end follows it in the record.
+    recordHit(r);
+    applyHit(target, attacker, r);
+    showHitConsequences(target, attacker, r);
+    return r.hurt();
 }
 
 void BeadAttack::behitEff(Bead* target, Bead* attacker, int kind, bool withSkill) {

@@ -10,6 +10,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
 
+struct HitReport;
 class Bead;
 class BeadModel;
 class LuaArray;
@@ -79,6 +80,15 @@ public:
     // skillId names the skill in the battle's record ("" for a normal hit).
     static int changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId = "",
                                   const std::string& buffId = "");
+    // The steps of changeHealthByNums. The report of a hit: the two sides' numbers read from the
+    // beads' models, through HitPipeline::apply. Then, each from the report alone: its events in
+    // the battle's record; health, pools, death, lastHurt and the totals written; the reveal, the
+    // reflection's pop-up on the attacker and the heal effects shown.
+    static HitReport reportHit(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId,
+                               const std::string& buffId);
+    static void recordHit(const HitReport& report);
+    static void applyHit(Bead* target, Bead* attacker, const HitReport& report);
+    static void showHitConsequences(Bead* target, Bead* attacker, const HitReport& report);
     static void behitEff(Bead* target, Bead* attacker, int kind, bool withSkill = false);
     static void behitOnlyEff(Bead* target, Bead* attacker, int change, int kind, bool withSkill = false);
     // The first hit of a hero's attack on a shielded monster.

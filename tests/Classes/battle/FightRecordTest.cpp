@@ -18,11 +18,11 @@ protected:
         AppFixture::TearDown();
     }
     void playSome() {
-        FightRecord::add({"hit", "1:hero:h1#1", "2:monster:m1#2", 3, -150, "", "", 0, 0, ""});
+        FightRecord::add({"hit", "1:hero:h1#1", "2:monster:m1#2", 3, -150, "", "", 0, 0, "", 1, 2});
         FightRecord::setRound(2);
-        FightRecord::add({"hit", "2:monster:m1#2", "1:hero:h1#1", 0, -20, "sk_bite", "", 0, 0, ""});
-        FightRecord::add({"death", "1:hero:h1#1", "2:monster:m1#2", -1, 0, "", "", 2, 15, ""});
-        FightRecord::add({"hit", "", "2:monster:m1#2", 0, 30, "", "burn", 0, 0, ""});
+        FightRecord::add({"hit", "2:monster:m1#2", "1:hero:h1#1", 0, -20, "sk_bite", "", 0, 0, "", 2, 1});
+        FightRecord::add({"death", "1:hero:h1#1", "2:monster:m1#2", -1, 0, "", "", 2, 15, "", 1, 2});
+        FightRecord::add({"hit", "", "2:monster:m1#2", 0, 30, "", "burn", 0, 0, "", 0, 2});
     }
 };
 
