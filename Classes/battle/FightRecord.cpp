@@ -82,7 +82,8 @@ void FightRecord::add(const Event& e) {
     if (!s_record) return;
     FightRecord& r = *s_record;
     ++r.events_;
-    if (e.kind == "hit" && e.damage < 0) {
+    // Every loss of a side's health counts: a hit's, and a reflection's on the attacker's side.
+    if ((e.kind == "hit" || e.kind == "reflect") && e.damage < 0) {
         // A loss on camp 2 (or on a monster) is dealt by the player; one on camp 1 is taken.
         if (e.targetCamp == 1) r.taken_ -= e.damage;
         else r.dealt_ -= e.damage;

@@ -55,7 +55,8 @@ public:
     int round() const { return round_; }
     int wave() const { return wave_; }
     // Damage dealt to the other side's monsters or heroes and taken by the player's side, by the
-    // camps the events carry.
+    // camps the events carry: the losses of hits and of reflections (a reflection's target is the
+    // attacker whose side loses the health).
     long long damageDealt() const { return dealt_; }
     long long damageTaken() const { return taken_; }
     int events() const { return events_; }

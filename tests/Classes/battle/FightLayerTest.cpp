@@ -381,8 +381,19 @@ TEST_F(FightLayerTest, AMonsterWithEveryDefenceIsFoughtToTheEnd) {
     // Shields 50 % (blue then red), reflect on red heroes, absorb on green ones, a hidden weak point
     // for blades; its picture has no width, and the shield's spread must not divide by it.
     const std::string path = dir.path() + "/guard.jsonl";
+    long long hitsTaken = 0, reflectedTaken = 0;
+    FightRecord::setObserver([&](const FightRecord::Event& e, int, int) {
+        if (e.targetCamp != 1 || e.damage >= 0) return;
+        if (e.kind == "hit") hitsTaken -= e.damage;
+        if (e.kind == "reflect") reflectedTaken -= e.damage;
+    });
     FightRunner::Summary s;
-    ASSERT_EQ(play("1005", true, s, path), FightRunner::kEnded) << lastReason;
+    const FightRunner::Status status = play("1005", true, s, path);
+    FightRecord::setObserver(nullptr);
+    ASSERT_EQ(status, FightRunner::kEnded) << lastReason;
+    // The summary counts every loss of the player's side, the reflected damage with the bites.
+    EXPECT_GT(reflectedTaken, 0);
+    EXPECT_EQ(s.taken, hitsTaken + reflectedTaken);
     EXPECT_EQ(s.result, "won");
     const std::string text = readFileText(path);
     EXPECT_NE(text.find("\"event\":\"reflect\""), std::string::npos);

@@ -54,6 +54,20 @@ TEST_F(FightRecordTest, TotalsFollowTheSideThatLostHealth) {
     EXPECT_EQ(r->events(), 4);
 }
 
+// What a monster reflects is lost by the attacker's side: taken when it hits the player's hero,
+// dealt when it hits the other player's; absorbed and stolen health is no damage.
+TEST_F(FightRecordTest, ReflectedDamageCountsForTheSideItHurts) {
+    ASSERT_TRUE(FightRecord::begin(""));
+    FightRecord::add({"hit", "1:hero:h1#1", "2:monster:m1#2", 0, -100, "", "", 0, 0, "", 1, 2});
+    FightRecord::add({"reflect", "2:monster:m1#2", "1:hero:h1#1", -1, -30, "", "", 0, 0, "", 2, 1});
+    FightRecord::add({"absorb", "2:monster:m1#2", "1:hero:h1#1", -1, 40, "", "", 0, 0, "", 2, 1});
+    FightRecord::add({"steal", "1:hero:h1#1", "2:monster:m1#2", -1, 10, "", "", 0, 0, "", 1, 2});
+    FightRecord::add({"reflect", "1:monster:m2#3", "2:hero:h2#4", -1, -7, "", "", 0, 0, "", 1, 2});
+    const FightRecord* r = FightRecord::current();
+    EXPECT_EQ(r->damageDealt(), 107);
+    EXPECT_EQ(r->damageTaken(), 30);
+}
+
 TEST_F(FightRecordTest, IdleTimeCountsFromTheLastEventThatMovesOn) {
     ASSERT_TRUE(FightRecord::begin(""));
     Loop::instance().setFrameInterval(0.5f);
