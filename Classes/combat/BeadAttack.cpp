@@ -115,8 +115,15 @@ BeadModel* modelOf(const Bead* b) { return b ? b->getBeadModel() : nullptr; }
 
 // ---- the state ----------------------------------------------------------------------------------
 
-BeadAttack::BeadAttack(Bead* bead)
-    : attackRate_(EncryptUtil::getEncryptStr(1.0f)), attackSocreRateNum_(EncryptUtil::getEncryptStr(1.0f)), bead_(bead) {
+namespace {
+// Every bead's two multipliers start at 1, encoded once.
+const std::string& encodedOne() {
+    static const std::string one = EncryptUtil::getEncryptStr(1.0f);
+    return one;
+}
+}  // namespace
+
+BeadAttack::BeadAttack(Bead* bead) : attackRate_(encodedOne()), attackSocreRateNum_(encodedOne()), bead_(bead) {
     liveStates().insert(this);
 }
 
@@ -138,11 +145,11 @@ SkillData* BeadAttack::getNowSkill() const { return bead_->getNowSkill(); }
 
 void BeadAttack::setNowSkill(SkillData* skill) { bead_->setNowSkill(skill); }
 
-BeadAttack* BeadAttack::of(Bead* bead) {
-    if (auto* a = dynamic_cast<BeadAttack*>(bead->userObject())) return a;
-    BeadAttack* a = lune::autoreleased(new BeadAttack(bead));
-    bead->setUserObject(a);
-    return a;
+bool BeadAttack::holdRunsOut(float dt) {
+    hitTimer -= dt;
+    if (hitTimer > 0) return false;
+    setHitHold(0);
+    return true;
 }
 
 void BeadAttack::dropAllLinks() {
@@ -185,7 +192,7 @@ void BeadAttack::listenToRole() {
 // ---- targets ------------------------------------------------------------------------------------
 
 void BeadAttack::getAttackTarget(Bead* bead) {
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     a->clearTargets();
     BeadModel* m = bead->getBeadModel();
     if (!m) return;
@@ -242,7 +249,7 @@ void BeadAttack::getAttackTarget(Bead* bead) {
             }
         }
     }
-    for (int i = 0; i < a->targets->count(); ++i) a->targetAt(i)->setBehitConst(1, false);
+    for (int i = 0; i < a->targets->count(); ++i) a->targetAt(i)->attack().setBehitConst(1, false);
 }
 
 // ---- starting ---------------------------------------------------------------------------------
@@ -255,7 +262,7 @@ int BeadAttack::attackTypeOf(Bead* bead, bool withSkill) {
     BeadModel* m = bead->getBeadModel();
     const int job = m ? m->getZhiye() : 0;
     // The special attack is made up close whatever the job.
-    if (of(bead)->isBisha) return kMelee;
+    if (bead->attack().isBisha) return kMelee;
     if (job == 4) return kStraightShot;
     if (job == 5) return kArcShot;
     return kMelee;
@@ -264,7 +271,7 @@ int BeadAttack::attackTypeOf(Bead* bead, bool withSkill) {
 void BeadAttack::enterAttack(Bead* bead) {
     if (!battleGoing()) return;
     lune::Ref<Bead> keep(bead);
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     BeadModel* m = bead->getBeadModel();
     if (!m) return;
     BattleBoard* l = board();
@@ -306,20 +313,19 @@ void BeadAttack::enterAttack(Bead* bead) {
         return;
     }
     const int type = attackTypeOf(bead, a->getNowSkill() != nullptr);
-    bead->setAttackConst(0);
+    bead->attack().setAttackConst(0);
     if (a->targetCount() == 0) {
         a->setNowSkill(nullptr);
         nextAttackBegin(bead);
         bead->deleteMeByAction();
         return;
     }
-    a->attacking_ = true;
     const int extra = m->getProNumValue(26);
     for (int i = 0; i < a->targetCount(); ++i) {
         // The hits counted here are the hits sent: max(1, the skill's count), + extra hits.
         const int h = std::max(1, a->getNowSkill() ? a->getNowSkill()->getSkillAttackConst() : 1) + std::max(0, extra);
-        bead->setAttackConst(bead->getAttackConst() + h);
-        a->targetAt(i)->setBehitConst(h - 1, false);
+        bead->attack().setAttackConst(bead->attack().getAttackConst() + h);
+        a->targetAt(i)->attack().setBehitConst(h - 1, false);
     }
     Bead* target = a->targetAt(0);
     BattleBoard* fl = board();
@@ -339,7 +345,7 @@ void BeadAttack::enterAttack(Bead* bead) {
                                              lune::act::wait(0.8f), lune::act::call([] { EffBase::cancelFousEff(0.15f); }),
                                              lune::act::wait(0.15f), lune::act::call([keep] { bishaEff(keep.get()); })}));
     } else if (type == kMelee || type == kMeleeLarge) {
-        BeadAttack* t = of(target);
+        BeadAttack* t = &target->attack();
         t->attackSlot = (t->attackSlot + 1) % 3;
         bead->setZOrder(GRID_HEIGHT + t->attackSlot + 3);
         const float facing = bead->getCamp() == 1 ? 1.0f : -1.0f;
@@ -362,7 +368,7 @@ void BeadAttack::enterAttack(Bead* bead) {
 }
 
 void BeadAttack::attackAction(Bead* bead) {
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     SpriteBase* role = bead->getRoleSprite();
     if (bead->getBeadType() == Bead::kHealing) {
         attackHit(bead);
@@ -390,8 +396,8 @@ void BeadAttack::actionEvent(const std::string& label, int frame, int frameCount
     SpriteBase* role = bead_->getRoleSprite();
     if (!role) return;
     if (label == "hit") {
-        if (frame == frameCount && !bead_->getHitHold() && bead_->getHitTimer() > 0) {
-            bead_->setHitHold(bead_->getHitTimer());
+        if (frame == frameCount && !getHitHold() && getHitTimer() > 0) {
+            setHitHold(getHitTimer());
             role->stopWithFrame(frame);
         }
         return;
@@ -441,7 +447,7 @@ void BeadAttack::actionComplete(const std::string& label, int, int) {
         return;
     }
     if (label == "hit") {
-        bead_->setHitHold(0);
+        setHitHold(0);
         role->gotoAndStop("standby", 1, true);
         return;
     }
@@ -459,7 +465,7 @@ void BeadAttack::actionComplete(const std::string& label, int, int) {
 
 void BeadAttack::attackHit(Bead* bead) {
     if (!battleGoing()) return;
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     BeadModel* m = bead->getBeadModel();
     if (!m) return;
     if (bead->getBeadType() == Bead::kHealing) {
@@ -486,7 +492,7 @@ void BeadAttack::attackHit(Bead* bead) {
 
 void BeadAttack::enterAttackWithSkill(Bead* bead, SkillData* skill) {
     if (!battleGoing()) return;
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     if (a->targetCount() == 0) return;
     const std::string bulletName = roleSetting(bead, skill ? "spattack_bullet" : "attack_bullet");
     const int type = attackTypeOf(bead, skill != nullptr);
@@ -582,7 +588,7 @@ void BeadAttack::enterAttackWithSkill(Bead* bead, SkillData* skill) {
 
 void BeadAttack::nextAttackBegin(Bead* bead) {
     if (!battleGoing()) return;
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     if (!a->nextAttacker) return;
     lune::Ref<Bead> next(a->nextAttacker);
     lune::releaseAndClear(a->nextAttacker);
@@ -591,9 +597,8 @@ void BeadAttack::nextAttackBegin(Bead* bead) {
 
 void BeadAttack::attackEnd(Bead* bead) {
     if (!battleGoing()) return;
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     a->clearTargets();
-    a->attacking_ = false;
     if (a->nextAttacker) {
         lune::Ref<Bead> next(a->nextAttacker);
         enterAttack(next.get());
@@ -605,31 +610,30 @@ void BeadAttack::attackEnd(Bead* bead) {
 void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
     if (!battleGoing()) return;
     lune::Ref<Bead> keepTarget(target);
-    BeadAttack* t = of(target);
+    BeadAttack* t = &target->attack();
     if (attacker && attacker->getBeadType() == Bead::kHero) {
-        const int before = attacker->getAttackConst();
-        attacker->setAttackConst(std::max(0, before - 1));
+        const int before = attacker->attack().getAttackConst();
+        attacker->attack().setAttackConst(std::max(0, before - 1));
         if (before == 1) {
-            BeadAttack* a = of(attacker);
+            BeadAttack* a = &attacker->attack();
             a->clearTargets();
-            a->attacking_ = false;
             if (a->deleteDelay <= 0) attacker->deleteMeByAction();
             // The hero's leaving may have ended the battle.
             if (!battleGoing()) return;
         }
     }
-    target->setBehitConst(-1, false);
-    if (target->getBehitConst() < 0) target->setBehitConst(0, true);
+    target->attack().setBehitConst(-1, false);
+    if (target->attack().getBehitConst() < 0) target->attack().setBehitConst(0, true);
     if (isMonster(target)) {
-        if (target->getIsDied() && target->getBehitConst() == 0) {
+        if (target->getIsDied() && target->attack().getBehitConst() == 0) {
             target->deleteMeByAction();
         } else if (BattleBoard* l = board(); l && l->isEnemyBuffPhase()) {
             const int before = beadBehitByBuffConst;
             beadBehitByBuffConst = std::max(0, before - 1);
             if (before <= 1) l->enemyAction();
         }
-    } else if (target->getBehitConst() == 0 && t->lastAttacker && isMonster(t->lastAttacker)) {
-        BeadAttack* m = of(t->lastAttacker);
+    } else if (target->attack().getBehitConst() == 0 && t->lastAttacker && isMonster(t->lastAttacker)) {
+        BeadAttack* m = &t->lastAttacker->attack();
         m->enemyAttackCount -= 1;
         if (m->enemyAttackCount <= 0) {
             m->enemyAttackCount = 0;
@@ -638,7 +642,7 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
     }
     // The attacker is forgotten once every hit aimed at this bead has landed: a later hit of the
     // same attack is still on its way and must still count the attacker's targets down.
-    if (target->getBehitConst() == 0) lune::releaseAndClear(t->lastAttacker);
+    if (target->attack().getBehitConst() == 0) lune::releaseAndClear(t->lastAttacker);
 }
 
 // ---- the lock-on sign -------------------------------------------------------------------------
@@ -684,7 +688,7 @@ float BeadAttack::showTargetSign(Bead* bead) {
 // ---- hits -------------------------------------------------------------------------------------
 
 int BeadAttack::behit(Bead* target, Bead* attacker, SkillData* skill) {
-    BeadAttack* t = of(target);
+    BeadAttack* t = &target->attack();
     BeadModel* tm = target->getBeadModel();
     RoleModel* am = modelOf(attacker);
     if (!am && skill) am = skill->getMyRoleOwner();
@@ -714,7 +718,7 @@ int BeadAttack::behit(Bead* target, Bead* attacker, SkillData* skill) {
         if (am && !(l && l->isGuideSquad())) kind = fm->getAttackResurt(am, tm);
         int change = -1;
         if (am) {
-            const BeadAttack* a = of(attacker);
+            const BeadAttack* a = &attacker->attack();
             change = HitPipeline::normalHitChange(am->getAttack(), a->getAttackRate(), a->getAttackSocreRateNum(), tm->getProNum(25), tm->getProNumValue(25));
         }
         result = changeHealthByNums(target, attacker, change, kind);
@@ -732,13 +736,13 @@ int BeadAttack::behit(Bead* target, Bead* attacker, SkillData* skill) {
 }
 
 int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* skill) {
-    BeadAttack* t = of(target);
+    BeadAttack* t = &target->attack();
     BeadModel* tm = target->getBeadModel();
     RoleModel* am = modelOf(attacker);
     if (!am) am = skill->getMyRoleOwner();
     BattleBoard* l = board();
-    const float rates = attacker ? of(attacker)->getAttackRate() * of(attacker)->getAttackSocreRateNum() : 1.0f;
-    const int q = HitPipeline::skillTakenProperty(t->isBisha, attacker && of(attacker)->isBisha);
+    const float rates = attacker ? attacker->attack().getAttackRate() * attacker->attack().getAttackSocreRateNum() : 1.0f;
+    const int q = HitPipeline::skillTakenProperty(t->isBisha, attacker && attacker->attack().isBisha);
     const int change = HitPipeline::skillHitChange(am ? am->getAttack() : 0, skill->getAddValuePercent(14), skill->getAddValue(14),
                                                    rates, tm->getProNum(q), tm->getProNumValue(q));
     const float r = static_cast<float>(lrand48()) * (1.0f / 2147483648.0f) * 100.0f;
@@ -753,7 +757,7 @@ int BeadAttack::behitByBuff(Bead* target, int amount, const std::string& buffId)
     ++beadBehitByBuffConst;
     const int result = changeHealthByNums(target, nullptr, amount, 0, "", buffId);
     if (isMonster(target)) {
-        target->setBehitConst(1, false);
+        target->attack().setBehitConst(1, false);
         if (BattleBoard* l = board()) {
             FightManage* fm = FightManage::getInstance();
             const int score = HitPipeline::scoreFor(1, result, *fm);
@@ -781,7 +785,7 @@ void BeadAttack::behitByAttackSkill(Bead* target, SkillData* skill) {
     const int n = skill->getSkillAttackConst() + (owner ? owner->getProNumValue(26) : 0);
     float space = 0;
     if (owner) space = static_cast<float>(std::atoi(EffBase::getEffNameByRole(owner->getRoleName(), "spattack_space").c_str()));
-    target->setBehitConst(n, true);
+    target->attack().setBehitConst(n, true);
     if (n <= 0) return;
     lune::Ref<Bead> keep(target);
     lune::Ref<SkillData> keepSkill(skill);
@@ -800,7 +804,7 @@ void BeadAttack::reHealthEnemy(Bead* target, int amount) {
     tm->setHealth(amount, false);
     target->updateBlood(false);
     if (lune::Node* effects = subLayer(BattleBoard::kEffect)) EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(target));
-    FightRecord::add({"heal", of(target)->name(), "", -1, amount, "", "", 0, 0, ""});
+    FightRecord::add({"heal", target->attack().name(), "", -1, amount, "", "", 0, 0, ""});
 }
 
 // ---- monsters ---------------------------------------------------------------------------------
@@ -808,7 +812,7 @@ void BeadAttack::reHealthEnemy(Bead* target, int amount) {
 void BeadAttack::enemyAttackAction(Bead* bead) {
     if (!battleGoing()) return;
     lune::Ref<Bead> keep(bead);
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     std::vector<lune::FiniteTimeAction*> steps;
     if (a->getNowSkill() && a->getNowSkill()->getStringValueDic("focusable") == "1") {
         steps.push_back(lune::act::call([keep] { EffBase::setFocusEff(keep->getEffPos_parent(), 0.15f); }));
@@ -826,7 +830,7 @@ void BeadAttack::enemyAttackAction(Bead* bead) {
 
 void BeadAttack::enemyAttackFun(Bead* bead) {
     if (!battleGoing()) return;
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     if (!a->getNowSkill()) {
         attackEnd(bead);
         return;
@@ -844,7 +848,7 @@ void BeadAttack::enemyAttackFun(Bead* bead) {
 void BeadAttack::enemyAttackFunEvent(Bead* bead) {
     if (!battleGoing()) return;
     lune::Ref<Bead> keep(bead);
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     if (!a->getNowSkill()) return;
     lune::Ref<SkillData> skill(a->getNowSkill());
     playEffect("sound/effect/S_sp_" + roleSetting(bead, "sextype") + ".mp3");
@@ -862,14 +866,14 @@ void BeadAttack::enemyAttackFunEvent(Bead* bead) {
     if (damage) {
         BeadModel* m = bead->getBeadModel();
         const int hits = std::max(1, damage->getSkillAttackConst() + (m ? m->getProNumValue(26) : 0));
-        for (int i = 0; i < a->targetCount(); ++i) a->targetAt(i)->setBehitConst(hits, true);
+        for (int i = 0; i < a->targetCount(); ++i) a->targetAt(i)->attack().setBehitConst(hits, true);
         enterAttackWithSkill(bead, damage);
     }
     setNowEnemyUseSKill(bead, checkSkillUse(bead->getBeadModel()));
 }
 
 void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     a->setNowSkill(skill);
     const std::string info = skill ? skill->getSkillInfo() : std::string();
     if (info.empty()) {
@@ -950,7 +954,7 @@ void BeadAttack::useShieldOrWeakPointSkill(Bead* bead) {
                 if (auto* sub = dynamic_cast<SkillData*>(subs->getObjectAtIndex(k))) Fight_skill::useSkill(sub, bead, bead->getCamp(), 1);
             }
         }
-        of(bead)->enemyAttackCount = 0;
+        bead->attack().enemyAttackCount = 0;
     }
 }
 
@@ -975,7 +979,7 @@ void BeadAttack::initEnemySkill(Bead* bead) {
 
 void BeadAttack::takeReadySpSkill(Bead* bead) {
     BeadModel* m = bead->getBeadModel();
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     a->setNowSkill(m ? m->getActiveSpSkill() : nullptr);
     if (a->getNowSkill()) FightRecord::add({"skill", a->name(), "", -1, 0, a->getNowSkill()->getSkillID(), "", 0, 0, ""});
 }
@@ -984,7 +988,7 @@ void BeadAttack::takeSpecialAttack(Bead* bead) {
     lune::Ref<SkillData> skill(Fight_skill::creatSkillData("600001", Json::Value()));
     if (!skill) return;
     skill->setMyOwner(bead);
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     a->setNowSkill(skill.get());
     a->isBisha = true;
 }
@@ -1018,7 +1022,7 @@ HitReport BeadAttack::reportHit(Bead* target, Bead* attacker, int change, int ki
         who.absorbBase = am->getBaseProNumValue(ModelBase::kProLifestealScale);
         who.lifeStealPercent = am->getProNum(23);
         who.lifeStealValue = am->getProNumValue(23);
-        who.special = of(attacker)->isBisha;
+        who.special = attacker->attack().isBisha;
     }
     HitTarget what;
     what.monster = isMonster(target);
@@ -1046,11 +1050,11 @@ HitReport BeadAttack::reportHit(Bead* target, Bead* attacker, int change, int ki
     r.kind = kind;
     r.targetCamp = target->getCamp();
     r.targetMonster = what.monster;
-    r.targetName = of(target)->name();
+    r.targetName = target->attack().name();
     if (attacker) {
         r.attackerCamp = attacker->getCamp();
         r.attackerMonster = isMonster(attacker);
-        r.attackerName = of(attacker)->name();
+        r.attackerName = attacker->attack().name();
     }
     r.skillId = skillId;
     r.buffId = buffId;
@@ -1076,7 +1080,7 @@ void BeadAttack::recordHit(const HitReport& r) {
 
 void BeadAttack::applyHit(Bead* target, Bead* attacker, const HitReport& r) {
     const HitOutcome& out = r.outcome;
-    BeadAttack* t = of(target);
+    BeadAttack* t = &target->attack();
     BeadModel* tm = target->getBeadModel();
     BeadModel* am = modelOf(attacker);
     const int hurt = r.hurt();
@@ -1148,7 +1152,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
 }
 
 void BeadAttack::behitEff(Bead* target, Bead* attacker, int kind, bool withSkill) {
-    BeadAttack* t = of(target);
+    BeadAttack* t = &target->attack();
     behitOnlyEff(target, attacker, t->lastHurt, kind, withSkill);
     BattleBoard* l = board();
     if (kind != FightManage::kHitDodged && isMonster(target) && l) l->setHitNums(1, false);
@@ -1245,12 +1249,12 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             const bool attacking = label == "attack" || label == "attack2" || label == "spattack" || label == "spattack2";
             if (!attacking && role->checkHaveActionByLabel("hit")) {
                 // Its last frame is held 0.5 s (a hit while it is held holds it anew).
-                if (target->getHitHold() && label == "hit") {
-                    target->setHitTimer(0.5f);
+                if (target->attack().getHitHold() && label == "hit") {
+                    target->attack().setHitTimer(0.5f);
                 } else {
-                    of(target)->listenToRole();
-                    target->setHitHold(0);
-                    target->setHitTimer(0.5f);
+                    target->attack().listenToRole();
+                    target->attack().setHitHold(0);
+                    target->attack().setHitTimer(0.5f);
                     role->gotoAndStop("hit", 1, false);
                 }
             }
@@ -1261,7 +1265,7 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
         lune::Action* shake = EffShake::createWithStrength(0.5f, 5, 20);
         shake->setTag(kShakeTag);
         target->runAction(shake);
-        if (attacker && of(attacker)->isBisha && whole) {
+        if (attacker && attacker->attack().isBisha && whole) {
             whole->stopActionByTag(kShakeTag);
             whole->setPosition(0, 0);  // the battle layer's rest place, whatever shook it before
             lune::Action* shakeAll = EffShake::createWithStrength(0.5f, 5, 20);
