@@ -128,7 +128,7 @@ void playSound(const char* path) {
 
 // ---- creation ------------------------------------------------------------------------------------
 
-Bead::Bead() : attack_(new BeadAttack(this)) {
+Bead::Bead() {
     ++_test_beadNum;
     if (developerLogLines()) lune::log("bead nums ++++++++++++++++++++++++ %d", _test_beadNum);
     EventData::addEventListener(this, &Bead::onHideBead, "hideBead");
@@ -166,7 +166,7 @@ Bead::~Bead() {
     }
     if (nowSkill) nowSkill->release();
     if (subBeads) subBeads->release();
-    attack_->release();
+    if (attack_) attack_->release();
 }
 
 Bead* Bead::creatMe(int camp) {
@@ -1088,7 +1088,7 @@ void Bead::onExit() {
 }
 
 void Bead::update(float dt) {
-    if (roleSprite && attack_->getHitHold() && roleSprite->getCurrentLabel() == "hit" && attack_->holdRunsOut(dt))
+    if (attack_ && attack_->getHitHold() && roleSprite && roleSprite->getCurrentLabel() == "hit" && attack_->holdRunsOut(dt))
         playRole("standby");
     if (!isMainBead) return;
     const lune::Point at = position();
@@ -1111,7 +1111,7 @@ void Bead::update(float dt) {
 void Bead::deleteMeByAction() {
     BattleBoard* board = BattleBoard::current();
     if (!isDeleting) {
-        if (isMonster() && attack_->getBehitConst() > 0) return;
+        if (isMonster() && attack_ && attack_->getBehitConst() > 0) return;
         isDeleting = true;
         if (shadow) {
             shadow->removeFromParent();
@@ -1160,7 +1160,7 @@ void Bead::deleteMeByAction() {
         runAction(lune::act::sequence({lune::act::wait(wait), lune::act::call([this] { deleteMeByAction(); })}));
         return;
     }
-    if (getBeadType() == kHero && attack_->getAttackConst() != 0) return;
+    if (getBeadType() == kHero && attack_ && attack_->getAttackConst() != 0) return;
     if (isMonster()) {
         --enemyDiedNum;
         if (board) board->enemyRemoved(this);

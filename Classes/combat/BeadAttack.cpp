@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <vector>
 
 #include "Classes/app/GameConfig.h"
@@ -40,9 +39,10 @@
 
 namespace {
 
-std::set<BeadAttack*>& liveStates() {
-    static std::set<BeadAttack*> states;
-    return states;
+// The first of every bead's state, linked through prevLive_ and nextLive_ (no allocation per bead).
+BeadAttack*& firstLive() {
+    static BeadAttack* first = nullptr;
+    return first;
 }
 
 int& serialCounter() {
@@ -115,27 +115,31 @@ BeadModel* modelOf(const Bead* b) { return b ? b->getBeadModel() : nullptr; }
 
 // ---- the state ----------------------------------------------------------------------------------
 
+BeadAttack::BeadAttack(Bead* bead) : bead_(bead) {
+    nextLive_ = firstLive();
+    if (nextLive_) nextLive_->prevLive_ = this;
+    firstLive() = this;
+}
+
 namespace {
-// Every bead's two multipliers start at 1, encoded once.
-const std::string& encodedOne() {
-    static const std::string one = EncryptUtil::getEncryptStr(1.0f);
-    return one;
+// A multiplier never set is the 1 every bead starts with (nothing is encoded for a bead that never
+// attacks).
+float decodedRate(const std::string& text) {
+    return text.empty() ? 1.0f : static_cast<float>(EncryptUtil::getFloatByString(text));
 }
 }  // namespace
 
-BeadAttack::BeadAttack(Bead* bead) : attackRate_(encodedOne()), attackSocreRateNum_(encodedOne()), bead_(bead) {
-    liveStates().insert(this);
-}
-
-float BeadAttack::getAttackRate() const { return static_cast<float>(EncryptUtil::getFloatByString(attackRate_)); }
+float BeadAttack::getAttackRate() const { return decodedRate(attackRate_); }
 void BeadAttack::setAttackRate(float rate) { attackRate_ = EncryptUtil::getEncryptStr(rate); }
 float BeadAttack::getAttackSocreRateNum() const {
-    return static_cast<float>(EncryptUtil::getFloatByString(attackSocreRateNum_));
+    return decodedRate(attackSocreRateNum_);
 }
 void BeadAttack::setAttackSocreRateNum(float rate) { attackSocreRateNum_ = EncryptUtil::getEncryptStr(rate); }
 
 BeadAttack::~BeadAttack() {
-    liveStates().erase(this);
+    if (prevLive_) prevLive_->nextLive_ = nextLive_;
+    else firstLive() = nextLive_;
+    if (nextLive_) nextLive_->prevLive_ = prevLive_;
     clearTargets();
     lune::releaseAndClear(nextAttacker);
     lune::releaseAndClear(lastAttacker);
@@ -153,7 +157,8 @@ bool BeadAttack::holdRunsOut(float dt) {
 }
 
 void BeadAttack::dropAllLinks() {
-    const std::set<BeadAttack*> states = liveStates();
+    std::vector<BeadAttack*> states;
+    for (BeadAttack* a = firstLive(); a; a = a->nextLive_) states.push_back(a);
     for (BeadAttack* a : states) {
         a->clearTargets();
         lune::releaseAndClear(a->nextAttacker);
