@@ -196,6 +196,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/script/LuaDictionary.cpp \
     ../../Classes/script/LuaManage.cpp \
     ../../Classes/script/LuaUtil.cpp \
+    ../../Classes/script/ScriptCallFormat.cpp \
     ../../Classes/widgets/ButtonModule.cpp \
     ../../Classes/widgets/CustomScrollView.cpp \
     ../../Classes/widgets/HTMLLabelTTF.cpp \
