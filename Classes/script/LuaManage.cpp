@@ -83,7 +83,7 @@ void LuaManage::reportError(const char* message) {
         return;
     }
     inTraceback_ = true;
-    cppCallLuaFun("__G__TRACKBACK__", "%s", message);
+    callScript("__G__TRACKBACK__", message);
     inTraceback_ = false;
 }
 
