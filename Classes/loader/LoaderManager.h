@@ -133,6 +133,12 @@ public:
     };
     static ListEntries readListEntries(const Json::Value& list, bool logRefusals);
 
+    // The public key (64 hexadecimal digits) that the start-up XML and the download list must be
+    // signed with (UpdateSignature); with none set, unsigned ones are taken. A malformed key is
+    // refused (false, logged) and the one before stays.
+    static bool setUpdatePublicKey(const std::string& hex);
+    static const std::string& updatePublicKey();
+
     // The start-up XML's address (empty: the configuration text "serverUrl").
     static void setStartupXmlUrl(const std::string& url);
     static std::string startupXmlUrl();
@@ -181,6 +187,9 @@ private:
     void download(const std::string& tag, const std::string& url);
     void stopOnFailure(const std::string& text);
     void deleteStored(const std::string& name, const std::string& version);
+    // With a public key set: whether the XML or the list is signed with it (refusals logged).
+    bool trustedXml(const std::string& body);
+    bool trustedList(const Json::Value& list);
     std::string m_listVersion;
     std::string m_downloadBase;
     int m_downloadIndex = 0;

@@ -11,6 +11,7 @@
 #include "Classes/loader/LanManager.h"
 #include "Classes/loader/MyXmlParser.h"
 #include "Classes/loader/UI_Loading.h"
+#include "Classes/loader/UpdateSignature.h"
 #include "Classes/models/TransformType.h"
 #include "Classes/models/WireCodec.h"
 #include "Classes/net/GameInfo.h"
@@ -58,7 +59,39 @@ const std::string& lanText(const char* key) { return LanManager::getInstance()->
 
 GameInfo* platformInfo() { return GameInfo::getInstance(); }
 
+std::string& publicKey() {
+    static std::string key;
+    return key;
+}
+
 }  // namespace
+
+bool LoaderManager::setUpdatePublicKey(const std::string& hex) {
+    if (!hex.empty() && !UpdateSignature::validKeyText(hex)) {
+        lune::log("LoaderManager: the update's public key is not 64 hexadecimal digits; the key before stays");
+        return false;
+    }
+    publicKey() = hex;
+    return true;
+}
+
+const std::string& LoaderManager::updatePublicKey() { return publicKey(); }
+
+bool LoaderManager::trustedXml(const std::string& body) {
+    if (publicKey().empty()) return true;
+    std::string why;
+    if (UpdateSignature::verifyXml(body, publicKey(), why)) return true;
+    lune::log("LoaderManager: the start-up XML is refused: %s", why.c_str());
+    return false;
+}
+
+bool LoaderManager::trustedList(const Json::Value& list) {
+    if (publicKey().empty()) return true;
+    std::string why;
+    if (UpdateSignature::verifyList(list, publicKey(), why)) return true;
+    lune::log("LoaderManager: the download list is refused: %s", why.c_str());
+    return false;
+}
 
 void LoaderManager::setStartupXmlUrl(const std::string& url) { ServerStart::setStartupXmlUrl(url); }
 std::string LoaderManager::startupXmlUrl() { return ServerStart::startupXmlUrl(); }
@@ -224,6 +257,11 @@ void LoaderManager::onGetResFinished(lune::HttpResponse* response) {
     if (tag == "firstXML") {
         reTryConst = 0;
         lune::log("end get firstXML---");
+        // It names the game server, and through it the list of scripts to run.
+        if (!trustedXml(response->body())) {
+            stopOnFailure(lanText("loading_errow_3"));
+            return;
+        }
         lune::Ref<MyXmlParser> xml(MyXmlParser::createWithData(response->body()));
         if (!xml) {
             stopOnFailure(lanText("loading_errow_1"));
@@ -304,6 +342,12 @@ void LoaderManager::beginLoadRequest(lune::Object*) {
 
 void LoaderManager::loadByListData(const Json::Value& listIn) {
     const Json::Value list = listIn.isObject() ? listIn : Json::Value(Json::objectValue);
+    // The list names the scripts the game runs next: an unsigned or wrongly signed one changes
+    // nothing.
+    if (!trustedList(list)) {
+        stopOnFailure(lanText("loading_errow_3"));
+        return;
+    }
     newResData = list;
     m_listVersion = text(list["version"]);
     m_downloadBase = text(list["download_dir"]);
