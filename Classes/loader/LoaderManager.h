@@ -98,6 +98,10 @@ public:
     // Reads the resource record ("res.myData", or the packaged "localRes.myData") and sets up the
     // version map; a newer packaged set retires every file the old record named.
     void getOldResMap();
+    // Removes the "*.tmp" and "*.part" files under the writable directory: a save killed between
+    // writing its temporary file and renaming it leaves one behind. Called by getOldResMap, before
+    // anything of this launch saves. Returns how many went.
+    static std::size_t removeLeftovers();
     void initLoadResNoDelay() { initLoadRes(false); }
     // Fetches the start-up XML (the "uc" channel waits for its SDK unless forced).
     void initLoadRes(bool force);

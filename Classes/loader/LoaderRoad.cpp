@@ -4,6 +4,8 @@
 #include "Classes/loader/LoaderManager.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "Classes/app/LayerManage.h"
 #include "Classes/app/Manage.h"
@@ -133,6 +135,33 @@ void LoaderManager::deleteStored(const std::string& name, const std::string& ver
     fu.removeFile(fu.writablePath() + GameVersion::getResNameByName(name, version, true));
 }
 
+std::size_t LoaderManager::removeLeftovers() {
+    namespace fs = std::filesystem;
+    const std::string root = lune::FileUtils::instance().writablePath();
+    if (root.empty()) return 0;
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        // Links are neither followed nor removed: only what a save of ours could have left.
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        const std::string name = it->path().filename().string();
+        auto endsWith = [&](const char* tail) {
+            const std::size_t n = std::strlen(tail);
+            return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
+        };
+        if (endsWith(".tmp") || endsWith(".part")) found.push_back(it->path());
+    }
+    std::size_t removed = 0;
+    for (const fs::path& path : found) {
+        if (fs::remove(path, ec)) {
+            ++removed;
+            lune::log("LoaderManager: removed %s, left by an interrupted save", path.c_str());
+        }
+    }
+    return removed;
+}
+
 void LoaderManager::installRoad() {
     Manage::setLoaderPrepare([] {
         LoaderManager::getInstance()->getOldResMap();
@@ -182,6 +211,7 @@ void LoaderManager::getOldResMap() {
     downLoadedData = Json::Value(0);
     m_failed = false;
     m_superseded.clear();
+    removeLeftovers();
     // The writable directory is searched first, then the packaged resources (FileUtils).
     const Json::Value local = JsonUtil::ParseJsonFromFile(kPackagedRecord, true);
     const int localIndex = noRecord(local) || !local.isObject() ? -2 : local["indx"].asInt();

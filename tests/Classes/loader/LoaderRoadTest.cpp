@@ -303,6 +303,31 @@ TEST_F(LoaderRoadTest, NewerAppVersionShowsTheDialog) {
     EXPECT_FALSE(titleOpen());
 }
 
+// A save killed between its temporary file and the rename leaves "*.tmp" (or "*.part") behind: the
+// next launch removes them before anything saves, and leaves every other file and any link alone.
+TEST_F(LoaderRoadTest, LeftoversOfAKilledUpdateGoAtTheNextLaunch) {
+    const std::string outside = dir.path() + "/outside.tmp";
+    writeFile(outside, "not ours");
+    const std::vector<std::string> leftovers = {"dowmloadList.myData.tmp", "res.myData.tmp",
+                                                "luaScript/controller_0123456789abcdef0123456789abcdef.lua.tmp",
+                                                "ui/common/a/b/deep.png.part"};
+    const std::vector<std::string> kept = {"ui/common/a/b/deep.png", "config/notes.tmpl", "tmp", "luaScript/.tmp"};
+    for (const std::string& name : leftovers) writeFile(writable() + name, "half a fi");
+    for (const std::string& name : kept) writeFile(writable() + name, "whole");
+    fs::create_symlink(outside, writable() + "ui/common/link.tmp");
+    launch();
+    for (const std::string& name : leftovers) {
+        EXPECT_FALSE(fs::exists(writable() + name)) << name;
+        EXPECT_NE(fullLog().find("LoaderManager: removed " + writable() + name + ", left by an interrupted save"),
+                  std::string::npos)
+            << name;
+    }
+    for (const std::string& name : kept) EXPECT_EQ(readFile(writable() + name), "whole") << name;
+    EXPECT_TRUE(fs::is_symlink(writable() + "ui/common/link.tmp"));
+    EXPECT_EQ(readFile(outside), "not ours");
+    EXPECT_EQ(LoaderManager::removeLeftovers(), 0u);
+}
+
 // ---- signatures: the server signs with its key file, the game holds the public key ------------
 
 class SignedRoadTest : public LoaderRoadTest {
