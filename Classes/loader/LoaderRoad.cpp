@@ -630,6 +630,9 @@ void LoaderManager::showDialogbox(const std::string& shown, int tag) {
         bg->setPosition(bg->position().x, 0);
     }
     if (lune::UIWidget* titleBg = lune::findWidget(layout, "title_bg")) titleBg->setPosition(0, a - 1);
+    // The band above the box is the dialog's title: the one the scripts' dialogs show by default.
+    if (auto* title = dynamic_cast<lune::UILabel*>(lune::findWidget(layout, "Label_title")))
+        title->setText(lanText("dialog_title"));
     const float h = lune::Stage::instance().viewport().designSize().height;
     layer->setPosition(0, h / 2 - static_cast<int>(a / 2) - 23);
 }

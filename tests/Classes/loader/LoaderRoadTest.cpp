@@ -630,6 +630,11 @@ TEST_F(ListRulesTest, SizePromptAboveOneMebibyte) {
     LoaderManager::getInstance()->loadByListData(list({{name, md5}}, 1048577));
     EXPECT_EQ(dialogInfo(), lan("loading_title_2") + "1.0MB");
     EXPECT_EQ(UI_Loading::getInstance(false)->statusText(), lan("loading_title_2") + "1.0MB");
+    // The band above the box carries the dialog's title (it stood there empty).
+    auto* title = dynamic_cast<UILabel*>(dialogWidget("Label_title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), lan("dialog_title"));
+    EXPECT_TRUE(dialogWidget("title_bg")->isVisible());
     pumpFor(0.3);
     EXPECT_EQ(hitsOf(name, md5), 0);
     pressDialogButton();
