@@ -164,6 +164,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/loader/LoaderRoad.cpp \
     ../../Classes/loader/MyXmlParser.cpp \
     ../../Classes/loader/UI_Loading.cpp \
+    ../../Classes/loader/UpdateSignature.cpp \
     ../../Classes/models/AurinModel.cpp \
     ../../Classes/models/BagModel.cpp \
     ../../Classes/models/BeadModel.cpp \
