@@ -1,5 +1,7 @@
 #include "Classes/script/LuaClassBindings.h"
 
+#include "Classes/bindings/LuaWidgetBindings.h"
+
 #include "Classes/script/LuaBeadAttackBindings.h"
 #include "Classes/script/LuaContentBindings.h"
 #include "Classes/script/LuaEffectBindings.h"
@@ -208,4 +210,5 @@ void LuaClassBindings::registerAll(lua_State* L) {
     LuaBeadAttackBindings::registerAll(L);
     LuaContentBindings::registerAll(L);
     LuaGuideBindings::registerAll(L);
+    LuaWidgetBindings::registerAll(L);
 }

@@ -1,5 +1,7 @@
 #include "Classes/script/LuaRegisterFunc.h"
 
+#include "Classes/bindings/LuaRegisterFunc_Devtools.h"
+
 #include <tolua++.h>
 
 #include <cstdio>
@@ -420,4 +422,5 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
     LuaRegisterFunc_Battle::registerFuncHandle(L);
     LuaRegisterFunc_Net::registerFuncHandle(L);
     LuaGuideBindings::registerFuncHandle(L);
+    LuaRegisterFunc_Devtools::registerFuncHandle(L);
 }

@@ -114,6 +114,8 @@ LOCAL_SRC_FILES := \
     ../../Classes/battle/LevelData.cpp \
     ../../Classes/battle/LineEff.cpp \
     ../../Classes/battle/UI_play.cpp \
+    ../../Classes/bindings/LuaRegisterFunc_Devtools.cpp \
+    ../../Classes/bindings/LuaWidgetBindings.cpp \
     ../../Classes/combat/Bead.cpp \
     ../../Classes/combat/BeadAttack.cpp \
     ../../Classes/combat/BuffControl.cpp \
