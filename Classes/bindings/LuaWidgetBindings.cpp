@@ -1,7 +1,7 @@
 #include "Classes/bindings/LuaWidgetBindings.h"
 
-#include "Classes/script/LuaGuideBindings.h"
-#include "Classes/script/LuaRegisterFunc_Loader.h"
+#include "Classes/bindings/LuaGuideBindings.h"
+#include "Classes/bindings/LuaRegisterFunc_Loader.h"
 #include "engine/core/Array.h"
 #include "engine/core/Log.h"
 #include "engine/script/EngineBindings.h"
