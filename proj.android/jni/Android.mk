@@ -125,6 +125,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/bindings/LuaModelBindings.cpp \
     ../../Classes/bindings/LuaRegisterFunc.cpp \
     ../../Classes/bindings/LuaRegisterFunc_Battle.cpp \
+    ../../Classes/bindings/LuaRegisterFunc_Devtools.cpp \
     ../../Classes/bindings/LuaRegisterFunc_Fight.cpp \
     ../../Classes/bindings/LuaRegisterFunc_Loader.cpp \
     ../../Classes/bindings/LuaRegisterFunc_Models.cpp \
@@ -132,6 +133,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/bindings/LuaRegisterFunc_Platform.cpp \
     ../../Classes/bindings/LuaRegisterFunc_Skill.cpp \
     ../../Classes/bindings/LuaSkillBindings.cpp \
+    ../../Classes/bindings/LuaWidgetBindings.cpp \
     ../../Classes/combat/Bead.cpp \
     ../../Classes/combat/BeadAttack.cpp \
     ../../Classes/combat/BuffControl.cpp \
