@@ -670,7 +670,7 @@ bool Bead::checkTouch(lune::Point p) const {
 }
 
 Bead::LinkFacts Bead::linkFacts() const {
-    LinkFacts f{row, col, 0, 0, false, false, false};
+    LinkFacts f{row, col, 0, 0, false, false, false, this};
     if (!model) return f;
     f.type = model->getBeadType();
     f.colour = model->getBeadColor();
@@ -687,6 +687,14 @@ Bead::LinkFacts Bead::linkFacts() const {
 bool Bead::canLink(const LinkFacts& b, const LinkFacts& a) {
     return a.linkable && std::abs(a.row - b.row) <= 1 && std::abs(a.col - b.col) <= 1 && b.linkable && b.mayStart && !a.monster &&
            !b.monster && a.type == b.type && a.colour == b.colour;
+}
+
+Bead::ChainStep Bead::chainStep(const LinkFacts* const* chain, std::size_t length, const LinkFacts& b) {
+    if (length == 0) return canStart(b) ? ChainStep::kJoin : ChainStep::kRefused;
+    if (length >= 2 && chain[length - 2]->id == b.id) return ChainStep::kStepBack;
+    for (std::size_t i = 0; i < length; ++i)
+        if (chain[i]->id == b.id) return ChainStep::kInChain;
+    return canLink(b, *chain[length - 1]) ? ChainStep::kJoin : ChainStep::kRefused;
 }
 
 bool Bead::checkCanLink(const Bead* other) const {
