@@ -17,6 +17,7 @@
 #include "Classes/battle/LevelData.h"
 #include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/combat/BeadAttack.h"
 #include "Classes/combat/SkillBubbles.h"
 #include "Classes/combat/BuffControl.h"
@@ -165,10 +166,7 @@ FightLayer::FightLayer() {
     setValue("timeAdd", 100);
     setValue("score_time", 0);
     beginBeadNum = 0;
-    moveBeadConst = 0;
-    enemyDiedNum = 0;
-    deletNum = 0;
-    beadBehitByBuffConst = 0;
+    TurnProgress::reset();
     FightManage* fm = FightManage::getInstance();
     fm->setIntValueDic("nowDropNum", 0, true);
     fm->setDropMoneyNum(0, true);
@@ -931,11 +929,11 @@ void FightLayer::sweepBead(Bead* bead, int place) {
     lune::Ref<Bead> keep(bead);
     const bool pvp = isPvp();
     if (bead->getBeadType() == Bead::kHealing) {
-        ++deletNum;
+        TurnProgress::heroSwept();
         deleteBead(bead);
         BeadAttack::enterAttack(bead);
     } else if (bead->getBeadType() == Bead::kHero) {
-        ++deletNum;
+        TurnProgress::heroSwept();
         lune::log("add died num---------------    %d", deletNum);
         BeadAttack* a = BeadAttack::of(bead);
         if (!pvp && place + 1 == GRID_HEIGHT * GRID_WIDTH) BeadAttack::takeSpecialAttack(bead);
@@ -998,10 +996,10 @@ void FightLayer::changeGrid(int camp) {
         if (!side) side = playerData;
         if (side) side->reHealthShow();
         beadRemoved = false;
-        moveBeadConst = 0;
+        TurnProgress::refillStarted();
         const bool moved = side && side->changeGrid();
         if (!moved) {
-            moveBeadConst = 0;
+            TurnProgress::refillStarted();
             enemyAction();
         }
         setZOrdersByRow();
@@ -1031,7 +1029,7 @@ void FightLayer::enemyAction() {
             b->changeBody();
         }
     }
-    beadBehitByBuffConst = 0;
+    TurnProgress::buffPhaseStarted();
     FightManage* fm = FightManage::getInstance();
     if (!(enterType() == FightManage::kEnterFriendBoss && fm->getIntValueDic("") == 1)) checkNextWave();
     if (announceEnd()) return;
@@ -1056,7 +1054,7 @@ void FightLayer::enemyAction() {
     if (!enemyBuffPhase) {
         enemyBuffPhase = true;
         EventData::dispatchevent("enemy_run_buff");
-        if (beadBehitByBuffConst > 0) return;
+        if (TurnProgress::buffHitsPending()) return;
     }
     enemyBuffPhase = false;
     for (int i = 0; i < allBeadArr->count(); ++i) {
@@ -1242,7 +1240,7 @@ bool FightLayer::creatEnemy() {
 }
 
 void FightLayer::testNextWave() {
-    enemyDiedNum = getNowEnemyNum();
+    TurnProgress::waveLeaving(getNowEnemyNum());
     for (int k = 1; k <= 4; ++k) {
         if (Bead* e = static_cast<Bead*>(enemyDic->objectForKey(k))) e->deleteMeByAction();
     }

@@ -9,6 +9,7 @@
 #include "Classes/battle/BattleBoard.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
@@ -683,7 +684,7 @@ bool FightPlayerData::changeGrid() {
                 if (cells_[r][c] && cells_[r][c]->isMarkedMoving()) marked.push_back(cells_[r][c]);
     }
     for (Bead* bead : marked) {
-        moveBeadConst = moveBeadConst < 0 ? 1 : moveBeadConst + 1;
+        TurnProgress::beadMoving();
         bead->clearMoveMark();
         bead->setNodeInfo(bead->getMarkedRow(), bead->getMarkedCol(), 1);
         moved = true;

@@ -36,10 +36,6 @@
 #include "engine/scene/Stage.h"
 #include "engine/scene/TextLabel.h"
 
-int moveBeadConst = -1;
-int deletNum = 0;
-int enemyDiedNum = 0;
-int beadBehitByBuffConst = 0;
 int _test_beadNum = 0;
 
 namespace {
@@ -635,17 +631,12 @@ void Bead::endMove() {
         if (--beginBeadNum == 0) EventData::dispatchevent("fight_play");
         return;
     }
-    if (beginBeadNum == 0 && moveBeadConst != -1) {
-        const int was = moveBeadConst--;
-        if (was <= 1) {
-            moveBeadConst = 0;
-            BattleBoard* board = BattleBoard::current();
-            lune::Node* host = board ? board->getSubLayer(BattleBoard::kBeads) : nullptr;
-            if (enemyDiedNum == 0 && host) {
-                host->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] {
-                                                         if (BattleBoard* b = BattleBoard::current()) b->enemyAction();
-                                                     })}));
-            }
+    if (beginBeadNum == 0 && TurnProgress::beadLanded()) {
+        BattleBoard* board = BattleBoard::current();
+        if (lune::Node* host = board ? board->getSubLayer(BattleBoard::kBeads) : nullptr) {
+            host->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] {
+                                                     if (BattleBoard* b = BattleBoard::current()) b->enemyAction();
+                                                 })}));
         }
     }
 }
@@ -1177,16 +1168,10 @@ void Bead::deleteMeByAction() {
     if (getBeadType() == kHero && attackConst != 0) return;
     if (targets) targets->removeAllObjects();
     if (isMonster()) {
-        --enemyDiedNum;
         if (board) board->enemyRemoved(this);
-        if (deletNum < 1) {
-            deletNum = 0;
-            if (moveBeadConst == 0 && enemyDiedNum == 0 && board) board->enemyAction();
-        }
+        if (TurnProgress::monsterRemoved() && board) board->enemyAction();
     } else {
-        --deletNum;
-        if (deletNum < 1) {
-            deletNum = 0;
+        if (TurnProgress::heroLeft()) {
             if (board) {
                 if (LuaArray* all = board->getAllBeadArr()) {
                     for (lune::Object* o : *all->array()) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/effects/SpriteBase.h"
 #include "Classes/models/RoleModel.h"
 #include "engine/core/Color.h"
@@ -25,13 +26,7 @@ namespace lune {
 class ProgressTimer;
 }
 
-// Counters shared with the grid and the battle layer, changed in the action callbacks that end
-// each wait: beads still moving after a refill (-1 when not counting), heroes still to be removed
-// after an attack, monsters dying, hits started by buffs, and live beads (logged only).
-extern int moveBeadConst;
-extern int deletNum;
-extern int enemyDiedNum;
-extern int beadBehitByBuffConst;
+// Live beads (logged only). The counters of what a turn waits for are TurnProgress's.
 extern int _test_beadNum;
 
 class Bead : public SpriteBase, public RoleModel::BadgeView {

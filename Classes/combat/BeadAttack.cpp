@@ -16,6 +16,7 @@
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/battle/FightRecord.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/HitPipeline.h"
 #include "Classes/combat/SkillData.h"
@@ -619,9 +620,7 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
         if (target->getIsDied() && target->getBehitConst() == 0) {
             target->deleteMeByAction();
         } else if (FightLayer* l = layer(); l && l->isEnemyBuffPhase()) {
-            const int before = beadBehitByBuffConst;
-            beadBehitByBuffConst = std::max(0, before - 1);
-            if (before <= 1) l->enemyAction();
+            if (TurnProgress::buffHitLanded()) l->enemyAction();
         }
     } else if (target->getBehitConst() == 0 && t->lastAttacker && isMonster(t->lastAttacker)) {
         BeadAttack* m = of(t->lastAttacker);
@@ -747,7 +746,7 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
 }
 
 int BeadAttack::behitByBuff(Bead* target, int amount, const std::string& buffId) {
-    ++beadBehitByBuffConst;
+    TurnProgress::buffHitStarted();
     const int result = changeHealthByNums(target, nullptr, amount, 0, "", buffId);
     if (isMonster(target)) {
         target->setBehitConst(1, false);
@@ -1089,7 +1088,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
         tm->setHealth(hurt, false);
         target->updataInfoShow();
         if (tm->getHealth() <= 0 && !target->getIsDied()) {
-            ++enemyDiedNum;
+            TurnProgress::monsterDied();
             target->setIsDied(true);
             FightRecord::add({"death", attackerName, t->name(), -1, 0, "", "", tm->getDropNums(), tm->getDropMoneyNum(), ""});
             if (l) l->deleteEnemy(target);
