@@ -401,6 +401,9 @@ TEST_F(FightLayerTest, ABattleNobodyPlaysIsStoppedAfterSixHundredSeconds) {
     EXPECT_EQ(play("1001", false, s), FightRunner::kStalled);
     EXPECT_EQ(lastReason, "battle 1001 made no progress for 600 s of game time");
     EXPECT_EQ(s.result, "unfinished");
+    // The log says what the battle waited for: here only the player, nothing of the turn.
+    EXPECT_TRUE(log.contains("stalled battle: fight state " + std::to_string(FightManage::kStateInPlay) +
+                             ", heroes to leave 0, beads moving 0, monsters dying 0, buff hits 0"));
 }
 
 // The game torn down with a battle still on screen (a window closed mid-battle): the script host
