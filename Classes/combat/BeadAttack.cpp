@@ -609,7 +609,9 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
             BeadAttack* a = of(attacker);
             a->clearTargets();
             a->attacking_ = false;
-            if (a->deleteDelay <= 0) attacker->deleteMeByAction();
+            // A hero still showing its attack's effect leaves when that ends; one that asked to
+            // leave before its last hit landed (its effect ended first) was held back and leaves now.
+            if (a->deleteDelay <= 0 || attacker->getIsDeleting()) attacker->deleteMeByAction();
             // The hero's leaving may have ended the battle.
             if (!battleGoing()) return;
         }
