@@ -748,7 +748,9 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
 }
 
 int BeadAttack::behitByBuff(Bead* target, int amount, const std::string& buffId) {
-    TurnProgress::buffHitStarted();
+    // Only the other side's buff phase waits for buff hits, and only on its monsters, whose
+    // landing counts them down.
+    if (isMonster(target) && layer() && layer()->isEnemyBuffPhase()) TurnProgress::buffHitStarted();
     const int result = changeHealthByNums(target, nullptr, amount, 0, "", buffId);
     if (isMonster(target)) {
         target->setBehitConst(1, false);

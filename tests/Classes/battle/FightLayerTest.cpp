@@ -20,6 +20,7 @@
 #include "Classes/battle/FightRunner.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
@@ -465,6 +466,8 @@ TEST_F(FightLayerTest, ABuffsHealthTickIsNamedInTheRecord) {
     const int before = m->getHealth();
     BuffControl::runBuffByType(m, Bead::kMonster);
     EXPECT_EQ(m->getHealth(), before - 7);
+    // Out of the other side's buff phase nothing waits for the tick: it is not pending.
+    EXPECT_EQ(TurnProgress::pending(), "heroes to leave 0, beads moving 0, monsters dying 0, buff hits 0");
     FightRecord::finish();
     const std::string text = readFileText(path);
     const std::string name = BeadAttack::of(monster)->name();
