@@ -9,9 +9,8 @@
 #include <memory>
 
 #include "Classes/loader/GameVersion.h"
-#include "Classes/script/LuaClassBindings.h"
-#include "Classes/script/LuaRegisterFunc.h"
 #include "Classes/script/LuaUtil.h"
+#include "Classes/script/ScriptRegistration.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
@@ -50,8 +49,7 @@ LuaManage::LuaManage() {
     modelDataList->retain();
     engine_ = lune::ScriptEngine::instance();
     lua_State* L = engine_->state();
-    LuaClassBindings::registerAll(L);
-    LuaRegisterFunc::registerFuncHandle(L);
+    registerScriptSurface(L);
     LuaUtil::luaA_increaseDefaultPath(L, "");
     LuaUtil::luaA_SetLoader(L, &LuaUtil::luaA_DoFile);
 }

@@ -1,4 +1,4 @@
-#include "Classes/script/LuaActionWrapper.h"
+#include "Classes/bindings/LuaActionWrapper.h"
 
 #include "Classes/script/LuaManage.h"
 #include "engine/core/Log.h"
