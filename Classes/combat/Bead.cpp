@@ -36,10 +36,6 @@
 #include "engine/scene/Stage.h"
 #include "engine/scene/TextLabel.h"
 
-int moveBeadConst = -1;
-int deletNum = 0;
-int enemyDiedNum = 0;
-int beadBehitByBuffConst = 0;
 int _test_beadNum = 0;
 
 namespace {
@@ -635,17 +631,12 @@ void Bead::endMove() {
         if (--beginBeadNum == 0) EventData::dispatchevent("fight_play");
         return;
     }
-    if (beginBeadNum == 0 && moveBeadConst != -1) {
-        const int was = moveBeadConst--;
-        if (was <= 1) {
-            moveBeadConst = 0;
-            BattleBoard* board = BattleBoard::current();
-            lune::Node* host = board ? board->getSubLayer(BattleBoard::kBeads) : nullptr;
-            if (enemyDiedNum == 0 && host) {
-                host->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] {
-                                                         if (BattleBoard* b = BattleBoard::current()) b->enemyAction();
-                                                     })}));
-            }
+    if (beginBeadNum == 0 && TurnProgress::beadLanded()) {
+        BattleBoard* board = BattleBoard::current();
+        if (lune::Node* host = board ? board->getSubLayer(BattleBoard::kBeads) : nullptr) {
+            host->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] {
+                                                     if (BattleBoard* b = BattleBoard::current()) b->enemyAction();
+                                                 })}));
         }
     }
 }
@@ -670,7 +661,7 @@ bool Bead::checkTouch(lune::Point p) const {
 }
 
 Bead::LinkFacts Bead::linkFacts() const {
-    LinkFacts f{row, col, 0, 0, false, false, false};
+    LinkFacts f{row, col, 0, 0, false, false, false, this};
     if (!model) return f;
     f.type = model->getBeadType();
     f.colour = model->getBeadColor();
@@ -687,6 +678,14 @@ Bead::LinkFacts Bead::linkFacts() const {
 bool Bead::canLink(const LinkFacts& b, const LinkFacts& a) {
     return a.linkable && std::abs(a.row - b.row) <= 1 && std::abs(a.col - b.col) <= 1 && b.linkable && b.mayStart && !a.monster &&
            !b.monster && a.type == b.type && a.colour == b.colour;
+}
+
+Bead::ChainStep Bead::chainStep(const LinkFacts* const* chain, std::size_t length, const LinkFacts& b) {
+    if (length == 0) return canStart(b) ? ChainStep::kJoin : ChainStep::kRefused;
+    if (length >= 2 && chain[length - 2]->id == b.id) return ChainStep::kStepBack;
+    for (std::size_t i = 0; i < length; ++i)
+        if (chain[i]->id == b.id) return ChainStep::kInChain;
+    return canLink(b, *chain[length - 1]) ? ChainStep::kJoin : ChainStep::kRefused;
 }
 
 bool Bead::checkCanLink(const Bead* other) const {
@@ -1162,16 +1161,10 @@ void Bead::deleteMeByAction() {
     }
     if (getBeadType() == kHero && attack_ && attack_->getAttackConst() != 0) return;
     if (isMonster()) {
-        --enemyDiedNum;
         if (board) board->enemyRemoved(this);
-        if (deletNum < 1) {
-            deletNum = 0;
-            if (moveBeadConst == 0 && enemyDiedNum == 0 && board) board->enemyAction();
-        }
+        if (TurnProgress::monsterRemoved() && board) board->enemyAction();
     } else {
-        --deletNum;
-        if (deletNum < 1) {
-            deletNum = 0;
+        if (TurnProgress::heroLeft()) {
             if (board) {
                 if (LuaArray* all = board->getAllBeadArr()) {
                     for (lune::Object* o : *all->array()) {

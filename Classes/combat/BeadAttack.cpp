@@ -14,6 +14,7 @@
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/battle/FightRecord.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/HitPipeline.h"
 #include "Classes/combat/SkillData.h"
@@ -622,7 +623,9 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
         if (before == 1) {
             BeadAttack* a = &attacker->attack();
             a->clearTargets();
-            if (a->deleteDelay <= 0) attacker->deleteMeByAction();
+            // A hero still showing its attack's effect leaves when that ends; one that asked to
+            // leave before its last hit landed (its effect ended first) was held back and leaves now.
+            if (a->deleteDelay <= 0 || attacker->getIsDeleting()) attacker->deleteMeByAction();
             // The hero's leaving may have ended the battle.
             if (!battleGoing()) return;
         }
@@ -633,9 +636,7 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
         if (target->getIsDied() && target->attack().getBehitConst() == 0) {
             target->deleteMeByAction();
         } else if (BattleBoard* l = board(); l && l->isEnemyBuffPhase()) {
-            const int before = beadBehitByBuffConst;
-            beadBehitByBuffConst = std::max(0, before - 1);
-            if (before <= 1) l->enemyAction();
+            if (TurnProgress::buffHitLanded()) l->enemyAction();
         }
     } else if (target->attack().getBehitConst() == 0 && t->lastAttacker && isMonster(t->lastAttacker)) {
         BeadAttack* m = &t->lastAttacker->attack();
@@ -759,7 +760,9 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
 }
 
 int BeadAttack::behitByBuff(Bead* target, int amount, const std::string& buffId) {
-    ++beadBehitByBuffConst;
+    // Only the other side's buff phase waits for buff hits, and only on its monsters, whose
+    // landing counts them down.
+    if (isMonster(target) && board() && board()->isEnemyBuffPhase()) TurnProgress::buffHitStarted();
     const int result = changeHealthByNums(target, nullptr, amount, 0, "", buffId);
     if (isMonster(target)) {
         target->attack().setBehitConst(1, false);
@@ -1108,7 +1111,7 @@ void BeadAttack::applyHit(Bead* target, Bead* attacker, const HitReport& r) {
     if (r.targetMonster) {
         tm->setHealth(hurt, false);
         if (out.killed) {
-            ++enemyDiedNum;
+            TurnProgress::monsterDied();
             target->setIsDied(true);
             if (BattleBoard* l = board()) l->deleteEnemy(target);
         }

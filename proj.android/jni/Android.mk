@@ -143,6 +143,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/combat/SkillBubbles.cpp \
     ../../Classes/combat/SkillData.cpp \
     ../../Classes/combat/Tips_skill.cpp \
+    ../../Classes/combat/TurnProgress.cpp \
     ../../Classes/devtools/AnimViewer.cpp \
     ../../Classes/devtools/GridEditor.cpp \
     ../../Classes/effects/EffBase.cpp \
