@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "Classes/loader/GameVersion.h"
-#include "Classes/models/TransformType.h"
 #include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/script/ScriptEngine.h"
 #include "engine/script/ScriptJson.h"
 
-std::string LuaUtil::csti(const Json::Value& value) { return TransformType::JsonToStr(value); }
+std::string LuaUtil::csti(const Json::Value& value) { return lune::script::jsonScalarText(value); }
 
 void LuaUtil::writeTableFormItem(lua_State* L, const std::string& key, const std::string& value) {
     lua_pushlstring(L, key.data(), key.size());
