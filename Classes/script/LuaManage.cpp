@@ -242,8 +242,8 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
 
     va_list ap;
     va_start(ap, format);
-    for (const char letter : shape.arguments) {
-        switch (letter) {
+    for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
+        switch (shape.arguments[i]) {
             case 'd':
                 pushArgument(va_arg(ap, int));
                 break;
