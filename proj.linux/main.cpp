@@ -53,6 +53,7 @@ namespace {
 void applyServerOptions(const DesktopOptions& opt) {
     if (!opt.signSuffix.empty()) HttpParsing::setSignSuffix(opt.signSuffix);
     ServerStart::setStartupXmlUrl(opt.server);
+    LoaderManager::setUpdatePublicKey(opt.updatePublicKey);
 }
 
 // --realtime: a per-frame update that sleeps until the wall clock has caught up with the frame,

@@ -7,6 +7,7 @@
 #include "Classes/bindings/LuaGuideBindings.h"
 #include "Classes/bindings/LuaModelBindings.h"
 #include "Classes/bindings/LuaSkillBindings.h"
+#include "Classes/bindings/LuaWidgetBindings.h"
 
 using lune::script::Binding;
 
@@ -208,4 +209,5 @@ void LuaClassBindings::registerAll(lua_State* L) {
     LuaBeadAttackBindings::registerAll(L);
     LuaContentBindings::registerAll(L);
     LuaGuideBindings::registerAll(L);
+    LuaWidgetBindings::registerAll(L);
 }

@@ -126,6 +126,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/bindings/LuaModelBindings.cpp \
     ../../Classes/bindings/LuaRegisterFunc.cpp \
     ../../Classes/bindings/LuaRegisterFunc_Battle.cpp \
+    ../../Classes/bindings/LuaRegisterFunc_Devtools.cpp \
     ../../Classes/bindings/LuaRegisterFunc_Fight.cpp \
     ../../Classes/bindings/LuaRegisterFunc_Loader.cpp \
     ../../Classes/bindings/LuaRegisterFunc_Models.cpp \
@@ -133,6 +134,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/bindings/LuaRegisterFunc_Platform.cpp \
     ../../Classes/bindings/LuaRegisterFunc_Skill.cpp \
     ../../Classes/bindings/LuaSkillBindings.cpp \
+    ../../Classes/bindings/LuaWidgetBindings.cpp \
     ../../Classes/combat/Bead.cpp \
     ../../Classes/combat/BeadAttack.cpp \
     ../../Classes/combat/BuffControl.cpp \
@@ -165,6 +167,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/loader/LoaderRoad.cpp \
     ../../Classes/loader/MyXmlParser.cpp \
     ../../Classes/loader/UI_Loading.cpp \
+    ../../Classes/loader/UpdateSignature.cpp \
     ../../Classes/models/AurinModel.cpp \
     ../../Classes/models/BagModel.cpp \
     ../../Classes/models/BeadModel.cpp \

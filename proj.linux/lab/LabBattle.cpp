@@ -16,6 +16,8 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "engine/resources/TextureCache.h"
 #include "engine/scene/Stage.h"
 
 namespace lab {
@@ -240,6 +242,10 @@ std::unique_ptr<LabSession> LabSession::open(const Setup& setup, std::string& er
     files.setSearchPaths({setup.resources, setup.art, TAMBERLUNE_CONTENT_DIR});
     lune::Loop::instance().setClock(lune::ClockKind::Manual);
     lune::Stage::instance().viewport().setFrameSize({640.0f, 960.0f});
+    // Every battle starts by dropping the pictures nothing holds; the next battle would only read
+    // them again, so the session keeps what it has loaded (the same pictures, read once).
+    lune::TextureCache::instance().setKeepUnused(true);
+    lune::SpriteFrameCache::instance().setKeepUnused(true);
     s->app_ = std::make_unique<App>(0);
     if (!s->app_->delegate.onLaunchFinished()) {
         error = "the game did not launch";
@@ -259,6 +265,8 @@ LabSession::~LabSession() {
     lune::Stage::instance().reset();
     lune::AutoreleasePool::current().drain();
     app_.reset();
+    lune::TextureCache::instance().setKeepUnused(false);
+    lune::SpriteFrameCache::instance().setKeepUnused(false);
 }
 
 BattleResult LabSession::play(const std::string& level, long seed, const std::vector<std::string>& squad) {
