@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Classes/loader/GameVersion.h"
+#include "Classes/script/ResourceNames.h"
 #include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/script/ScriptEngine.h"
@@ -76,7 +76,7 @@ int LuaUtil::luaA_DoFile(lua_State* L) {
 int LuaUtil::luaA_LoadFile(lua_State* L, const char* name) {
     std::string file = name ? name : "";
     if (file.find('.') == std::string::npos) file += ".lua";
-    file = GameVersion::getResNameByName(file);
+    file = mappedResourceName(file);
     lune::FileUtils& fu = lune::FileUtils::instance();
     const std::string path = fu.fullPathForFilename(file);
     std::string bytes;

@@ -66,12 +66,11 @@ const std::set<std::string>& combatSeams() {
 }
 
 // What the script host (Classes/script/) may include of the other game folders: the value codec,
-// a library of its own beneath the game, and the loader's resource-name mapping.
+// a library of its own beneath the game.
 const std::set<std::string>& hostReachesUp() {
     static const std::set<std::string> allowed = {
         "Classes/models/EncryptUtil.h",
         "Classes/models/ZipCodec.h",
-        "Classes/loader/GameVersion.h",
     };
     return allowed;
 }
@@ -210,6 +209,7 @@ TEST(ArchitectureTest, EachRuleCatchesItsBreak) {
         {{"Classes/script/LuaManage.cpp", "Classes/bindings/LuaClassBindings.h"}, true},
         {{"Classes/script/EventData.cpp", "Classes/battle/EffLayer.h"}, true},
         {{"Classes/script/LuaUtil.cpp", "Classes/models/TransformType.h"}, true},
+        {{"Classes/script/LuaManage.cpp", "Classes/loader/GameVersion.h"}, true},
         {{"Classes/script/JsonUtil.cpp", "Classes/models/ZipCodec.h"}, false},
         {{"Classes/script/LuaManage.cpp", "Classes/script/LuaUtil.h"}, false},
         {{"Classes/script/LuaManage.h", "engine/scene/Node.h"}, false},
