@@ -117,7 +117,7 @@ private:
 };
 
 void playSound(const char* path) {
-    if (LuaManage* host = LuaManage::sharedHD(false)) host->cppCallLuaFun("AudioEngine_playEffect", "%s", path);
+    if (LuaManage* host = LuaManage::sharedHD(false)) host->callScript("AudioEngine_playEffect", path);
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ Bead* Bead::creatMe(int camp) {
 Bead* Bead::creatMe(const std::string& monsterId) {
     lune::Object* made = nullptr;
     if (LuaManage* host = LuaManage::sharedHD(false))
-        host->cppCallLuaFun("MonsterModel_creatBeadModelByID", "%s%:%o", monsterId.c_str(), &made);
+        made = host->callScriptFor<lune::Object*>("MonsterModel_creatBeadModelByID", monsterId).value_or(nullptr);
     auto* model = dynamic_cast<BeadModel*>(made);
     if (!model) {
         lune::log("creat bead failed: no monster of id %s", monsterId.c_str());

@@ -56,7 +56,7 @@ constexpr int kSignTag = 991;
 constexpr const char* kJobWords[] = {"", "zhan", "tu", "da", "she", "mo"};
 
 LuaManage* host() { return LuaManage::sharedHD(true); }
-void playEffect(const std::string& path) { host()->cppCallLuaFun("AudioEngine_playEffect", "%s", path.c_str()); }
+void playEffect(const std::string& path) { host()->callScript("AudioEngine_playEffect", path); }
 
 lune::Size winSize() { return lune::Stage::instance().viewport().designSize(); }
 
@@ -1004,8 +1004,7 @@ void BeadAttack::takeSpecialAttack(Bead* bead) {
 void BeadAttack::bishaEff(Bead* bead) {
     lune::Ref<Bead> keep(bead);
     BeadModel* m = bead->getBeadModel();
-    float d = 0;
-    host()->cppCallLuaFun("showBishaEff", "%d%:%f", m ? m->getZhiye() : 0, &d);
+    const float d = host()->callScriptFor<float>("showBishaEff", m ? m->getZhiye() : 0).value_or(0.0f);
     lune::Node* l = battleNode();
     if (!l) return;
     l->runAction(lune::act::sequence({lune::act::call([keep] { attackAction(keep.get()); }), lune::act::wait(d),

@@ -97,6 +97,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/app/AppDelegate.cpp \
     ../../Classes/app/BlockLayer.cpp \
     ../../Classes/app/DirectStart.cpp \
+    ../../Classes/app/EventClock.cpp \
     ../../Classes/app/GameConfig.cpp \
     ../../Classes/app/InstanceBasic.cpp \
     ../../Classes/app/LayerBase.cpp \
