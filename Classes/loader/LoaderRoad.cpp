@@ -573,13 +573,13 @@ void LoaderManager::initTamberlune() {
         LanManager::getInstance()->resetXML();
     } else {
         LanManager::getInstance()->getAllPickData();
-        host->cppCallLuaFun("InitializeXmlList", "%x", "parsing");
+        host->callScript("InitializeXmlList", ScriptLanguageTexts{"parsing"});
     }
     Json::Value title(Json::objectValue);
     title["uiType"] = "ui_layer";
     title["uiName"] = "UI_Tamberlune";
-    host->cppCallLuaFun("openUI", "%j", JsonUtil::JsonToJsonStr(title).c_str());
-    host->cppCallLuaFun("setFightGridInfo", "%d", -1);
+    host->callScript("openUI", title);
+    host->callScript("setFightGridInfo", -1);
     // The platform's account: its login ends in "loginComplete". Without a platform the game
     // signs in at once.
     GameInfo* info = GameInfo::current();
@@ -598,9 +598,9 @@ void LoaderManager::enterGame(lune::Object*) {
     loadCount = 0;
     loadingAsset = false;
     if (LuaManage* host = LuaManage::sharedHD(false)) {
-        host->cppCallLuaFun("CreateUI_Loading", "%d%s", 0, "UI_layer");
-        host->cppCallLuaFun("UILoading_setShowText", "%s", lanText("loading_title_3").c_str());
-        host->cppCallLuaFun("UILoading_setMaxLoadStep", "%d", static_cast<int>(m_preloadList.size()) + 8);
+        host->callScript("CreateUI_Loading", 0, "UI_layer");
+        host->callScript("UILoading_setShowText", lanText("loading_title_3"));
+        host->callScript("UILoading_setMaxLoadStep", static_cast<int>(m_preloadList.size()) + 8);
     }
     lune::Loop::instance().scheduler().scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
 }
@@ -623,7 +623,7 @@ void LoaderManager::update(float) {
         parseData();
     } else if (loadCount <= n + kTableCount) {
         if (LuaManage* host = LuaManage::sharedHD(false))
-            host->cppCallLuaFun("initExcelDataByName", "%s", kTableOrder[loadCount - n - 1]);
+            host->callScript("initExcelDataByName", kTableOrder[loadCount - n - 1]);
         ++loadCount;
         loadingAsset = false;
     } else {
@@ -633,7 +633,7 @@ void LoaderManager::update(float) {
         Manage::beginGame();
         return;
     }
-    if (LuaManage* host = LuaManage::sharedHD(false)) host->cppCallLuaFun("UILoading_setLoadStep", "%d", 1);
+    if (LuaManage* host = LuaManage::sharedHD(false)) host->callScript("UILoading_setLoadStep", 1);
 }
 
 void LoaderManager::parseData() {

@@ -367,6 +367,41 @@ int methodThunk(lua_State* L) {
     }
 }
 
+// A method written as a free function of the object (an adapter over operations the class names
+// differently): R fn(C* self, A...).
+template <class F>
+struct AdapterSignature;
+template <class C, class R, class... A>
+struct AdapterSignature<R (*)(C*, A...)> {
+    using Class = C;
+    using Result = R;
+    using Args = std::tuple<Stored<A>...>;
+};
+
+template <auto Fn, auto... Defs>
+int adapterThunk(lua_State* L) {
+    using Sig = AdapterSignature<decltype(Fn)>;
+    using C = typename Sig::Class;
+    using Args = typename Sig::Args;
+    using Reader = ArgReader<Args, Defs...>;
+    if (!ScriptEngine::isObjectOfType(L, 1, TypeName<C>::value)) raiseWrongType(L, 1, TypeName<C>::value, false);
+    C* self = static_cast<C*>(ScriptEngine::toObject(L, 1));
+    if (!self) raiseMissingObject(L);
+    const int given = lua_gettop(L) - 1;
+    if (given < Reader::N - Reader::D || given > Reader::N) {
+        logWrongCount(currentInfo(L).name, given, Reader::N - Reader::D, false);
+        return 0;
+    }
+    Args args;
+    if (!Reader::read(L, 2, given, args)) return 0;
+    if constexpr (std::is_void_v<typename Sig::Result>) {
+        std::apply([self](auto&&... a) { Fn(self, a...); }, args);
+        return 0;
+    } else {
+        return pushResult(L, std::apply([self](auto&&... a) -> decltype(auto) { return Fn(self, a...); }, args));
+    }
+}
+
 // A class function: called on the type itself (Type:fn(...)).
 template <class C, auto Fn, auto... Defs>
 int classThunk(lua_State* L) {
@@ -433,5 +468,8 @@ bool checkCount(lua_State* L, int given, int expected);
 // A method whose script name differs from the native one, or an overload picked by a cast.
 #define LUNE_BIND(name, ptr, ...) \
     ::lune::script::Binding { name, &::lune::script::methodThunk<ptr __VA_OPT__(, ) __VA_ARGS__> }
+// A method written as an adapter function R fn(Cls* self, args...).
+#define LUNE_ADAPT(name, fn, ...) \
+    ::lune::script::Binding { name, &::lune::script::adapterThunk<fn __VA_OPT__(, ) __VA_ARGS__> }
 #define LUNE_NEW(Cls) \
     ::lune::script::Binding { "new", &::lune::script::newThunk<Cls> }

@@ -1,11 +1,11 @@
-#include "Classes/script/LuaRegisterFunc_Fight.h"
+#include "Classes/bindings/LuaRegisterFunc_Fight.h"
 
 #include <string>
 
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/Fight_creatBead.h"
 #include "Classes/script/JsonObject.h"
-#include "Classes/script/LuaArgs.h"
+#include "Classes/bindings/LuaArgs.h"
 #include "Classes/script/LuaUtil.h"
 #include "engine/script/Binding.h"
 

@@ -1,11 +1,11 @@
-#include "Classes/script/LuaRegisterFunc_Net.h"
+#include "Classes/bindings/LuaRegisterFunc_Net.h"
 
 #include <string>
 
 #include "Classes/net/GameInfo.h"
 #include "Classes/net/HttpParsing.h"
 #include "Classes/net/Server.h"
-#include "Classes/script/LuaArgs.h"
+#include "Classes/bindings/LuaArgs.h"
 #include "engine/script/Binding.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "Classes/models/EncryptUtil.h"
+#include "Classes/models/ModelProBase.h"
 #include "Classes/loader/GameVersion.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/script/LuaArray.h"
@@ -105,6 +106,14 @@ TEST_F(LuaRegisterFuncTest, RetainAndRelease) {
     EXPECT_TRUE(lua_toboolean(L, -1));
     lua_pop(L, 1);
     EXPECT_EQ(globalType("back"), "userdata");
+    // The last reference is the creator's, not the script's: refused, and the array stays.
+    run("gone = object_release(a)");
+    EXPECT_TRUE(log.hasLine("[LUA ERROR] object_release cobj was not retained by the script"));
+    EXPECT_EQ(globalString("gone"), "<nil>");
+    EXPECT_EQ(arr->refCount(), 1u);
+    // A reference the script took and gives back as the last one frees the object.
+    run("object_retain(a)");
+    arr->release();
     run("gone = object_release(a)");
     EXPECT_TRUE(log.hasLine("[LUA ERROR] object_release cobj is null"));
     EXPECT_EQ(globalString("gone"), "<nil>");
@@ -115,10 +124,36 @@ TEST_F(LuaRegisterFuncTest, RetainAndRelease) {
 
 TEST_F(LuaRegisterFuncTest, ReleasingWhatThePoolStillOwesIsRefused) {
     run("a = LuaArray:create(); r = object_release(a)");
-    EXPECT_TRUE(log.hasLine("[LUA ERROR] object_release cobj is owned by the autorelease pool"));
+    EXPECT_TRUE(log.hasLine("[LUA ERROR] object_release cobj was not retained by the script"));
     run("n = a:count()");  // still alive until the end of the frame
     endFrame();
     EXPECT_NE(runError("a:count()").find("invalid 'cobj'"), std::string::npos);
+}
+
+// What the game holds stays held: a script releasing more than it retained cannot free an array a
+// model keeps, and a release after the script's own references are given back is refused too.
+TEST_F(LuaRegisterFuncTest, ReleasingWhatTheScriptNeverRetainedIsRefused) {
+    auto* model = new ModelProBase();
+    auto* kept = LuaArray::create();
+    model->setArrayValueDic("list", kept);
+    host->engine()->pushObject(kept, "LuaArray");
+    lua_setglobal(L, "a");
+    endFrame();
+    const unsigned held = kept->refCount();
+    run("r1 = object_release(a)");
+    EXPECT_TRUE(log.hasLine("[LUA ERROR] object_release cobj was not retained by the script"));
+    EXPECT_EQ(globalString("r1"), "<nil>");
+    EXPECT_EQ(kept->refCount(), held);
+    run("object_retain(a); object_retain(a); r2 = object_release(a); r3 = object_release(a)");
+    EXPECT_EQ(globalType("r2"), "userdata");
+    EXPECT_EQ(globalType("r3"), "userdata");
+    log.clear();
+    run("r4 = object_release(a); n = a:count()");
+    EXPECT_TRUE(log.hasLine("[LUA ERROR] object_release cobj was not retained by the script"));
+    EXPECT_EQ(kept->refCount(), held);
+    EXPECT_EQ(globalNumber("n"), 0);
+    EXPECT_EQ(model->getArrayValueDic("list"), kept);
+    model->release();
 }
 
 TEST_F(LuaRegisterFuncTest, ModelDataListAndTableToJson) {

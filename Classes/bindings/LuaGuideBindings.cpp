@@ -1,9 +1,9 @@
-#include "Classes/script/LuaGuideBindings.h"
+#include "Classes/bindings/LuaGuideBindings.h"
 
 #include "Classes/guide/GuideManage.h"
 #include "Classes/guide/UI_Guide.h"
 #include "Classes/guide/UI_talkInfo.h"
-#include "Classes/script/LuaClassBindings.h"
+#include "Classes/bindings/LuaClassBindings.h"
 #include "Classes/app/LayerManage.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Widget.h"

@@ -1,9 +1,9 @@
-#include "Classes/script/LuaBeadAttackBindings.h"
+#include "Classes/bindings/LuaBeadAttackBindings.h"
 
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
-#include "Classes/script/LuaModelBindings.h"
-#include "Classes/script/LuaSkillBindings.h"
+#include "Classes/bindings/LuaModelBindings.h"
+#include "Classes/bindings/LuaSkillBindings.h"
 
 using lune::script::Binding;
 

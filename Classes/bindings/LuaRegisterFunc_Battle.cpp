@@ -1,4 +1,4 @@
-#include "Classes/script/LuaRegisterFunc_Battle.h"
+#include "Classes/bindings/LuaRegisterFunc_Battle.h"
 
 #include <string>
 

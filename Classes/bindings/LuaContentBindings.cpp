@@ -1,10 +1,10 @@
-#include "Classes/script/LuaContentBindings.h"
+#include "Classes/bindings/LuaContentBindings.h"
 
 #include <string>
 
 #include "Classes/loader/GameVersion.h"
 #include "Classes/loader/LanManager.h"
-#include "Classes/script/LuaArgs.h"
+#include "Classes/bindings/LuaArgs.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"

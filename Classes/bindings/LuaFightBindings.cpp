@@ -1,6 +1,6 @@
-#include "Classes/script/LuaFightBindings.h"
+#include "Classes/bindings/LuaFightBindings.h"
 
-#include "Classes/script/LuaClassBindings.h"
+#include "Classes/bindings/LuaClassBindings.h"
 
 using lune::script::Binding;
 

@@ -1,6 +1,6 @@
-#include "Classes/script/LuaModelBindings.h"
+#include "Classes/bindings/LuaModelBindings.h"
 
-#include "Classes/script/LuaRegisterFunc_Loader.h"
+#include "Classes/bindings/LuaRegisterFunc_Loader.h"
 
 using lune::script::Binding;
 

@@ -1,11 +1,11 @@
-#include "Classes/script/LuaEffectBindings.h"
+#include "Classes/bindings/LuaEffectBindings.h"
 
 #include <tolua++.h>
 
 #include <cstdio>
 
 #include "Classes/effects/EffUtil.h"
-#include "Classes/script/LuaActionWrapper.h"
+#include "Classes/bindings/LuaActionWrapper.h"
 #include "engine/core/Log.h"
 #include "engine/resources/SpriteFrame.h"
 #include "engine/scene/BitmapLabel.h"

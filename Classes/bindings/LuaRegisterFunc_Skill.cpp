@@ -1,9 +1,9 @@
-#include "Classes/script/LuaRegisterFunc_Skill.h"
+#include "Classes/bindings/LuaRegisterFunc_Skill.h"
 
 #include <string>
 
 #include "Classes/combat/Fight_skill.h"
-#include "Classes/script/LuaArgs.h"
+#include "Classes/bindings/LuaArgs.h"
 #include "engine/script/Binding.h"
 
 int LuaRegisterFunc_Skill::Fight_skill_initSkillTargetByStr(lua_State* L) {

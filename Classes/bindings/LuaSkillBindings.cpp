@@ -1,6 +1,6 @@
-#include "Classes/script/LuaSkillBindings.h"
+#include "Classes/bindings/LuaSkillBindings.h"
 
-#include "Classes/script/LuaClassBindings.h"
+#include "Classes/bindings/LuaClassBindings.h"
 
 using lune::script::Binding;
 

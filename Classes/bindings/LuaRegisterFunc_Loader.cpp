@@ -1,11 +1,11 @@
-#include "Classes/script/LuaRegisterFunc_Loader.h"
+#include "Classes/bindings/LuaRegisterFunc_Loader.h"
 
 #include <cmath>
 #include <string>
 
 #include "Classes/script/JsonUtil.h"
 #include "Classes/loader/LoaderManager.h"
-#include "Classes/script/LuaArgs.h"
+#include "Classes/bindings/LuaArgs.h"
 #include "Classes/script/LuaUtil.h"
 #include "engine/core/Log.h"
 #include "engine/script/ScriptEngine.h"

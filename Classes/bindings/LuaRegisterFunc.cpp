@@ -1,9 +1,12 @@
-#include "Classes/script/LuaRegisterFunc.h"
+#include "Classes/bindings/LuaRegisterFunc.h"
+
+#include "Classes/bindings/LuaRegisterFunc_Devtools.h"
 
 #include <tolua++.h>
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include <json/writer.h>
 
@@ -15,16 +18,16 @@
 #include "Classes/script/JsonUtil.h"
 #include "Classes/loader/LanManager.h"
 #include "Classes/app/LayerManage.h"
-#include "Classes/script/LuaArgs.h"
+#include "Classes/bindings/LuaArgs.h"
 #include "Classes/script/LuaManage.h"
-#include "Classes/script/LuaRegisterFunc_Fight.h"
-#include "Classes/script/LuaRegisterFunc_Skill.h"
-#include "Classes/script/LuaRegisterFunc_Battle.h"
-#include "Classes/script/LuaRegisterFunc_Net.h"
-#include "Classes/script/LuaGuideBindings.h"
-#include "Classes/script/LuaRegisterFunc_Loader.h"
-#include "Classes/script/LuaRegisterFunc_Models.h"
-#include "Classes/script/LuaRegisterFunc_Platform.h"
+#include "Classes/bindings/LuaRegisterFunc_Fight.h"
+#include "Classes/bindings/LuaRegisterFunc_Skill.h"
+#include "Classes/bindings/LuaRegisterFunc_Battle.h"
+#include "Classes/bindings/LuaRegisterFunc_Net.h"
+#include "Classes/bindings/LuaGuideBindings.h"
+#include "Classes/bindings/LuaRegisterFunc_Loader.h"
+#include "Classes/bindings/LuaRegisterFunc_Models.h"
+#include "Classes/bindings/LuaRegisterFunc_Platform.h"
 #include "Classes/script/LuaUtil.h"
 #include "Classes/models/TransformType.h"
 #include "Classes/widgets/smallAlert.h"
@@ -72,6 +75,13 @@ std::string styled(const Json::Value& value) { return JsonUtil::JsonToJsonStr(va
     }
     lua_error(L);
     __builtin_unreachable();
+}
+
+// The references scripts took with object_retain and have not given back, per object. An object in
+// here is alive (the script's reference keeps it), so its address stays its own.
+std::unordered_map<const lune::Object*, int>& scriptReferences() {
+    static std::unordered_map<const lune::Object*, int> held;
+    return held;
 }
 
 template <int* Setting>
@@ -164,6 +174,7 @@ int LuaRegisterFunc::object_retain(lua_State* L) {
         return 0;
     }
     obj->retain();
+    ++scriptReferences()[obj];
     pushObject(L, obj, "Object");
     return 1;
 }
@@ -176,6 +187,12 @@ int LuaRegisterFunc::object_release(lua_State* L) {
         lune::log("Invalid Native Object");
         return 0;
     }
+    auto held = scriptReferences().find(obj);
+    if (held == scriptReferences().end()) {
+        // Not the script's to give back: the reference belongs to whoever holds the object.
+        lune::log("[LUA ERROR] object_release cobj was not retained by the script");
+        return 0;
+    }
     if (obj->refCount() == 1 && lune::AutoreleasePool::current().contains(obj)) {
         // The frame's pool still owes this object its release; releasing now would free it under
         // the pool. It goes at the end of the frame instead.
@@ -183,6 +200,7 @@ int LuaRegisterFunc::object_release(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
+    if (--held->second == 0) scriptReferences().erase(held);
     if (obj->refCount() == 1) {
         obj->release();
         // Scripts closing give back what they kept for the whole run: the last release is expected.
@@ -372,6 +390,8 @@ int LuaRegisterFunc::setBeadGridHeight(lua_State* L) { return setSetting<&gridHe
 int LuaRegisterFunc::setBeadOffY(lua_State* L) { return setSetting<&beadOffY>(L); }
 
 void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
+    // A new script state holds no references yet.
+    scriptReferences().clear();
     static const luaL_Reg kFunctions[] = {
         {"initRequire", &initRequire},
         {"dispatch", &dispatchEventHandle},
@@ -420,4 +440,5 @@ void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
     LuaRegisterFunc_Battle::registerFuncHandle(L);
     LuaRegisterFunc_Net::registerFuncHandle(L);
     LuaGuideBindings::registerFuncHandle(L);
+    LuaRegisterFunc_Devtools::registerFuncHandle(L);
 }

@@ -1,10 +1,10 @@
-#include "Classes/script/LuaRegisterFunc_Platform.h"
+#include "Classes/bindings/LuaRegisterFunc_Platform.h"
 
 #include <string>
 
 #include "Classes/net/GameInfo.h"
 #include "Classes/net/PlatformTools.h"
-#include "Classes/script/LuaArgs.h"
+#include "Classes/bindings/LuaArgs.h"
 #include "engine/core/Log.h"
 #include "engine/script/Binding.h"
 

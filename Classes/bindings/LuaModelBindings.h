@@ -11,7 +11,7 @@
 #include "Classes/models/PlayerModel.h"
 #include "Classes/models/PropModel.h"
 #include "Classes/models/RoleModel.h"
-#include "Classes/script/LuaClassBindings.h"
+#include "Classes/bindings/LuaClassBindings.h"
 #include "engine/script/Binding.h"
 
 LUNE_SCRIPT_TYPE(RoleModel, "RoleModel");

@@ -5,7 +5,7 @@
 #include "Classes/effects/EffBase.h"
 #include "Classes/effects/EffUtil.h"
 #include "tests/Classes/effects/EffectsFixture.h"
-#include "Classes/script/LuaEffectBindings.h"
+#include "Classes/bindings/LuaEffectBindings.h"
 #include "Classes/effects/SpriteBase.h"
 #include "engine/script/ScriptEngine.h"
 

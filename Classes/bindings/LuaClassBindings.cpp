@@ -1,12 +1,13 @@
-#include "Classes/script/LuaClassBindings.h"
+#include "Classes/bindings/LuaClassBindings.h"
 
-#include "Classes/script/LuaBeadAttackBindings.h"
-#include "Classes/script/LuaContentBindings.h"
-#include "Classes/script/LuaEffectBindings.h"
-#include "Classes/script/LuaFightBindings.h"
-#include "Classes/script/LuaGuideBindings.h"
-#include "Classes/script/LuaModelBindings.h"
-#include "Classes/script/LuaSkillBindings.h"
+#include "Classes/bindings/LuaBeadAttackBindings.h"
+#include "Classes/bindings/LuaContentBindings.h"
+#include "Classes/bindings/LuaEffectBindings.h"
+#include "Classes/bindings/LuaFightBindings.h"
+#include "Classes/bindings/LuaGuideBindings.h"
+#include "Classes/bindings/LuaModelBindings.h"
+#include "Classes/bindings/LuaSkillBindings.h"
+#include "Classes/bindings/LuaWidgetBindings.h"
 
 using lune::script::Binding;
 
@@ -208,4 +209,5 @@ void LuaClassBindings::registerAll(lua_State* L) {
     LuaBeadAttackBindings::registerAll(L);
     LuaContentBindings::registerAll(L);
     LuaGuideBindings::registerAll(L);
+    LuaWidgetBindings::registerAll(L);
 }

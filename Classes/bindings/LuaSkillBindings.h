@@ -4,7 +4,7 @@
 #include <lua.hpp>
 
 #include "Classes/combat/SkillData.h"
-#include "Classes/script/LuaModelBindings.h"
+#include "Classes/bindings/LuaModelBindings.h"
 #include "engine/script/Binding.h"
 
 LUNE_SCRIPT_TYPE(SkillData, "SkillData");

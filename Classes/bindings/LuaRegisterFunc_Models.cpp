@@ -1,4 +1,4 @@
-#include "Classes/script/LuaRegisterFunc_Models.h"
+#include "Classes/bindings/LuaRegisterFunc_Models.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "Classes/models/ModelControl.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/models/PlayerModel.h"
-#include "Classes/script/LuaArgs.h"
+#include "Classes/bindings/LuaArgs.h"
 #include "engine/core/Log.h"
 #include "engine/script/Binding.h"
 
