@@ -163,6 +163,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/guide/UI_talkInfo.cpp \
     ../../Classes/loader/DataPack.cpp \
     ../../Classes/loader/GameVersion.cpp \
+    ../../Classes/loader/JournalWriter.cpp \
     ../../Classes/loader/LanManager.cpp \
     ../../Classes/loader/LoaderManager.cpp \
     ../../Classes/loader/LoaderRoad.cpp \
