@@ -58,6 +58,18 @@ void registerFunction(lua_State* L, const char* name, lua_CFunction fn) {
     lua_setglobal(L, name);
 }
 
+void registerFunctions(lua_State* L, const Binding* entries, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) registerFunction(L, entries[i].name, entries[i].fn);
+}
+
+void logRefusedArgument(lua_State* L, const char* kind) {
+    if (kind) {
+        log("[LUA ERROR] %s - arg0 is must to be %s", currentInfo(L).name, kind);
+    } else {
+        logInvalidNativeObject();
+    }
+}
+
 const BindingInfo& currentInfo(lua_State* L) {
     return *static_cast<const BindingInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
