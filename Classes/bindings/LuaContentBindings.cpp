@@ -117,20 +117,10 @@ int Store_getString(lua_State* L) {
     return 1;
 }
 
-int Store_setString(lua_State* L) {
-    std::string key, value;
-    if (lua_gettop(L) != 2) {
-        lune::log("%s has wrong number of arguments: %d, was expecting %d \n", "Store_setString", lua_gettop(L), 2);
-        return 0;
-    }
-    if (!textAt(L, 1, key) || !textAt(L, 2, value)) {
-        argError("Store_setString", "string");
-        return 0;
-    }
+void Store_setString(const std::string& key, const std::string& value) {
     lune::KeyValueStore* store = lune::KeyValueStore::instance();
     store->setString(key, value);
     store->flush();
-    return 0;
 }
 
 // LanManager_changeLanguage(code): true when "config/language_<code>.xml" exists; the language
@@ -177,7 +167,7 @@ void LuaContentBindings::registerAll(lua_State* L) {
         {"Sound_playMusic", &Sound_playMusic},
         LUNE_FUNCTION("Sound_stopMusic", &Sound_stopMusic),
         {"Store_getString", &Store_getString},
-        {"Store_setString", &Store_setString},
+        LUNE_COUNTED_FUNCTION("Store_setString", "Store_setString", &Store_setString),
         LUNE_FUNCTION("LanManager_changeLanguage", &LanManager_changeLanguage),
     };
     lune::script::registerFunctions(L, kFunctions);

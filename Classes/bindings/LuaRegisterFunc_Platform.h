@@ -9,8 +9,5 @@ class LuaRegisterFunc_Platform {
 public:
     static void registerFuncHandle(lua_State* L);
 
-    static int GameInfo_setIntValueDic(lua_State* L);
-    static int GameInfo_setStringValueDic(lua_State* L);
-    static int GameInfo_setBoolValueDic(lua_State* L);
 
 };

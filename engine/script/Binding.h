@@ -604,6 +604,18 @@ int functionThunk(lua_State* L) {
     }
 }
 
+// A global function that takes exactly its arguments: another count logs the wrong-count line
+// under `LogName` and gives no result.
+template <Text LogName, auto Fn>
+int countedFunctionThunk(lua_State* L) {
+    constexpr int n = Signature<decltype(Fn)>::arity;
+    if (lua_gettop(L) != n) {
+        logWrongCount(LogName.chars, lua_gettop(L), n, false);
+        return 0;
+    }
+    return functionThunk<Fn>(L);
+}
+
 // Registers every entry of a table of global functions.
 void registerFunctions(lua_State* L, const Binding* entries, std::size_t count);
 template <std::size_t N>
@@ -629,5 +641,8 @@ void registerFunctions(lua_State* L, const Binding (&entries)[N]) {
 // A global native function: LUNE_FUNCTION("name", &fn, defaults...).
 #define LUNE_FUNCTION(name, fn, ...) \
     ::lune::script::Binding { name, &::lune::script::functionThunk<fn __VA_OPT__(, ) __VA_ARGS__> }
+// A global native function of a fixed count, whose wrong-count line names `countName`.
+#define LUNE_COUNTED_FUNCTION(name, countName, fn) \
+    ::lune::script::Binding { name, &::lune::script::countedFunctionThunk<::lune::script::Text{countName}, fn> }
 #define LUNE_NEW(Cls) \
     ::lune::script::Binding { "new", &::lune::script::newThunk<Cls> }
