@@ -24,6 +24,8 @@ PACKAGES=(
   libsdl2-dev xvfb x11-apps imagemagick xdotool
   # the battle lab's plots and the check of its report page
   gnuplot-nox chromium
+  # profiling the lab's battles
+  linux-perf
   # network, digests, server store
   libcurl4-openssl-dev nettle-dev libcpp-httplib-dev libsqlite3-dev postgresql libpq-dev
 )

@@ -369,7 +369,7 @@ void FightLayer::addBead(Bead* bead, bool addToLayer) {
             EventData::addEventListener(m, &RoleModel::runBuff, "enemy_run_buff");
     }
     if (addToLayer && !bead->parent()) subLayers[kBeads]->addChild(bead, bead->getRow());
-    BeadAttack::of(bead)->ensureName(bead);
+    bead->attack().ensureName(bead);
 }
 
 lune::Point FightLayer::getHudPoint(HudPlace place) const {
@@ -888,7 +888,7 @@ void FightLayer::starAttack() {
         // attack slot is reset before the first hero (swept last) runs to it.
         for (int i = n; i >= 1; --i) {
             Bead* b = beadAt(chain.get(), i - 1);
-            BeadAttack* a = BeadAttack::of(b);
+            BeadAttack* a = &b->attack();
             if (n >= minLinkNum) {
                 a->setNextAttacker(i < n ? beadAt(chain.get(), i) : nullptr);
                 a->setAttackRate(fm->getAttackLinkRate(i));
@@ -929,10 +929,10 @@ void FightLayer::sweepBead(Bead* bead, int place) {
     } else if (bead->getBeadType() == Bead::kHero) {
         ++deletNum;
         lune::log("add died num---------------    %d", deletNum);
-        BeadAttack* a = BeadAttack::of(bead);
+        BeadAttack* a = &bead->attack();
         if (!pvp && place + 1 == GRID_HEIGHT * GRID_WIDTH) BeadAttack::takeSpecialAttack(bead);
         BeadAttack::getAttackTarget(bead);
-        if (a->targetCount() > 0) BeadAttack::of(a->targetAt(0))->attackSlot = 0;
+        if (a->targetCount() > 0) a->targetAt(0)->attack().attackSlot = 0;
         deleteBead(bead);
         if (place == 0) {
             if (a->targetCount() > 0) showAllSkillLabel(bead);
@@ -977,6 +977,10 @@ void FightLayer::deleteBead(Bead* bead) {
     }
 }
 
+Bead* FightLayer::getEnemyInSlot(int slot) const {
+    return enemyDic ? dynamic_cast<Bead*>(enemyDic->objectForKey(slot)) : nullptr;
+}
+
 void FightLayer::deleteEnemy(Bead* bead) {
     // A monster whose health ran out stays until the hits aimed at it have landed, but it is no
     // longer the player's focus: the next heroes aim at a living one.
@@ -1019,7 +1023,7 @@ void FightLayer::enemyAction() {
         } else {
             // A new bead's role may transform (once); its "change" action reports to the attack
             // sequence, whose end of it shows the new role.
-            BeadAttack::of(b)->listenToRole();
+            b->attack().listenToRole();
             b->changeBody();
         }
     }
@@ -1064,9 +1068,9 @@ void FightLayer::enemyAttack() {
     for (int k = 1; k <= 4; ++k) {
         Bead* e = static_cast<Bead*>(enemyDic->objectForKey(k));
         if (!e) continue;
-        BeadAttack::of(e)->setNextAttacker(nullptr);
+        e->attack().setNextAttacker(nullptr);
         if (!e->checkCanAttack()) continue;
-        if (previous) BeadAttack::of(previous)->setNextAttacker(e);
+        if (previous) previous->attack().setNextAttacker(e);
         else first = e;
         previous = e;
     }

@@ -21,7 +21,7 @@ void callHandler(lune::Object* self, lune::ScriptHandlerKind kind, const std::st
         lua_settop(L, top);
         lune::log("[LUA ERROR] %s", message.c_str());
         if (LuaManage* host = LuaManage::sharedHD(false)) {
-            host->cppCallLuaFun("__G__TRACKBACK__", "%s", message.c_str());
+            host->callScript("__G__TRACKBACK__", message);
         }
     }
     lua_settop(L, top);

@@ -128,7 +128,7 @@ void playSound(const char* path) {
 
 // ---- creation ------------------------------------------------------------------------------------
 
-Bead::Bead() {
+Bead::Bead() : attack_(new BeadAttack(this)) {
     ++_test_beadNum;
     if (developerLogLines()) lune::log("bead nums ++++++++++++++++++++++++ %d", _test_beadNum);
     EventData::addEventListener(this, &Bead::onHideBead, "hideBead");
@@ -165,8 +165,8 @@ Bead::~Bead() {
         streak->release();
     }
     if (nowSkill) nowSkill->release();
-    if (targets) targets->release();
     if (subBeads) subBeads->release();
+    attack_->release();
 }
 
 Bead* Bead::creatMe(int camp) {
@@ -1088,14 +1088,8 @@ void Bead::onExit() {
 }
 
 void Bead::update(float dt) {
-    if (hitHold && roleSprite && roleSprite->getCurrentLabel() == "hit") {
-        hitTimer -= dt;
-        if (hitTimer <= 0) {
-            hitHold = false;
-            hitTimer = 0;
-            playRole("standby");
-        }
-    }
+    if (roleSprite && attack_->getHitHold() && roleSprite->getCurrentLabel() == "hit" && attack_->holdRunsOut(dt))
+        playRole("standby");
     if (!isMainBead) return;
     const lune::Point at = position();
     if (shadow) {
@@ -1117,7 +1111,7 @@ void Bead::update(float dt) {
 void Bead::deleteMeByAction() {
     BattleBoard* board = BattleBoard::current();
     if (!isDeleting) {
-        if (isMonster() && behitConst > 0) return;
+        if (isMonster() && attack_->getBehitConst() > 0) return;
         isDeleting = true;
         if (shadow) {
             shadow->removeFromParent();
@@ -1166,8 +1160,7 @@ void Bead::deleteMeByAction() {
         runAction(lune::act::sequence({lune::act::wait(wait), lune::act::call([this] { deleteMeByAction(); })}));
         return;
     }
-    if (getBeadType() == kHero && attackConst != 0) return;
-    if (targets) targets->removeAllObjects();
+    if (getBeadType() == kHero && attack_->getAttackConst() != 0) return;
     if (isMonster()) {
         --enemyDiedNum;
         if (board) board->enemyRemoved(this);

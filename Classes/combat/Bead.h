@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/combat/BeadAttack.h"
 #include "Classes/effects/SpriteBase.h"
 #include "Classes/models/RoleModel.h"
 #include "engine/core/Color.h"
@@ -206,22 +207,11 @@ public:
     float dropGoods();
     bool getIsDeleting() const { return isDeleting; }
 
-    // ---- what the attack sequence and the hits keep on the bead ---------------------------
-    int getBehitConst() const { return behitConst; }
-    void setBehitConst(int n, bool absolute) { behitConst = absolute ? n : behitConst + n; }
-    int getAttackConst() const { return attackConst; }
-    void setAttackConst(int n) { attackConst = n; }
-    LuaArray* getTargets() const { return targets; }
+    // ---- the attack sequence and the hits ---------------------------------------------------
+    // The bead's own attack and hit state, made with it.
+    BeadAttack& attack() const { return *attack_; }
     bool getIsDied() const { return isDied; }
     void setIsDied(bool died) { isDied = died; }
-    void setHitHold(float seconds) {
-        hitHold = seconds > 0;
-        hitTimer = seconds;
-    }
-    // The time the hit animation is held on its last frame once it gets there.
-    void setHitTimer(float seconds) { hitTimer = seconds; }
-    float getHitTimer() const { return hitTimer; }
-    bool getHitHold() const { return hitHold; }
 
     void update(float dt) override;
     void onEnter() override;
@@ -252,7 +242,6 @@ private:
     lune::Sprite* rimSprite = nullptr;  // a child of the bead, under the role sprite
     int rimColour = 0;                  // the colour its program draws
     void followRoleWithRim();
-    float deleteDelay = 0;
     std::string roleName;
     lune::Node* infoNode = nullptr;  // retained
     EffStreak* streak = nullptr;  // retained
@@ -278,14 +267,9 @@ private:
 
     SkillData* nowSkill = nullptr;  // retained
 
-    // Kept for the attack sequence and the hits.
-    LuaArray* targets = nullptr;  // retained
+    BeadAttack* attack_ = nullptr;  // owned
     bool isDied = false;
     bool isDeleting = false;
-    int behitConst = 0;
-    int attackConst = 0;
-    bool hitHold = false;
-    float hitTimer = 0;
 
     bool isMainBead = true;
     Bead* myMainBead = nullptr;

@@ -4,7 +4,7 @@
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
-#include "Classes/battle/FightLayer.h"
+#include "Classes/battle/BattleBoard.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/combat/Bead.h"
@@ -212,7 +212,7 @@ void Tips_skill::SelectedOk(lune::Object*) {
         return;
     }
     FightManage* fm = FightManage::getInstance();
-    FightLayer* battle = FightLayer::getInstance(false);
+    BattleBoard* battle = BattleBoard::current();
     if (fm->getOperateType() == FightManage::kOperateAuto) {
         if (battle && !battle->getAutoSkillArr()->containsObject(skill)) battle->getAutoSkillArr()->addObject(skill);
     } else if (battle) {
@@ -240,11 +240,11 @@ void Tips_skill::onEnter() {
         };
     }
     lune::TouchDispatcher::instance().addListener(listener, this);
-    if (FightLayer* battle = FightLayer::getInstance(false)) battle->setTipOpen(true);
+    if (BattleBoard* battle = BattleBoard::current()) battle->setTipOpen(true);
 }
 
 void Tips_skill::onExit() {
     if (listener) lune::TouchDispatcher::instance().removeListener(listener);
-    if (FightLayer* battle = FightLayer::getInstance(false)) battle->setTipOpen(false);
+    if (BattleBoard* battle = BattleBoard::current()) battle->setTipOpen(false);
     lune::Layer::onExit();
 }

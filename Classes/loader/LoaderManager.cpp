@@ -126,9 +126,8 @@ LuaManage* scripts() { return LuaManage::sharedHD(false); }
 ModelBase* sourceRoleModel(const std::string& id) {
     LuaManage* host = scripts();
     if (!host) return nullptr;
-    lune::Object* obj = nullptr;
-    if (!host->cppCallLuaFun("HeroDataModel_getSourceRoleModelByID", "%s%:%o", id.c_str(), &obj)) return nullptr;
-    return dynamic_cast<ModelBase*>(obj);
+    return dynamic_cast<ModelBase*>(
+        host->callScriptFor<lune::Object*>("HeroDataModel_getSourceRoleModelByID", id).value_or(nullptr));
 }
 
 void setButtonFontsBelow(lune::Node* node) {
@@ -343,7 +342,7 @@ void LoaderManager::loadAnimationByListData(const Json::Value& list, const std::
         if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
     });
 
-    if (LuaManage* host = scripts()) host->cppCallLuaFun("addLoad", "%b", 0);
+    if (LuaManage* host = scripts()) host->callScript("addLoad", false);
 
     if (files.empty()) {
         dataLoaded(1);
@@ -363,7 +362,7 @@ void LoaderManager::dataLoaded(float percent) {
     lune::Ref<LoaderManager> keep(this);  // a listener may tear the loader down
     if (m_animationLoading) {
         m_animationLoading = false;
-        if (LuaManage* host = scripts()) host->cppCallLuaFun("removeMe", "%b", 1);
+        if (LuaManage* host = scripts()) host->callScript("removeMe", true);
     } else {
         lune::log("Async animation loading errow");
     }
@@ -392,10 +391,9 @@ std::vector<std::string> LoaderManager::getNeedLoadRoleNameByPlayer(lune::Object
 
     ModelProBase* step = mode == 1 && sources.nowGuideData ? sources.nowGuideData() : nullptr;
     if (step && step->getIntValueDic("uiNameIndex") == 3) {
-        Json::Value ids;
         LuaManage* host = scripts();
-        if (host && host->cppCallLuaFun("GuideDataModel_getBeadInitIDArr", "%:%t", &ids)) {
-            forEachText(ids, [&](const std::string& id) { addRole(sourceRoleModel(id)); });
+        if (const auto ids = host ? host->callScriptFor<Json::Value>("GuideDataModel_getBeadInitIDArr") : std::nullopt) {
+            forEachText(*ids, [&](const std::string& id) { addRole(sourceRoleModel(id)); });
         }
     }
     if (names.empty() && player && sources.teamRoles) {

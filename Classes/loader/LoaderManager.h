@@ -98,6 +98,10 @@ public:
     // Reads the resource record ("res.myData", or the packaged "localRes.myData") and sets up the
     // version map; a newer packaged set retires every file the old record named.
     void getOldResMap();
+    // Removes the "*.tmp" and "*.part" files under the writable directory: a save killed between
+    // writing its temporary file and renaming it leaves one behind. Called by getOldResMap, before
+    // anything of this launch saves. Returns how many went.
+    static std::size_t removeLeftovers();
     void initLoadResNoDelay() { initLoadRes(false); }
     // Fetches the start-up XML (the "uc" channel waits for its SDK unless forced).
     void initLoadRes(bool force);
@@ -132,6 +136,12 @@ public:
         std::vector<std::string> retired;
     };
     static ListEntries readListEntries(const Json::Value& list, bool logRefusals);
+
+    // The public key (64 hexadecimal digits) that the start-up XML and the download list must be
+    // signed with (UpdateSignature); with none set, unsigned ones are taken. A malformed key is
+    // refused (false, logged) and the one before stays.
+    static bool setUpdatePublicKey(const std::string& hex);
+    static const std::string& updatePublicKey();
 
     // The start-up XML's address (empty: the configuration text "serverUrl").
     static void setStartupXmlUrl(const std::string& url);
@@ -181,6 +191,9 @@ private:
     void download(const std::string& tag, const std::string& url);
     void stopOnFailure(const std::string& text);
     void deleteStored(const std::string& name, const std::string& version);
+    // With a public key set: whether the XML or the list is signed with it (refusals logged).
+    bool trustedXml(const std::string& body);
+    bool trustedList(const Json::Value& list);
     std::string m_listVersion;
     std::string m_downloadBase;
     int m_downloadIndex = 0;

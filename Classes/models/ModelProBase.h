@@ -2,9 +2,10 @@
 // value text (see EncryptUtil) and decoded on each read; plain texts and owned objects sit beside them.
 #pragma once
 
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/LuaDictionary.h"
@@ -12,20 +13,19 @@
 
 class ModelProBase : public lune::Object {
 public:
-    // Byte-wise order, the same as std::less<std::string>, but inline: the keys are short and
-    // usually differ early, where a library compare call costs more than the comparison. Transparent,
-    // so a string_view finds without making a temporary key.
-    struct TextLess {
+    // Keys hashed as their bytes, transparent so a string_view (or a literal) finds without making
+    // a temporary key. Battles read a bead's values every frame; a hash lookup costs one hash and
+    // one comparison where the ordered tree compared the key at each of its levels. Nothing reads
+    // these stores in key order.
+    struct TextHash {
         using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const {
-            const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-            }
-            return a.size() < b.size();
-        }
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
     };
-    using TextMap = std::map<std::string, std::string, TextLess>;
+    struct TextEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+    };
+    using TextMap = std::unordered_map<std::string, std::string, TextHash, TextEqual>;
 
     static ModelProBase* create();
     ModelProBase();

@@ -3,7 +3,6 @@
 #include <json/writer.h>
 
 #include "Classes/script/JsonObject.h"
-#include "Classes/script/JsonUtil.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/EffLayer.h"
@@ -30,7 +29,7 @@ void EventData::removeAllEventListener(lune::Object* target) {
 
 void EventData::dispatchevent(const std::string& name) {
     lune::NotificationCenter::instance().post(name, nullptr);
-    if (LuaManage* host = LuaManage::sharedHD(false)) host->cppCallLuaFun("respondEvent", "%s", name.c_str());
+    if (LuaManage* host = LuaManage::sharedHD(false)) host->callScript("respondEvent", name);
 }
 
 void EventData::dispatchevent(const std::string& name, lune::Object* payload, bool autorelease) {
@@ -45,10 +44,9 @@ void EventData::dispatchevent(const std::string& name, lune::Object* payload, bo
     if (LuaManage* host = LuaManage::sharedHD(false)) {
         auto* json = dynamic_cast<JsonObject*>(payload);
         if (json && !json->value.isNull()) {
-            const std::string text = JsonUtil::JsonToJsonStr(json->value);
-            host->cppCallLuaFun("respondEvent", "%s%j", name.c_str(), text.c_str());
+            host->callScript("respondEvent", name, json->value);
         } else {
-            host->cppCallLuaFun("respondEvent", "%s", name.c_str());
+            host->callScript("respondEvent", name);
         }
     }
     if (autorelease) payload->autorelease();

@@ -169,6 +169,7 @@ void SpriteFrameCache::removeSpriteFramesFromTexture(Texture* texture) {
 
 std::size_t SpriteFrameCache::removeUnusedSpriteFrames() {
     std::size_t n = 0;
+    if (keepUnused_) return n;
     for (auto it = frames_.begin(); it != frames_.end();) {
         if (it->second->refCount() == 1) {
             SpriteFrame* f = it->second;

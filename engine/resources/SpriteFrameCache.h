@@ -39,6 +39,8 @@ public:
     void removeSpriteFramesFromTexture(Texture* texture);
     // Drops frames nothing but the cache references; returns how many went.
     std::size_t removeUnusedSpriteFrames();
+    // While set, removeUnusedSpriteFrames keeps every frame (and so every sheet stays loaded).
+    void setKeepUnused(bool keep) { keepUnused_ = keep; }
     void removeAllSpriteFrames();
 
     // Frame names of a sheet's "frames" dictionary, in file order (empty when unreadable).
@@ -52,6 +54,7 @@ private:
     std::map<std::string, SpriteFrame*> frames_;
     std::set<std::string> sheets_;
     mutable std::set<std::string> reportedMissing_;
+    bool keepUnused_ = false;
 };
 
 }  // namespace lune

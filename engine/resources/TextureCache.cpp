@@ -80,6 +80,7 @@ void TextureCache::removeTextureForKey(const std::string& nameOrKey) {
 
 std::size_t TextureCache::removeUnusedTextures() {
     std::size_t n = 0;
+    if (keepUnused_) return n;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->refCount() == 1) {
             Texture* t = it->second;

@@ -25,6 +25,9 @@ public:
     void removeTextureForKey(const std::string& nameOrKey);
     // Drops every texture nothing but the cache references; returns how many went.
     std::size_t removeUnusedTextures();
+    // While set, removeUnusedTextures keeps every texture: a process that plays battle after battle
+    // of the same content (the battle lab's workers) reads each picture once.
+    void setKeepUnused(bool keep) { keepUnused_ = keep; }
     void removeAllTextures();
     std::size_t count() const { return textures_.size(); }
 
@@ -32,6 +35,7 @@ private:
     TextureCache() = default;
     std::string keyFor(const std::string& name) const;
     std::map<std::string, Texture*> textures_;
+    bool keepUnused_ = false;
 };
 
 }  // namespace lune

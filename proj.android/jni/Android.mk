@@ -166,6 +166,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/loader/LoaderRoad.cpp \
     ../../Classes/loader/MyXmlParser.cpp \
     ../../Classes/loader/UI_Loading.cpp \
+    ../../Classes/loader/UpdateSignature.cpp \
     ../../Classes/models/AurinModel.cpp \
     ../../Classes/models/BagModel.cpp \
     ../../Classes/models/BeadModel.cpp \
@@ -198,6 +199,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/script/LuaDictionary.cpp \
     ../../Classes/script/LuaManage.cpp \
     ../../Classes/script/LuaUtil.cpp \
+    ../../Classes/script/ScriptCallFormat.cpp \
     ../../Classes/widgets/ButtonModule.cpp \
     ../../Classes/widgets/CustomScrollView.cpp \
     ../../Classes/widgets/HTMLLabelTTF.cpp \

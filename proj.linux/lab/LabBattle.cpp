@@ -16,6 +16,8 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "engine/resources/TextureCache.h"
 #include "engine/scene/Stage.h"
 
 namespace lab {
@@ -240,6 +242,10 @@ std::unique_ptr<LabSession> LabSession::open(const Setup& setup, std::string& er
     files.setSearchPaths({setup.resources, setup.art, TAMBERLUNE_CONTENT_DIR});
     lune::Loop::instance().setClock(lune::ClockKind::Manual);
     lune::Stage::instance().viewport().setFrameSize({640.0f, 960.0f});
+    // Every battle starts by dropping the pictures nothing holds; the next battle would only read
+    // them again, so the session keeps what it has loaded (the same pictures, read once).
+    lune::TextureCache::instance().setKeepUnused(true);
+    lune::SpriteFrameCache::instance().setKeepUnused(true);
     s->app_ = std::make_unique<App>(0);
     if (!s->app_->delegate.onLaunchFinished()) {
         error = "the game did not launch";
@@ -259,22 +265,23 @@ LabSession::~LabSession() {
     lune::Stage::instance().reset();
     lune::AutoreleasePool::current().drain();
     app_.reset();
+    lune::TextureCache::instance().setKeepUnused(false);
+    lune::SpriteFrameCache::instance().setKeepUnused(false);
 }
 
 BattleResult LabSession::play(const std::string& level, long seed, const std::vector<std::string>& squad) {
     BattleResult r;
     r.level = level;
     r.seed = seed;
-    const char* applied = nullptr;
-    if (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_useSquad", "%s%s%:%s", squadJson(squad).c_str(),
-                                                    setup_.levels.c_str(), &applied) ||
-        !applied) {
+    const std::optional<std::string> applied =
+        LuaManage::sharedHD(true)->callScriptFor<std::string>("Runner_useSquad", squadJson(squad), setup_.levels);
+    if (!applied) {
         r.result = "unfinished";
         r.status = "error";
         r.reason = "the battle scripts cannot take the squad";
         return r;
     }
-    r.squad = splitIds(applied);
+    r.squad = splitIds(*applied);
 
     // The same seed at the same point as `tamberlune --battle`: just before the battle starts.
     srand48(seed);

@@ -433,7 +433,7 @@ TEST_F(BeadTest, MonsterFromItsId) {
 // The chain's two multipliers of a bead: 1 when made, read back as stored through their accessors.
 TEST_F(BeadTest, TheAttackMultipliersStartAtOneAndReadBackAsSet) {
     Bead* b = Bead::creatMe(heroModel(1), true);
-    BeadAttack* a = BeadAttack::of(b);
+    BeadAttack* a = &b->attack();
     EXPECT_FLOAT_EQ(a->getAttackRate(), 1.0f);
     EXPECT_FLOAT_EQ(a->getAttackSocreRateNum(), 1.0f);
     for (float rate : {1.1f, 1.5f, 0.25f, 2.0f}) {
@@ -498,10 +498,10 @@ TEST_F(BeadTest, DyingMonsterWaitsForItsHits) {
     Bead* m = Bead::creatMe(monsterModel(0, 10), true);
     m->getBeadModel()->setMyID("mon_9");
     board->addBead(m, true);
-    m->setBehitConst(1, true);
+    m->attack().setBehitConst(1, true);
     m->deleteMeByAction();
     EXPECT_FALSE(m->getIsDeleting());
-    m->setBehitConst(0, true);
+    m->attack().setBehitConst(0, true);
     enemyDiedNum = 1;
     moveBeadConst = 0;
     m->retain();

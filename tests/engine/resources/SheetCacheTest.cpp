@@ -136,6 +136,25 @@ TEST_F(SheetCacheTest, MissingOrBrokenSheetsAreRefused) {
     EXPECT_EQ(log.countContaining("\"nothing.png\" not found"), 1u);
 }
 
+TEST_F(SheetCacheTest, KeptUnusedFramesAndTexturesSurvivePurgesUntilReleased) {
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
+    TextureCache& textures = TextureCache::instance();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("heroes.plist"));
+    AutoreleasePool::current().drain();  // only the caches hold them now
+    frames.setKeepUnused(true);
+    textures.setKeepUnused(true);
+    EXPECT_EQ(frames.removeUnusedSpriteFrames(), 0u);
+    EXPECT_EQ(textures.removeUnusedTextures(), 0u);
+    EXPECT_TRUE(frames.hasSpriteFrame("hero_0.png"));
+    EXPECT_TRUE(frames.isSheetLoaded("heroes.plist"));  // not read again on its next use
+    EXPECT_EQ(textures.count(), 1u);
+    frames.setKeepUnused(false);
+    textures.setKeepUnused(false);
+    EXPECT_EQ(frames.removeUnusedSpriteFrames(), 2u);
+    EXPECT_EQ(textures.removeUnusedTextures(), 1u);
+    EXPECT_FALSE(frames.isSheetLoaded("heroes.plist"));
+}
+
 TEST_F(SheetCacheTest, ExtraReferencesSurvivePurges) {
     SpriteFrameCache& frames = SpriteFrameCache::instance();
     TextureCache& textures = TextureCache::instance();
