@@ -574,7 +574,8 @@ void makeUiArt(Output& out) {
     out.writePicture("ui/common/font_miss.png", word(out, "MISS", 56, 0xEEEEEE, 0x757575, 0x111111));
     for (int i = 1; i <= 4; ++i) out.writePicture("ui/common/icon_chain_" + std::to_string(i) + ".png", chainBadge(i));
     out.writePicture("ui/common/loading_yun.png", cloud());
-    out.writePicture("ui/common/loading_strip_back.png", barBack(560, 30));
+    // As wide as the fourteen clouds of a full download (30 px apart, 40 px each).
+    out.writePicture("ui/common/loading_strip_back.png", barBack(440, 30));
     // Clear at the top, night-dark at the bottom: the loading screen lays it over the start picture
     // from a third of the way down, so it must have no edge of its own.
     out.writePicture("ui/common/loading_bg.png", drawn(640, 960, [](cairo_t* cr) {
