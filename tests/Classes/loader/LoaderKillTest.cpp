@@ -107,9 +107,12 @@ TEST(LoaderKillTest, KilledAtRandomPointsEveryResumeEndsWithTheSameTree) {
     // What a save killed before its rename leaves (a kill rarely lands there by itself): the next
     // launch removes it.
     std::vector<std::string> leftovers;
-    for (const auto& e : fs::recursive_directory_iterator(writable)) {
-        const std::string p = e.path().string();
-        if (p.size() > 4 && p.compare(p.size() - 4, 4, ".tmp") == 0) leftovers.push_back(p);
+    // The last run may have got the whole tree, and the loop then removed it.
+    if (fs::exists(writable)) {
+        for (const auto& e : fs::recursive_directory_iterator(writable)) {
+            const std::string p = e.path().string();
+            if (p.size() > 4 && p.compare(p.size() - 4, 4, ".tmp") == 0) leftovers.push_back(p);
+        }
     }
     const std::string planted = writable + tree.begin()->first + ".tmp";
     fs::create_directories(fs::path(planted).parent_path());
