@@ -8,6 +8,7 @@
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/Fight_creatBead.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/guide/UI_Guide.h"
 #include "engine/core/Log.h"
 #include "Classes/models/PlayerControl.h"
@@ -120,8 +121,7 @@ FightRunner::Status FightRunner::run(const Options& o, Summary& summary, std::st
             std::snprintf(text, sizeof text, "battle %s made no progress for %.0f s of game time", o.level.c_str(), o.stallSeconds);
             reason = text;
             // What the battle was still waiting for.
-            lune::log("stalled battle: fight state %d, heroes to leave %d, beads moving %d, monsters dying %d, buff hits %d",
-                      fm->getFightState(), deletNum, moveBeadConst, enemyDiedNum, beadBehitByBuffConst);
+            lune::log("stalled battle: fight state %d, %s", fm->getFightState(), TurnProgress::pending().c_str());
             const long long frames = watch->seen.frames;
             const Status s = finish(kStalled);
             summary.frames = frames;

@@ -146,8 +146,8 @@ public:
 
 private:
     friend class Bead;
-    std::string attackRate_;          // encoded float, 1 when made
-    std::string attackSocreRateNum_;  // encoded float, 1 when made
+    std::string attackRate_;          // encoded float; empty: 1, as made
+    std::string attackSocreRateNum_;  // encoded float; empty: 1, as made
     explicit BeadAttack(Bead* bead);
     void clearTargets();
 
@@ -160,4 +160,6 @@ private:
     bool hitHold = false;
     float hitTimer = 0;
     std::string name_;
+    BeadAttack* prevLive_ = nullptr;
+    BeadAttack* nextLive_ = nullptr;
 };
