@@ -107,10 +107,13 @@ TEST(LoaderKillTest, KilledAtRandomPointsEveryResumeEndsWithTheSameTree) {
     // What a kill left mid-file (a ".part") or mid-save (a ".tmp"; a kill rarely lands there by
     // itself, so one is planted): the next launch removes them.
     std::vector<std::string> leftovers;
-    for (const auto& e : fs::recursive_directory_iterator(writable)) {
-        const std::string p = e.path().string();
-        const bool part = p.size() > 5 && p.compare(p.size() - 5, 5, ".part") == 0;
-        if (part || (p.size() > 4 && p.compare(p.size() - 4, 4, ".tmp") == 0)) leftovers.push_back(p);
+    // The last run may have got the whole tree, and the loop then removed it.
+    if (fs::exists(writable)) {
+        for (const auto& e : fs::recursive_directory_iterator(writable)) {
+            const std::string p = e.path().string();
+            const bool part = p.size() > 5 && p.compare(p.size() - 5, 5, ".part") == 0;
+            if (part || (p.size() > 4 && p.compare(p.size() - 4, 4, ".tmp") == 0)) leftovers.push_back(p);
+        }
     }
     const std::string planted = writable + tree.begin()->first + ".tmp";
     fs::create_directories(fs::path(planted).parent_path());
