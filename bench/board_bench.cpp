@@ -40,6 +40,8 @@ public:
         auto* b = autoreleased(new BenchBoard());
         b->beads = LuaArray::create();
         b->beads->retain();
+        b->autoSkills = LuaArray::create();
+        b->autoSkills->retain();
         for (Node*& layer : b->layers) {
             layer = Layer::create();
             b->addChild(layer);
@@ -48,6 +50,7 @@ public:
     }
     ~BenchBoard() override {
         beads->release();
+        autoSkills->release();
         setSides(nullptr, nullptr);
     }
     void setSides(FightPlayerData* one, FightPlayerData* two) {
@@ -73,10 +76,26 @@ public:
     void friendBossChangeBodyFun() override {}
     Point getHudPoint(HudPlace) const override { return Point(); }
     void refreshDrops() override {}
+    Node* getBattleNode() override { return this; }
+    Bead* getTargetBead() const override { return nullptr; }
+    Bead* getEnemyInSlot(int) const override { return nullptr; }
+    int getChainLength() const override { return 0; }
+    bool isGuideSquad() const override { return false; }
+    bool isEnemyBuffPhase() const override { return false; }
+    void deleteEnemy(Bead*) override {}
+    void setHitNums(int, bool) override {}
+    void setTotalHurt(int, bool) override {}
+    void shakeSceen() override {}
+    void showBishaBg() override {}
+    void removeBishaBg() override {}
+    LuaArray* getAutoSkillArr() const override { return autoSkills; }
+    int getLinkState() const override { return 0; }
+    void setTipOpen(bool) override {}
 
     FightPlayerData* sides[2] = {};
     Node* layers[7] = {};
     LuaArray* beads = nullptr;
+    LuaArray* autoSkills = nullptr;
 };
 
 struct World {

@@ -48,8 +48,7 @@ World& world() {
     LuaManage::runMainScript(std::string(TAMBERLUNE_SOURCE_DIR) + "/Resources/luaScript/runner.lua");
     FightManage::getInstance()->setIntValueDic("recordOperateType", FightManage::kOperateByHand, true);
     PlayerControl::getInstance()->setPlayerInfo();
-    bool started = false;
-    LuaManage::sharedHD(true)->cppCallLuaFun("Runner_startBattle", "%s%:%b", "101010101", &started);
+    LuaManage::sharedHD(true)->callScriptFor<bool>("Runner_startBattle", "101010101");
     FightLayer* layer = nullptr;
     for (int i = 0; i < 3000 && !layer; ++i) {
         layer = FightLayer::awaitingPlayersChain();

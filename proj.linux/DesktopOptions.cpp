@@ -260,6 +260,18 @@ const OptionSpec kOptions[] = {
          o.signSuffix = v;
          return true;
      }},
+    {"--update-public-key", nullptr, "HEX",
+     "the Ed25519 public key (64 hexadecimal digits) the server signs the start-up XML\n"
+     "and the download list with; an unsigned or wrongly signed one is then refused\n"
+     "(./run.sh passes its server's)",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (v.size() != 64 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+             e = "--update-public-key takes 64 hexadecimal digits";
+             return false;
+         }
+         o.updatePublicKey = v;
+         return true;
+     }},
     {"--realtime", nullptr, nullptr, "headless frames keep to the wall clock (for runs that talk to a server)",
      [](DesktopOptions& o, const std::string&, std::string&) {
          o.realtime = true;

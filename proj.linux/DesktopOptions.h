@@ -38,6 +38,7 @@ struct DesktopOptions {
     // The game server.
     std::string server;                   // the start-up XML's address ("serverUrl"); empty: no server
     std::string signSuffix;               // the requests' signing suffix; empty: the shared default
+    std::string updatePublicKey;          // the key the start-up XML and the download list are signed with
     bool realtime = false;                // headless frames paced to the wall clock
     bool offline = false;                 // table-only play: no request leaves the game
 };

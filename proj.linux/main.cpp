@@ -54,6 +54,7 @@ namespace {
 void applyServerOptions(const DesktopOptions& opt) {
     if (!opt.signSuffix.empty()) HttpParsing::setSignSuffix(opt.signSuffix);
     ServerStart::setStartupXmlUrl(opt.server);
+    LoaderManager::setUpdatePublicKey(opt.updatePublicKey);
 }
 
 // --realtime: a per-frame update that sleeps until the wall clock has caught up with the frame,
@@ -279,16 +280,14 @@ int runBattle(const DesktopOptions& opt) {
     std::string error;
     std::vector<std::string> squad;
     std::map<std::string, int> levels;
-    const char* applied = nullptr;
     if (!LuaManage::runMainScript(scripts, &error)) {
         reason = "the battle scripts '" + scripts + "' did not load: " + error;
         status = kExitError;
     } else if (!opt.battleSquad.empty() && !lab::readSquadFile(opt.battleSquad, squad, levels, reason)) {
         status = kExitError;
     } else if (!opt.battleSquad.empty() &&
-               (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_useSquad", "%s%s%:%s", lab::squadJson(squad).c_str(),
-                                                          lab::levelsJson(levels).c_str(), &applied) ||
-                !applied)) {
+               !LuaManage::sharedHD(true)->callScriptFor<std::string>("Runner_useSquad", lab::squadJson(squad),
+                                                                      lab::levelsJson(levels))) {
         // As the lab plays its battles: this squad at these levels and no progress.
         reason = "the battle scripts cannot take the squad";
         status = kExitError;

@@ -3,8 +3,8 @@
 # tamberlune-server on 127.0.0.1 on a free port, its store under WRITABLE/server and its download
 # root the build's download tree (<build>/download: the game's scripts, tables and art, which a
 # first launch downloads into WRITABLE; WRITABLE: the game's --writable, else its default
-# directory), the game's --server pointed at the server's start-up XML; the server stops when the
-# game exits.
+# directory), the game's --server pointed at the server's start-up XML and its --update-public-key
+# at the key the server signs with (made afresh for each run); the server stops when the game exits.
 # Without a server: --offline, --server (another server), --battle (table-only battles), --script,
 # --viewer and --help.
 set -uo pipefail
@@ -34,10 +34,18 @@ if [ "$use_server" = 0 ] || [ ! -x "$server_bin" ]; then
 fi
 
 mkdir -p "$writable/server" "$download_root"
+# A throw-away key for this run: the server signs the start-up XML and the download list with it,
+# the game refuses them unless they are signed with it.
+key="$writable/server/update.key"
+rm -f "$key"
+if ! public_key="$("$server_bin" --make-update-key "$key")"; then
+  echo "run.sh: no update key could be made" >&2
+  exit 1
+fi
 out="$writable/server/listening.txt"
 : >"$out"
 "$server_bin" --host 127.0.0.1 --port 0 --data "$writable/server" --download-root "$download_root" \
-  "${sign[@]}" >"$out" 2>>"$writable/server/server.log" &
+  --update-key "$key" "${sign[@]}" >"$out" 2>>"$writable/server/server.log" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null' EXIT
 url=""
@@ -51,5 +59,5 @@ if [ -z "$url" ]; then
   echo "run.sh: the reference server did not start (see $writable/server/server.log)" >&2
   exit 1
 fi
-"$game" --server "${url}startup.xml" "$@"
+"$game" --server "${url}startup.xml" --update-public-key "$public_key" "$@"
 exit $?

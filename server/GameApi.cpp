@@ -9,6 +9,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include "Classes/loader/UpdateSignature.h"
 #include "Classes/models/WireCodec.h"
 #include "server/Log.h"
 #include "server/Secrets.h"
@@ -197,6 +198,7 @@ ApiAnswer GameApi::versionList(const DecodedRequest& r, const std::string& baseU
         std::snprintf(sizeX, sizeof sizeX, "%.1fKB", static_cast<double>(size) / 1024.0);
     }
     list["sizeX"] = sizeX;
+    if (!config_.updatePrivateKey.empty()) UpdateSignature::signList(list, config_.updatePrivateKey);
     return {200, messageText("version", "static", list)};
 }
 

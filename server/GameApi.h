@@ -19,6 +19,7 @@ namespace lune_server {
 struct ApiConfig {
     StaminaRule stamina;
     std::function<int64_t()> clock;  // unix seconds; the wall clock when empty
+    std::string updatePrivateKey;    // signs the download list (hexadecimal seed); empty: unsigned
 };
 
 struct ApiAnswer {

@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include "Classes/loader/UpdateSignature.h"
 #include "Classes/models/WireCodec.h"
 #include "server/DownloadTree.h"
 #include "server/Log.h"
@@ -75,6 +76,7 @@ bool GameServer::bind(std::string& error) {
         xml += "  <gong_gao>" + delimited(base + "notice.txt") + "</gong_gao>\n";
         xml += "  <domain>" + delimited(base) + "</domain>\n";
         xml += "</config>\n";
+        if (!settings_.updatePrivateKey.empty()) xml = UpdateSignature::signXml(xml, settings_.updatePrivateKey);
         res.set_content(xml, "text/xml");
     });
     http_->Get("/notice.txt", [this](const httplib::Request&, httplib::Response& res) {

@@ -26,6 +26,8 @@ struct ServerSettings {
     int appVersion = 1;           // "app_ver" of the start-up XML
     int threads = 8;
     DecodeLimits limits;
+    // The private key (hexadecimal seed) that signs the start-up XML; empty: unsigned.
+    std::string updatePrivateKey;
 };
 
 class GameServer {

@@ -1,10 +1,19 @@
 #include "server/Secrets.h"
 
+#include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 
 #include <nettle/sha2.h>
+
+#include "Classes/loader/UpdateSignature.h"
+#include "server/Log.h"
 
 namespace lune_server {
 
@@ -38,6 +47,51 @@ std::string sessionKey(const std::string& sessionId) {
     uint8_t digest[SHA256_DIGEST_SIZE];
     sha256_digest(&ctx, sizeof digest, digest);
     return hex(digest, sizeof digest);
+}
+
+// ---- the update's key --------------------------------------------------------------------------
+
+bool readUpdateKey(const std::string& path, std::string& privateHex, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "--update-key: cannot read '" + path + "'";
+        return false;
+    }
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!UpdateSignature::validKeyText(line)) {
+        error = "--update-key: '" + path + "' does not start with a key of 64 hexadecimal digits";
+        return false;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)))
+        logLine("warning: the update key file '" + path + "' can be read by others");
+    privateHex = line;
+    return true;
+}
+
+bool writeNewUpdateKey(const std::string& path, std::string& publicHex, std::string& error) {
+    const std::string key = UpdateSignature::newPrivateKey();
+    if (key.empty()) {
+        error = "no random key could be made";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot make '" + path + "' (" + std::strerror(errno) + ")";
+        return false;
+    }
+    const std::string text = key + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(path.c_str());
+        error = "cannot write '" + path + "'";
+        return false;
+    }
+    publicHex = UpdateSignature::publicKeyFor(key);
+    return true;
 }
 
 }  // namespace lune_server

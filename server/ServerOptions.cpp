@@ -25,7 +25,8 @@ bool wholeNumber(const std::string& s, int lo, int hi, int& out) {
 const char* serverUsage() {
     return "usage: tamberlune-server [--host 127.0.0.1] [--port N|0] --data DIR [--download-root DIR]\n"
            "                         [--store sqlite|postgres] [--pg CONNINFO] [--sign-suffix TEXT]\n"
-           "                         [--tables DIR] [--app-ver N] [--threads N]\n"
+           "                         [--tables DIR] [--app-ver N] [--threads N] [--update-key FILE]\n"
+           "       tamberlune-server --make-update-key FILE\n"
            "\n"
            "The reference game server of Tamberlune: the start-up XML (/startup.xml), the notice\n"
            "(/notice.txt), game requests (/index.php?param=...) and the download tree (/download/...).\n"
@@ -41,6 +42,12 @@ const char* serverUsage() {
            "  --tables DIR         the content tables (default: the source tree's data/tables)\n"
            "  --app-ver N          \"app_ver\" of the start-up XML (default 1)\n"
            "  --threads N          request threads (default 8)\n"
+           "  --update-key FILE    sign the start-up XML and the download list with the Ed25519\n"
+           "                       private key in FILE (64 hexadecimal digits); without it both\n"
+           "                       go unsigned\n"
+           "  --make-update-key FILE  write a new private key to FILE (readable by its owner\n"
+           "                       alone), print its public key (the game's --update-public-key)\n"
+           "                       and stop\n"
            "  --help               this text\n"
            "\n"
            "Once it accepts requests it prints \"tamberlune-server: listening on http://HOST:PORT/\".\n"
@@ -67,7 +74,8 @@ bool parseServerOptions(int argc, char** argv, ServerOptions& o, std::string& er
             inlineValue = true;
         }
         static const char* const kWithValue[] = {"--host", "--port", "--data", "--download-root", "--store", "--pg",
-                                                 "--sign-suffix", "--tables", "--app-ver", "--threads"};
+                                                 "--sign-suffix", "--tables", "--app-ver", "--threads",
+                                                 "--update-key", "--make-update-key"};
         bool known = false;
         for (const char* k : kWithValue) known = known || arg == k;
         if (!known) {
@@ -109,6 +117,10 @@ bool parseServerOptions(int argc, char** argv, ServerOptions& o, std::string& er
                 error = "--app-ver takes a whole number, not '" + value + "'";
                 return false;
             }
+        } else if (arg == "--update-key") {
+            o.updateKeyFile = value;
+        } else if (arg == "--make-update-key") {
+            o.makeKeyFile = value;
         } else if (arg == "--threads") {
             if (!wholeNumber(value, 1, 256, o.threads)) {
                 error = "--threads takes a number from 1 to 256, not '" + value + "'";
@@ -116,6 +128,7 @@ bool parseServerOptions(int argc, char** argv, ServerOptions& o, std::string& er
             }
         }
     }
+    if (!o.makeKeyFile.empty()) return true;
     if (o.dataDir.empty()) {
         error = "--data DIR is needed (see --help)";
         return false;

@@ -16,6 +16,8 @@ struct ServerOptions {
     std::string tablesDir;
     int appVersion = 1;
     int threads = 8;
+    std::string updateKeyFile;   // --update-key: the private key that signs the XML and the list
+    std::string makeKeyFile;     // --make-update-key: write a new private key there and stop
     bool help = false;
 };
 

@@ -10,6 +10,7 @@
 
 #include "server/GameServer.h"
 #include "server/Log.h"
+#include "server/Secrets.h"
 #include "server/ServerOptions.h"
 #include "server/Store.h"
 
@@ -25,6 +26,20 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(serverUsage(), stdout);
         return 0;
+    }
+    if (!options.makeKeyFile.empty()) {
+        std::string publicKey;
+        if (!writeNewUpdateKey(options.makeKeyFile, publicKey, error)) {
+            std::fprintf(stderr, "tamberlune-server: --make-update-key: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s\n", publicKey.c_str());
+        return 0;
+    }
+    std::string updateKey;
+    if (!options.updateKeyFile.empty() && !readUpdateKey(options.updateKeyFile, updateKey, error)) {
+        std::fprintf(stderr, "tamberlune-server: %s\n", error.c_str());
+        return 2;
     }
 
     // SIGTERM and SIGINT go to one watcher thread, which stops the server; every other thread
@@ -67,6 +82,7 @@ int main(int argc, char** argv) {
     settings.signSuffix = options.signSuffix;
     settings.appVersion = options.appVersion;
     settings.threads = options.threads;
+    settings.updatePrivateKey = updateKey;
     settings.noticeText = "Welcome to Tamberlune.";
     std::ifstream notice(options.dataDir + "/notice.txt", std::ios::binary);
     if (notice) {
@@ -76,7 +92,9 @@ int main(int argc, char** argv) {
     }
 
     DownloadTree downloads(options.downloadRoot);
-    GameApi api(*store, data, downloads, ApiConfig{});
+    ApiConfig apiConfig;
+    apiConfig.updatePrivateKey = updateKey;
+    GameApi api(*store, data, downloads, apiConfig);
     GameServer server(api, downloads, settings);
     if (!server.bind(error)) {
         std::fprintf(stderr, "tamberlune-server: %s\n", error.c_str());
@@ -90,7 +108,9 @@ int main(int argc, char** argv) {
     });
     std::printf("tamberlune-server: listening on %s\n", server.baseUrl().c_str());
     std::fflush(stdout);
-    logLine("store " + store->name() + ", download root '" + options.downloadRoot + "'");
+    logLine("store " + store->name() + ", download root '" + options.downloadRoot + "'" +
+            (updateKey.empty() ? ", the start-up XML and the download list unsigned"
+                               : ", the start-up XML and the download list signed"));
     server.run();
     // The server may also end without a signal (a failed accept); wake the watcher then.
     pthread_kill(watcher.native_handle(), SIGTERM);

@@ -76,19 +76,19 @@ void DirectStart::start() {
         return;
     }
     LanManager::getInstance()->getAllPickData();
-    host->cppCallLuaFun("InitializeXmlList", "%x", "parsing");
+    host->callScript("InitializeXmlList", ScriptLanguageTexts{"parsing"});
 
     Json::Value title(Json::objectValue);
     title["uiType"] = "ui_layer";
     title["uiName"] = "UI_Tamberlune";
-    if (!host->cppCallLuaFun("openUI", "%j", JsonUtil::JsonToJsonStr(title).c_str())) {
+    if (!host->callScript("openUI", title)) {
         failStart("the start-up scripts cannot open the title", host->lastError().empty() ? "no function openUI" : host->lastError());
         return;
     }
-    host->cppCallLuaFun("setFightGridInfo", "%d", -1);
+    host->callScript("setFightGridInfo", -1);
 
     Manage::parseData();
-    for (int i = 0; i < kTableCount; ++i) host->cppCallLuaFun("initExcelDataByName", "%s", kTableNames[i]);
+    for (int i = 0; i < kTableCount; ++i) host->callScript("initExcelDataByName", kTableNames[i]);
     GameInfo* info = GameInfo::current();
     if (Platform::current() && info) {
         // The platform's account first: the game begins with the login's "loginComplete".

@@ -66,7 +66,7 @@ Manage* Manage::scene() {
             lua_getglobal(L, "onBackKey");
             const bool present = lua_isfunction(L, -1);
             lua_pop(L, 1);
-            if (present) lua->cppCallLuaFun("onBackKey", "%");
+            if (present) lua->callScript("onBackKey");
         },
         scene);
     scene->InitManage();
@@ -91,17 +91,17 @@ void Manage::beginGame() {
     store->flush();
     PlayerControl::getInstance()->setPlayerInfo();
     if (LuaManage* lua = LuaManage::sharedHD(true)) {
-        lua->cppCallLuaFun("cleanDataByReLogin", "%d", 1);
-        lua->cppCallLuaFun("Lua_Login", "%s%s", userId.c_str(), token.c_str());
+        lua->callScript("cleanDataByReLogin", 1);
+        lua->callScript("Lua_Login", userId, token);
     }
 }
 
 void Manage::parseData() {
     LuaManage* lua = LuaManage::sharedHD(true);
     if (!lua) return;
-    lua->cppCallLuaFun("parsemData", "%");
-    lua->cppCallLuaFun("initExcelDataByName", "%s", "ColorConfigModel");
-    lua->cppCallLuaFun("initExcelDataByName", "%s", "RoleResouseModel");
+    lua->callScript("parsemData");
+    lua->callScript("initExcelDataByName", "ColorConfigModel");
+    lua->callScript("initExcelDataByName", "RoleResouseModel");
 }
 
 void Manage::deleteGame() {
@@ -112,8 +112,8 @@ void Manage::deleteGame() {
     // Only what the scripts loaded is called: a --script run or scripts that failed to start
     // never defined them.
     if (LuaManage* lua = LuaManage::sharedHD(false)) {
-        if (lua->hasLuaFunction("removeAllLuaUi")) lua->cppCallLuaFun("removeAllLuaUi", "%");
-        if (lua->hasLuaFunction("stopTipTime")) lua->cppCallLuaFun("stopTipTime", "%d", -1);
+        if (lua->hasLuaFunction("removeAllLuaUi")) lua->callScript("removeAllLuaUi");
+        if (lua->hasLuaFunction("stopTipTime")) lua->callScript("stopTipTime", -1);
     }
     ModelControl::deleteGame();
     GuideManage::getInstance()->deleteGame();

@@ -1,7 +1,9 @@
 // What the grid of a side and its beads need from the battle on screen: the side of each camp, the
 // sub-layers beads put their parts on, the list of every bead of the battle, and the hand-overs of
-// the turn loop (the other side's turn, the refill after an attack, a monster's death). The battle
-// layer is the one implementation in the game; it registers itself with setCurrent while it lives.
+// the turn loop (the other side's turn, the refill after an attack, a monster's death); what the
+// attacks and hits ask of it (the clock their waits run on, the aim, the HUD's hit counters, the
+// shakes); and what the heroes' heads and skill tips ask. The battle layer is the one
+// implementation in the game; it registers itself with setCurrent while it lives.
 #pragma once
 
 #include "engine/core/Geometry.h"
@@ -48,4 +50,34 @@ public:
     // Where on "FightUIEff_layer" the HUD shows the place; HUD counters refresh with refreshDrops.
     virtual lune::Point getHudPoint(HudPlace place) const = 0;
     virtual void refreshDrops() = 0;
+
+    // ---- attacks and hits ------------------------------------------------------------------
+    // The node the fight's waits run on, so a bead that leaves early cuts no wait short; it is
+    // running exactly while the battle is on screen. It shakes as a whole for the special attack.
+    virtual lune::Node* getBattleNode() = 0;
+    // The monster the player aimed at, or null; the monster standing in slot 1 to 4, or null.
+    virtual Bead* getTargetBead() const = 0;
+    virtual Bead* getEnemyInSlot(int slot) const = 0;
+    // The length of the chain attacking (a hit on the other side scores by it).
+    virtual int getChainLength() const = 0;
+    // The tutorial's squad plays: hits are neither dodged, blocked nor critical.
+    virtual bool isGuideSquad() const = 0;
+    // The monsters' buffs are ticking before their attacks; the last tick's hit hands over.
+    virtual bool isEnemyBuffPhase() const = 0;
+    // A monster's health ran out (it leaves once the hits aimed at it have landed).
+    virtual void deleteEnemy(Bead* monster) = 0;
+    // The HUD's counters of the attack: hits on monsters and the damage they took.
+    virtual void setHitNums(int n, bool replace) = 0;
+    virtual void setTotalHurt(int n, bool replace) = 0;
+    // The screen shakes (a critical hit, a skill's first hit); the special attack's backdrop.
+    virtual void shakeSceen() = 0;
+    virtual void showBishaBg() = 0;
+    virtual void removeBishaBg() = 0;
+
+    // ---- heads and skill tips --------------------------------------------------------------
+    // Skills queued for automatic play (never null); whether a chain is being drawn (0: none).
+    virtual LuaArray* getAutoSkillArr() const = 0;
+    virtual int getLinkState() const = 0;
+    // A skill tip is open over the battle.
+    virtual void setTipOpen(bool open) = 0;
 };

@@ -54,6 +54,8 @@ public:
     void friendBossChangeBodyFun() override;
     lune::Point getHudPoint(HudPlace place) const override;
     void refreshDrops() override;
+    lune::Node* getBattleNode() override { return this; }
+    Bead* getEnemyInSlot(int slot) const override;
 
     // ---- the turn loop ---------------------------------------------------------------------
     void actionEnd();
@@ -65,17 +67,17 @@ public:
     // Beads of the battle by camp and bead type, and by colour, job and area when not 0; type 4
     // gives every enemy.
     LuaArray* getNowBeadByInfo(int camp, int type, int colour, int job, int area);
-    void deleteEnemy(Bead* bead);
+    void deleteEnemy(Bead* bead) override;
     void deleteBead(Bead* bead);
     LuaDictionary* getEnemyDic() const { return enemyDic; }
-    Bead* getTargetBead() const { return targetBead; }
+    Bead* getTargetBead() const override { return targetBead; }
     void setTargetBead(Bead* bead) { targetBead = bead; }
     LuaArray* getLinkArr() const { return linkArr; }
-    bool isEnemyBuffPhase() const { return enemyBuffPhase; }
-    bool isGuideSquad() const { return guideSquad; }
-    int getChainLength() const;
+    bool isEnemyBuffPhase() const override { return enemyBuffPhase; }
+    bool isGuideSquad() const override { return guideSquad; }
+    int getChainLength() const override;
     int getActSide() const { return actSide; }
-    int getLinkState() const { return linkState; }
+    int getLinkState() const override { return linkState; }
     // The battle is in play, it is the player's side's turn and no chain is being drawn: a finger
     // may start one now.
     static FightLayer* awaitingPlayersChain();
@@ -85,7 +87,7 @@ public:
     bool isTimerRunning() const { return timerRunning; }
     int getScoreTime() const { return getValue("score_time"); }
     int getTimeAdd() const { return getValue("timeAdd"); }
-    void setTipOpen(bool open) { tipOpen = open; }
+    void setTipOpen(bool open) override { tipOpen = open; }
     void setInSkillTime(bool on) { inSkillTime = on; }
     bool isInSkillTime() const { return inSkillTime; }
     // The battle's menu is open: the engine's time stands (actions, waits, the timed clock) and
@@ -97,11 +99,11 @@ public:
     int getKillByKemuID(const std::string& kemuID) const;
 
     // ---- used by the combatants ------------------------------------------------------------
-    void shakeSceen();
-    void showBishaBg();
-    void removeBishaBg();
-    void setHitNums(int n, bool replace);
-    void setTotalHurt(int n, bool replace);
+    void shakeSceen() override;
+    void showBishaBg() override;
+    void removeBishaBg() override;
+    void setHitNums(int n, bool replace) override;
+    void setTotalHurt(int n, bool replace) override;
     void hideHitHurtLabel();
     int getHitNums() const { return hitNums; }
     int getTotalHurtShown() const { return totalHurtShown; }
@@ -116,7 +118,7 @@ public:
     void autoAttack();
     void friendBossRefight();
     void friendBossChangeBody(const std::string& bossID, int wave, bool replace);
-    LuaArray* getAutoSkillArr() const { return autoSkillArr; }
+    LuaArray* getAutoSkillArr() const override { return autoSkillArr; }
 
     // ---- touches (the dispatcher's listener calls these) -------------------------------------
     bool touchBegan(lune::Point p);
@@ -163,6 +165,8 @@ private:
     void showGuideHand(bool shown);
     void restoreSquad();
     bool changeActiveBead(Bead* bead, int direction, bool feedback);
+    // The chain's named counters (jianNum, nowColor, attackNum, linkBeadType), set from linkArr.
+    void countChain();
     void removeDragLine();
     void drawDragLine();
     void starAttack();

@@ -82,9 +82,10 @@ void FightRecord::add(const Event& e) {
     if (!s_record) return;
     FightRecord& r = *s_record;
     ++r.events_;
-    if (e.kind == "hit" && e.damage < 0) {
+    // Every loss of a side's health counts: a hit's, and a reflection's on the attacker's side.
+    if ((e.kind == "hit" || e.kind == "reflect") && e.damage < 0) {
         // A loss on camp 2 (or on a monster) is dealt by the player; one on camp 1 is taken.
-        if (e.target.rfind("1:", 0) == 0) r.taken_ -= e.damage;
+        if (e.targetCamp == 1) r.taken_ -= e.damage;
         else r.dealt_ -= e.damage;
     }
     if (movesOn(e.kind)) r.markProgress(lune::Loop::instance().elapsed());

@@ -23,6 +23,8 @@ public:
         int drop = 0;        // boxes dropped
         int money = 0;       // coins dropped
         std::string text;    // anything else (the end's result, an error's message)
+        int actorCamp = 0;   // the actor's and the target's camps (0: none); kept out of the lines
+        int targetCamp = 0;
     };
 
     // The record of the battle in progress, or null.
@@ -52,7 +54,9 @@ public:
 
     int round() const { return round_; }
     int wave() const { return wave_; }
-    // Damage dealt to the other side's monsters or heroes and taken by the player's side.
+    // Damage dealt to the other side's monsters or heroes and taken by the player's side, by the
+    // camps the events carry: the losses of hits and of reflections (a reflection's target is the
+    // attacker whose side loses the health).
     long long damageDealt() const { return dealt_; }
     long long damageTaken() const { return taken_; }
     int events() const { return events_; }

@@ -62,12 +62,12 @@ RoleModel* FightSkillStage::teamRole(int camp, const std::string& key) {
 
 SkillData* FightSkillStage::nowSkill(lune::Object* bead) {
     Bead* b = asBead(bead);
-    return b ? BeadAttack::of(b)->getNowSkill() : nullptr;
+    return b ? b->attack().getNowSkill() : nullptr;
 }
 
 LuaArray* FightSkillStage::monsterTargets(lune::Object* bead) {
     Bead* b = asBead(bead);
-    return b ? BeadAttack::of(b)->getTargets() : nullptr;
+    return b ? b->attack().getTargets() : nullptr;
 }
 
 void FightSkillStage::changeBeadColor(lune::Object* bead, int colour) {
@@ -94,7 +94,7 @@ void FightSkillStage::addPendingHealing(int camp, int amount) {
 }
 
 void FightSkillStage::addEnemyAttackCount(lune::Object* bead) {
-    if (Bead* b = asBead(bead)) BeadAttack::of(b)->enemyAttackCount += 1;
+    if (Bead* b = asBead(bead)) b->attack().enemyAttackCount += 1;
 }
 
 void FightSkillStage::attackEnd(lune::Object* bead, float delay) {
@@ -120,7 +120,7 @@ void FightSkillStage::setInSkillTime(bool on) { layer_->setInSkillTime(on); }
 
 std::string FightSkillStage::recordName(lune::Object* bead) {
     Bead* b = asBead(bead);
-    return b ? BeadAttack::of(b)->name() : std::string();
+    return b ? b->attack().name() : std::string();
 }
 
 float FightSkillStage::showCasterEffect(lune::Object* bead, const std::string& name) {

@@ -5,17 +5,16 @@
 #include <cstdlib>
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <vector>
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/BattleBoard.h"
-#include "Classes/battle/FightLayer.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/battle/FightRecord.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/HitPipeline.h"
 #include "Classes/combat/SkillData.h"
@@ -41,9 +40,10 @@
 
 namespace {
 
-std::set<BeadAttack*>& liveStates() {
-    static std::set<BeadAttack*> states;
-    return states;
+// The first of every bead's state, linked through prevLive_ and nextLive_ (no allocation per bead).
+BeadAttack*& firstLive() {
+    static BeadAttack* first = nullptr;
+    return first;
 }
 
 int& serialCounter() {
@@ -56,17 +56,23 @@ constexpr int kSignTag = 991;
 constexpr const char* kJobWords[] = {"", "zhan", "tu", "da", "she", "mo"};
 
 LuaManage* host() { return LuaManage::sharedHD(true); }
-void playEffect(const std::string& path) { host()->cppCallLuaFun("AudioEngine_playEffect", "%s", path.c_str()); }
+void playEffect(const std::string& path) { host()->callScript("AudioEngine_playEffect", path); }
 
 lune::Size winSize() { return lune::Stage::instance().viewport().designSize(); }
 
-FightLayer* layer() { return FightLayer::getInstance(false); }
+BattleBoard* board() { return BattleBoard::current(); }
+
+// The node the battle's waits run on, or null without a battle.
+lune::Node* battleNode() {
+    BattleBoard* b = board();
+    return b ? b->getBattleNode() : nullptr;
+}
 
 // Runs fn after `delay` seconds on the battle layer: a wait of the turn loop must not end with a
 // bead that leaves the scene before it is over (and a bead out of the scene must not be kept alive
 // by a wait of its own).
 void later(lune::Node* fallback, float delay, std::function<void()> fn) {
-    lune::Node* clock = layer() ? static_cast<lune::Node*>(layer()) : fallback;
+    lune::Node* clock = battleNode() ? battleNode() : fallback;
     // A battle that is over (its layer gone from the scene) starts no more waits.
     if (!clock || !clock->isRunning()) return;
     clock->runAction(lune::act::sequence({lune::act::wait(delay), lune::act::call(std::move(fn))}));
@@ -75,16 +81,16 @@ void later(lune::Node* fallback, float delay, std::function<void()> fn) {
 // The battle is on screen. Once it has left (its end was announced and the scripts took it away,
 // possibly inside the very callback now running), nothing more is started on its beads.
 bool battleGoing() {
-    FightLayer* l = layer();
-    return l && l->isRunning();
+    lune::Node* n = battleNode();
+    return n && n->isRunning();
 }
 
 // Looks (shakes, flashes) only for a bead still on screen.
 bool onScreen(const lune::Node* n) { return n && n->parent(); }
 
 lune::Node* subLayer(BattleBoard::SubLayer which) {
-    FightLayer* l = layer();
-    return l ? l->getSubLayer(which) : nullptr;
+    BattleBoard* b = board();
+    return b ? b->getSubLayer(which) : nullptr;
 }
 
 bool isMonster(const Bead* b) { return b->getBeadType() == Bead::kMonster; }
@@ -110,20 +116,31 @@ BeadModel* modelOf(const Bead* b) { return b ? b->getBeadModel() : nullptr; }
 
 // ---- the state ----------------------------------------------------------------------------------
 
-BeadAttack::BeadAttack(Bead* bead)
-    : attackRate_(EncryptUtil::getEncryptStr(1.0f)), attackSocreRateNum_(EncryptUtil::getEncryptStr(1.0f)), bead_(bead) {
-    liveStates().insert(this);
+BeadAttack::BeadAttack(Bead* bead) : bead_(bead) {
+    nextLive_ = firstLive();
+    if (nextLive_) nextLive_->prevLive_ = this;
+    firstLive() = this;
 }
 
-float BeadAttack::getAttackRate() const { return static_cast<float>(EncryptUtil::getFloatByString(attackRate_)); }
+namespace {
+// A multiplier never set is the 1 every bead starts with (nothing is encoded for a bead that never
+// attacks).
+float decodedRate(const std::string& text) {
+    return text.empty() ? 1.0f : static_cast<float>(EncryptUtil::getFloatByString(text));
+}
+}  // namespace
+
+float BeadAttack::getAttackRate() const { return decodedRate(attackRate_); }
 void BeadAttack::setAttackRate(float rate) { attackRate_ = EncryptUtil::getEncryptStr(rate); }
 float BeadAttack::getAttackSocreRateNum() const {
-    return static_cast<float>(EncryptUtil::getFloatByString(attackSocreRateNum_));
+    return decodedRate(attackSocreRateNum_);
 }
 void BeadAttack::setAttackSocreRateNum(float rate) { attackSocreRateNum_ = EncryptUtil::getEncryptStr(rate); }
 
 BeadAttack::~BeadAttack() {
-    liveStates().erase(this);
+    if (prevLive_) prevLive_->nextLive_ = nextLive_;
+    else firstLive() = nextLive_;
+    if (nextLive_) nextLive_->prevLive_ = prevLive_;
     clearTargets();
     lune::releaseAndClear(nextAttacker);
     lune::releaseAndClear(lastAttacker);
@@ -133,15 +150,16 @@ SkillData* BeadAttack::getNowSkill() const { return bead_->getNowSkill(); }
 
 void BeadAttack::setNowSkill(SkillData* skill) { bead_->setNowSkill(skill); }
 
-BeadAttack* BeadAttack::of(Bead* bead) {
-    if (auto* a = dynamic_cast<BeadAttack*>(bead->userObject())) return a;
-    BeadAttack* a = lune::autoreleased(new BeadAttack(bead));
-    bead->setUserObject(a);
-    return a;
+bool BeadAttack::holdRunsOut(float dt) {
+    hitTimer -= dt;
+    if (hitTimer > 0) return false;
+    setHitHold(0);
+    return true;
 }
 
 void BeadAttack::dropAllLinks() {
-    const std::set<BeadAttack*> states = liveStates();
+    std::vector<BeadAttack*> states;
+    for (BeadAttack* a = firstLive(); a; a = a->nextLive_) states.push_back(a);
     for (BeadAttack* a : states) {
         a->clearTargets();
         lune::releaseAndClear(a->nextAttacker);
@@ -180,7 +198,7 @@ void BeadAttack::listenToRole() {
 // ---- targets ------------------------------------------------------------------------------------
 
 void BeadAttack::getAttackTarget(Bead* bead) {
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     a->clearTargets();
     BeadModel* m = bead->getBeadModel();
     if (!m) return;
@@ -204,7 +222,7 @@ void BeadAttack::getAttackTarget(Bead* bead) {
     if (m->getBuffHuiheNumValue(18) != 0 || m->getBuffHuiheNumValue(Bead::kStunValue) != 0) return;
     a->targets = LuaArray::create();
     a->targets->retain();
-    FightLayer* l = layer();
+    BattleBoard* l = board();
     if (!l) return;
     const int enter = FightManage::getInstance()->getEnterType();
     const int wanted = a->getNowSkill() ? a->getNowSkill()->getTagetNum() : 1;
@@ -225,19 +243,19 @@ void BeadAttack::getAttackTarget(Bead* bead) {
         if (!first || first->getIsDied()) {
             first = nullptr;
             for (int k = 1; k <= 4 && !first; ++k) {
-                Bead* e = static_cast<Bead*>(l->getEnemyDic()->objectForKey(k));
+                Bead* e = l->getEnemyInSlot(k);
                 if (e && !e->getIsDied()) first = e;
             }
         }
         if (first) a->targets->addObject(first);
         if (first && wanted > 1) {
             for (int k = 1; k <= 4 && a->targets->count() < wanted; ++k) {
-                Bead* e = static_cast<Bead*>(l->getEnemyDic()->objectForKey(k));
+                Bead* e = l->getEnemyInSlot(k);
                 if (e && e != first && !e->getIsDied()) a->targets->addObject(e);
             }
         }
     }
-    for (int i = 0; i < a->targets->count(); ++i) a->targetAt(i)->setBehitConst(1, false);
+    for (int i = 0; i < a->targets->count(); ++i) a->targetAt(i)->attack().setBehitConst(1, false);
 }
 
 // ---- starting ---------------------------------------------------------------------------------
@@ -250,7 +268,7 @@ int BeadAttack::attackTypeOf(Bead* bead, bool withSkill) {
     BeadModel* m = bead->getBeadModel();
     const int job = m ? m->getZhiye() : 0;
     // The special attack is made up close whatever the job.
-    if (of(bead)->isBisha) return kMelee;
+    if (bead->attack().isBisha) return kMelee;
     if (job == 4) return kStraightShot;
     if (job == 5) return kArcShot;
     return kMelee;
@@ -259,10 +277,10 @@ int BeadAttack::attackTypeOf(Bead* bead, bool withSkill) {
 void BeadAttack::enterAttack(Bead* bead) {
     if (!battleGoing()) return;
     lune::Ref<Bead> keep(bead);
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     BeadModel* m = bead->getBeadModel();
     if (!m) return;
-    FightLayer* l = layer();
+    BattleBoard* l = board();
     if (!isMonster(bead) && m->getIntValueDic("linkIndex") == 1 && l) {
         LuaArray* all = l->getAllBeadArr();
         for (int i = 0; i < all->count(); ++i) {
@@ -301,23 +319,22 @@ void BeadAttack::enterAttack(Bead* bead) {
         return;
     }
     const int type = attackTypeOf(bead, a->getNowSkill() != nullptr);
-    bead->setAttackConst(0);
+    bead->attack().setAttackConst(0);
     if (a->targetCount() == 0) {
         a->setNowSkill(nullptr);
         nextAttackBegin(bead);
         bead->deleteMeByAction();
         return;
     }
-    a->attacking_ = true;
     const int extra = m->getProNumValue(26);
     for (int i = 0; i < a->targetCount(); ++i) {
         // The hits counted here are the hits sent: max(1, the skill's count), + extra hits.
         const int h = std::max(1, a->getNowSkill() ? a->getNowSkill()->getSkillAttackConst() : 1) + std::max(0, extra);
-        bead->setAttackConst(bead->getAttackConst() + h);
-        a->targetAt(i)->setBehitConst(h - 1, false);
+        bead->attack().setAttackConst(bead->attack().getAttackConst() + h);
+        a->targetAt(i)->attack().setBehitConst(h - 1, false);
     }
     Bead* target = a->targetAt(0);
-    FightLayer* fl = layer();
+    BattleBoard* fl = board();
     if (a->isBisha && fl) {
         fl->showBishaBg();
         bead->showMe(true);
@@ -334,7 +351,7 @@ void BeadAttack::enterAttack(Bead* bead) {
                                              lune::act::wait(0.8f), lune::act::call([] { EffBase::cancelFousEff(0.15f); }),
                                              lune::act::wait(0.15f), lune::act::call([keep] { bishaEff(keep.get()); })}));
     } else if (type == kMelee || type == kMeleeLarge) {
-        BeadAttack* t = of(target);
+        BeadAttack* t = &target->attack();
         t->attackSlot = (t->attackSlot + 1) % 3;
         bead->setZOrder(GRID_HEIGHT + t->attackSlot + 3);
         const float facing = bead->getCamp() == 1 ? 1.0f : -1.0f;
@@ -357,7 +374,7 @@ void BeadAttack::enterAttack(Bead* bead) {
 }
 
 void BeadAttack::attackAction(Bead* bead) {
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     SpriteBase* role = bead->getRoleSprite();
     if (bead->getBeadType() == Bead::kHealing) {
         attackHit(bead);
@@ -385,8 +402,8 @@ void BeadAttack::actionEvent(const std::string& label, int frame, int frameCount
     SpriteBase* role = bead_->getRoleSprite();
     if (!role) return;
     if (label == "hit") {
-        if (frame == frameCount && !bead_->getHitHold() && bead_->getHitTimer() > 0) {
-            bead_->setHitHold(bead_->getHitTimer());
+        if (frame == frameCount && !getHitHold() && getHitTimer() > 0) {
+            setHitHold(getHitTimer());
             role->stopWithFrame(frame);
         }
         return;
@@ -436,7 +453,7 @@ void BeadAttack::actionComplete(const std::string& label, int, int) {
         return;
     }
     if (label == "hit") {
-        bead_->setHitHold(0);
+        setHitHold(0);
         role->gotoAndStop("standby", 1, true);
         return;
     }
@@ -454,7 +471,7 @@ void BeadAttack::actionComplete(const std::string& label, int, int) {
 
 void BeadAttack::attackHit(Bead* bead) {
     if (!battleGoing()) return;
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     BeadModel* m = bead->getBeadModel();
     if (!m) return;
     if (bead->getBeadType() == Bead::kHealing) {
@@ -462,7 +479,7 @@ void BeadAttack::attackHit(Bead* bead) {
         lune::Node* effects = subLayer(BattleBoard::kEffect);
         EffBase* eff = effects ? EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(bead)) : nullptr;
         const int amount = TransformType::FloatToInt(static_cast<float>(m->getRecover()) * a->getAttackRate() * a->getAttackSocreRateNum());
-        if (FightLayer* l = layer()) {
+        if (BattleBoard* l = board()) {
             if (FightPlayerData* side = l->getFightPlayerData(bead->getCamp())) {
                 side->setIntValueDic("reHealth", amount, false);
             }
@@ -481,7 +498,7 @@ void BeadAttack::attackHit(Bead* bead) {
 
 void BeadAttack::enterAttackWithSkill(Bead* bead, SkillData* skill) {
     if (!battleGoing()) return;
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     if (a->targetCount() == 0) return;
     const std::string bulletName = roleSetting(bead, skill ? "spattack_bullet" : "attack_bullet");
     const int type = attackTypeOf(bead, skill != nullptr);
@@ -528,7 +545,7 @@ void BeadAttack::enterAttackWithSkill(Bead* bead, SkillData* skill) {
             auto land = [keep, target, keepSkill, hero, j] {
                 if (j == 0) {
                     if (keepSkill) {
-                        if (FightLayer* l = layer()) l->shakeSceen();
+                        if (BattleBoard* l = board()) l->shakeSceen();
                     }
                     if (hero) checkShield(target.get(), keep.get());
                 }
@@ -577,7 +594,7 @@ void BeadAttack::enterAttackWithSkill(Bead* bead, SkillData* skill) {
 
 void BeadAttack::nextAttackBegin(Bead* bead) {
     if (!battleGoing()) return;
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     if (!a->nextAttacker) return;
     lune::Ref<Bead> next(a->nextAttacker);
     lune::releaseAndClear(a->nextAttacker);
@@ -586,9 +603,8 @@ void BeadAttack::nextAttackBegin(Bead* bead) {
 
 void BeadAttack::attackEnd(Bead* bead) {
     if (!battleGoing()) return;
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     a->clearTargets();
-    a->attacking_ = false;
     if (a->nextAttacker) {
         lune::Ref<Bead> next(a->nextAttacker);
         enterAttack(next.get());
@@ -600,31 +616,30 @@ void BeadAttack::attackEnd(Bead* bead) {
 void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
     if (!battleGoing()) return;
     lune::Ref<Bead> keepTarget(target);
-    BeadAttack* t = of(target);
+    BeadAttack* t = &target->attack();
     if (attacker && attacker->getBeadType() == Bead::kHero) {
-        const int before = attacker->getAttackConst();
-        attacker->setAttackConst(std::max(0, before - 1));
+        const int before = attacker->attack().getAttackConst();
+        attacker->attack().setAttackConst(std::max(0, before - 1));
         if (before == 1) {
-            BeadAttack* a = of(attacker);
+            BeadAttack* a = &attacker->attack();
             a->clearTargets();
-            a->attacking_ = false;
-            if (a->deleteDelay <= 0) attacker->deleteMeByAction();
+            // A hero still showing its attack's effect leaves when that ends; one that asked to
+            // leave before its last hit landed (its effect ended first) was held back and leaves now.
+            if (a->deleteDelay <= 0 || attacker->getIsDeleting()) attacker->deleteMeByAction();
             // The hero's leaving may have ended the battle.
             if (!battleGoing()) return;
         }
     }
-    target->setBehitConst(-1, false);
-    if (target->getBehitConst() < 0) target->setBehitConst(0, true);
+    target->attack().setBehitConst(-1, false);
+    if (target->attack().getBehitConst() < 0) target->attack().setBehitConst(0, true);
     if (isMonster(target)) {
-        if (target->getIsDied() && target->getBehitConst() == 0) {
+        if (target->getIsDied() && target->attack().getBehitConst() == 0) {
             target->deleteMeByAction();
-        } else if (FightLayer* l = layer(); l && l->isEnemyBuffPhase()) {
-            const int before = beadBehitByBuffConst;
-            beadBehitByBuffConst = std::max(0, before - 1);
-            if (before <= 1) l->enemyAction();
+        } else if (BattleBoard* l = board(); l && l->isEnemyBuffPhase()) {
+            if (TurnProgress::buffHitLanded()) l->enemyAction();
         }
-    } else if (target->getBehitConst() == 0 && t->lastAttacker && isMonster(t->lastAttacker)) {
-        BeadAttack* m = of(t->lastAttacker);
+    } else if (target->attack().getBehitConst() == 0 && t->lastAttacker && isMonster(t->lastAttacker)) {
+        BeadAttack* m = &t->lastAttacker->attack();
         m->enemyAttackCount -= 1;
         if (m->enemyAttackCount <= 0) {
             m->enemyAttackCount = 0;
@@ -633,7 +648,7 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
     }
     // The attacker is forgotten once every hit aimed at this bead has landed: a later hit of the
     // same attack is still on its way and must still count the attacker's targets down.
-    if (target->getBehitConst() == 0) lune::releaseAndClear(t->lastAttacker);
+    if (target->attack().getBehitConst() == 0) lune::releaseAndClear(t->lastAttacker);
 }
 
 // ---- the lock-on sign -------------------------------------------------------------------------
@@ -658,7 +673,7 @@ bool signOn(lune::Node* parent, const char* picture, int z, lune::Node*& sign) {
 float BeadAttack::showTargetSign(Bead* bead) {
     lune::Node* sign = nullptr;
     if (isMonster(bead)) {
-        FightLayer* l = layer();
+        lune::Node* l = battleNode();
         if (!l) return 1.2f;
         signOn(l, "ui/common/fight_taget_1.png", 100, sign);
         sign->setPosition(effPoint(bead));
@@ -679,13 +694,13 @@ float BeadAttack::showTargetSign(Bead* bead) {
 // ---- hits -------------------------------------------------------------------------------------
 
 int BeadAttack::behit(Bead* target, Bead* attacker, SkillData* skill) {
-    BeadAttack* t = of(target);
+    BeadAttack* t = &target->attack();
     BeadModel* tm = target->getBeadModel();
     RoleModel* am = modelOf(attacker);
     if (!am && skill) am = skill->getMyRoleOwner();
     if (!tm) return 0;
     lune::assignRetained(t->lastAttacker, attacker);
-    FightLayer* l = layer();
+    BattleBoard* l = board();
     FightManage* fm = FightManage::getInstance();
     int result = 0;
     if (skill) {
@@ -707,10 +722,9 @@ int BeadAttack::behit(Bead* target, Bead* attacker, SkillData* skill) {
     } else {
         int kind = 0;
         if (am && !(l && l->isGuideSquad())) kind = fm->getAttackResurt(am, tm);
-        t->hitKind = kind;
         int change = -1;
         if (am) {
-            const BeadAttack* a = of(attacker);
+            const BeadAttack* a = &attacker->attack();
             change = HitPipeline::normalHitChange(am->getAttack(), a->getAttackRate(), a->getAttackSocreRateNum(), tm->getProNum(25), tm->getProNumValue(25));
         }
         result = changeHealthByNums(target, attacker, change, kind);
@@ -728,30 +742,31 @@ int BeadAttack::behit(Bead* target, Bead* attacker, SkillData* skill) {
 }
 
 int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* skill) {
-    BeadAttack* t = of(target);
+    BeadAttack* t = &target->attack();
     BeadModel* tm = target->getBeadModel();
     RoleModel* am = modelOf(attacker);
     if (!am) am = skill->getMyRoleOwner();
-    FightLayer* l = layer();
-    const float rates = attacker ? of(attacker)->getAttackRate() * of(attacker)->getAttackSocreRateNum() : 1.0f;
-    const int q = HitPipeline::skillTakenProperty(t->isBisha, attacker && of(attacker)->isBisha);
+    BattleBoard* l = board();
+    const float rates = attacker ? attacker->attack().getAttackRate() * attacker->attack().getAttackSocreRateNum() : 1.0f;
+    const int q = HitPipeline::skillTakenProperty(t->isBisha, attacker && attacker->attack().isBisha);
     const int change = HitPipeline::skillHitChange(am ? am->getAttack() : 0, skill->getAddValuePercent(14), skill->getAddValue(14),
                                                    rates, tm->getProNum(q), tm->getProNumValue(q));
     const float r = static_cast<float>(lrand48()) * (1.0f / 2147483648.0f) * 100.0f;
     int kind = HitPipeline::skillHitKind(skill->getIntValueDic("pro_9"), skill->getIntValueDic("pro_5"), skill->getIntValueDic("pro_8"), r);
     if (kind < 0) kind = am && !(l && l->isGuideSquad()) ? FightManage::getInstance()->getAttackResurt(am, tm) : 0;
-    t->hitKind = kind;
     const int result = changeHealthByNums(target, attacker, change, kind, skill->getSkillID());
     behitEff(target, attacker, t->hitKind, true);
     return result;
 }
 
 int BeadAttack::behitByBuff(Bead* target, int amount, const std::string& buffId) {
-    ++beadBehitByBuffConst;
+    // Only the other side's buff phase waits for buff hits, and only on its monsters, whose
+    // landing counts them down.
+    if (isMonster(target) && board() && board()->isEnemyBuffPhase()) TurnProgress::buffHitStarted();
     const int result = changeHealthByNums(target, nullptr, amount, 0, "", buffId);
     if (isMonster(target)) {
-        target->setBehitConst(1, false);
-        if (FightLayer* l = layer()) {
+        target->attack().setBehitConst(1, false);
+        if (BattleBoard* l = board()) {
             FightManage* fm = FightManage::getInstance();
             const int score = HitPipeline::scoreFor(1, result, *fm);
             if (score != 0) {
@@ -778,7 +793,7 @@ void BeadAttack::behitByAttackSkill(Bead* target, SkillData* skill) {
     const int n = skill->getSkillAttackConst() + (owner ? owner->getProNumValue(26) : 0);
     float space = 0;
     if (owner) space = static_cast<float>(std::atoi(EffBase::getEffNameByRole(owner->getRoleName(), "spattack_space").c_str()));
-    target->setBehitConst(n, true);
+    target->attack().setBehitConst(n, true);
     if (n <= 0) return;
     lune::Ref<Bead> keep(target);
     lune::Ref<SkillData> keepSkill(skill);
@@ -787,7 +802,7 @@ void BeadAttack::behitByAttackSkill(Bead* target, SkillData* skill) {
         if (i > 0 && space > 0) steps.push_back(lune::act::wait(space));
         steps.push_back(lune::act::call([keep, keepSkill] { behit(keep.get(), nullptr, keepSkill.get()); }));
     }
-    lune::Node* clock = layer() ? static_cast<lune::Node*>(layer()) : static_cast<lune::Node*>(target);
+    lune::Node* clock = battleNode() ? battleNode() : static_cast<lune::Node*>(target);
     clock->runAction(lune::act::sequence(steps));
 }
 
@@ -797,7 +812,7 @@ void BeadAttack::reHealthEnemy(Bead* target, int amount) {
     tm->setHealth(amount, false);
     target->updateBlood(false);
     if (lune::Node* effects = subLayer(BattleBoard::kEffect)) EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(target));
-    FightRecord::add({"heal", of(target)->name(), "", -1, amount, "", "", 0, 0, ""});
+    FightRecord::add({"heal", target->attack().name(), "", -1, amount, "", "", 0, 0, ""});
 }
 
 // ---- monsters ---------------------------------------------------------------------------------
@@ -805,7 +820,7 @@ void BeadAttack::reHealthEnemy(Bead* target, int amount) {
 void BeadAttack::enemyAttackAction(Bead* bead) {
     if (!battleGoing()) return;
     lune::Ref<Bead> keep(bead);
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     std::vector<lune::FiniteTimeAction*> steps;
     if (a->getNowSkill() && a->getNowSkill()->getStringValueDic("focusable") == "1") {
         steps.push_back(lune::act::call([keep] { EffBase::setFocusEff(keep->getEffPos_parent(), 0.15f); }));
@@ -823,7 +838,7 @@ void BeadAttack::enemyAttackAction(Bead* bead) {
 
 void BeadAttack::enemyAttackFun(Bead* bead) {
     if (!battleGoing()) return;
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     if (!a->getNowSkill()) {
         attackEnd(bead);
         return;
@@ -841,7 +856,7 @@ void BeadAttack::enemyAttackFun(Bead* bead) {
 void BeadAttack::enemyAttackFunEvent(Bead* bead) {
     if (!battleGoing()) return;
     lune::Ref<Bead> keep(bead);
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     if (!a->getNowSkill()) return;
     lune::Ref<SkillData> skill(a->getNowSkill());
     playEffect("sound/effect/S_sp_" + roleSetting(bead, "sextype") + ".mp3");
@@ -859,19 +874,19 @@ void BeadAttack::enemyAttackFunEvent(Bead* bead) {
     if (damage) {
         BeadModel* m = bead->getBeadModel();
         const int hits = std::max(1, damage->getSkillAttackConst() + (m ? m->getProNumValue(26) : 0));
-        for (int i = 0; i < a->targetCount(); ++i) a->targetAt(i)->setBehitConst(hits, true);
+        for (int i = 0; i < a->targetCount(); ++i) a->targetAt(i)->attack().setBehitConst(hits, true);
         enterAttackWithSkill(bead, damage);
     }
     setNowEnemyUseSKill(bead, checkSkillUse(bead->getBeadModel()));
 }
 
 void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     a->setNowSkill(skill);
     const std::string info = skill ? skill->getSkillInfo() : std::string();
     if (info.empty()) {
         bead->removeChildByTag(kBubbleTag);
-        SkillBubbles::place(FightLayer::getInstance(false));
+        SkillBubbles::place(board());
         return;
     }
     lune::Node* bubble = bead->getChildByTag(kBubbleTag);
@@ -895,7 +910,7 @@ void BeadAttack::setNowEnemyUseSKill(Bead* bead, SkillData* skill) {
     const float room = bubble->contentSize().width - 24;
     const float wide = label->contentSize().width;
     label->setScale(room > 0 && wide > room ? room / wide : 1.0f);
-    SkillBubbles::place(FightLayer::getInstance(false));
+    SkillBubbles::place(board());
 }
 
 namespace {
@@ -947,7 +962,7 @@ void BeadAttack::useShieldOrWeakPointSkill(Bead* bead) {
                 if (auto* sub = dynamic_cast<SkillData*>(subs->getObjectAtIndex(k))) Fight_skill::useSkill(sub, bead, bead->getCamp(), 1);
             }
         }
-        of(bead)->enemyAttackCount = 0;
+        bead->attack().enemyAttackCount = 0;
     }
 }
 
@@ -972,7 +987,7 @@ void BeadAttack::initEnemySkill(Bead* bead) {
 
 void BeadAttack::takeReadySpSkill(Bead* bead) {
     BeadModel* m = bead->getBeadModel();
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     a->setNowSkill(m ? m->getActiveSpSkill() : nullptr);
     if (a->getNowSkill()) FightRecord::add({"skill", a->name(), "", -1, 0, a->getNowSkill()->getSkillID(), "", 0, 0, ""});
 }
@@ -981,7 +996,7 @@ void BeadAttack::takeSpecialAttack(Bead* bead) {
     lune::Ref<SkillData> skill(Fight_skill::creatSkillData("600001", Json::Value()));
     if (!skill) return;
     skill->setMyOwner(bead);
-    BeadAttack* a = of(bead);
+    BeadAttack* a = &bead->attack();
     a->setNowSkill(skill.get());
     a->isBisha = true;
 }
@@ -989,26 +1004,21 @@ void BeadAttack::takeSpecialAttack(Bead* bead) {
 void BeadAttack::bishaEff(Bead* bead) {
     lune::Ref<Bead> keep(bead);
     BeadModel* m = bead->getBeadModel();
-    float d = 0;
-    host()->cppCallLuaFun("showBishaEff", "%d%:%f", m ? m->getZhiye() : 0, &d);
-    FightLayer* l = layer();
+    const float d = host()->callScriptFor<float>("showBishaEff", m ? m->getZhiye() : 0).value_or(0.0f);
+    lune::Node* l = battleNode();
     if (!l) return;
     l->runAction(lune::act::sequence({lune::act::call([keep] { attackAction(keep.get()); }), lune::act::wait(d),
                                       lune::act::call([keep] { attackHit(keep.get()); }), lune::act::wait(0.3f),
                                       lune::act::call([] {
-                                          if (FightLayer* fl = layer()) fl->removeBishaBg();
+                                          if (BattleBoard* fl = board()) fl->removeBishaBg();
                                       }),
                                       lune::act::call([keep] { keep->deleteMeByAction(); })}));
 }
 
-int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId,
-                                   const std::string& buffId) {
-    lune::log("hurt num is %d", change);
-    BeadAttack* t = of(target);
+HitReport BeadAttack::reportHit(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId,
+                                const std::string& buffId) {
     BeadModel* tm = target->getBeadModel();
     BeadModel* am = modelOf(attacker);
-    FightManage* fm = FightManage::getInstance();
-    FightLayer* l = layer();
 
     HitAttacker who;
     if (attacker && am) {
@@ -1019,7 +1029,7 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
         who.absorbBase = am->getBaseProNumValue(ModelBase::kProLifestealScale);
         who.lifeStealPercent = am->getProNum(23);
         who.lifeStealValue = am->getProNumValue(23);
-        who.special = of(attacker)->isBisha;
+        who.special = attacker->attack().isBisha;
     }
     HitTarget what;
     what.monster = isMonster(target);
@@ -1037,81 +1047,121 @@ int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int
     what.absorbTarget = tm->getXixueTarget();
     what.absorbType = tm->getXixueTargetType();
     what.absorbRate = tm->getXixueRate();
+    what.health = tm->getHealth();
+    what.maxHealth = tm->getMaxHealth();
+    what.dead = target->getIsDied();
 
-    const HitOutcome out = HitPipeline::apply(change, kind, who, what, *fm);
-    const std::string attackerName = attacker ? of(attacker)->name() : std::string();
+    HitReport r;
+    r.outcome = HitPipeline::apply(change, kind, who, what, *FightManage::getInstance());
+    r.change = change;
+    r.kind = kind;
+    r.targetCamp = target->getCamp();
+    r.targetMonster = what.monster;
+    r.targetName = target->attack().name();
+    if (attacker) {
+        r.attackerCamp = attacker->getCamp();
+        r.attackerMonster = isMonster(attacker);
+        r.attackerName = attacker->attack().name();
+    }
+    r.skillId = skillId;
+    r.buffId = buffId;
+    if (r.outcome.killed) {
+        r.drop = tm->getDropNums();
+        r.money = tm->getDropMoneyNum();
+    }
+    return r;
+}
 
-    if (out.revealWeakPoint) {
-        target->setWeakPointState(2);
-        target->updataWeakPoint();
-        resumeFrameRate();
-    }
-    if (out.reflected < 0 && attacker) {
-        changeSide(out.reflected, attacker->getCamp());
-        behitOnlyEff(attacker, nullptr, out.reflected, 0);
-        FightRecord::add({"reflect", t->name(), attackerName, -1, out.reflected, "", "", 0, 0, ""});
-    }
-    if (out.absorbRan) {
-        tm->setHealth(out.absorbed, false);
-        target->updataInfoShow();
-        target->updateBlood(false);
-        if (lune::Node* effects = subLayer(BattleBoard::kEffect)) {
-            EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(target));
-            EffBase::creatEffView("swf_eff_taoxin", effects, effPoint(target));
-        }
-        FightRecord::add({"absorb", t->name(), attackerName, -1, out.absorbed, "", "", 0, 0, ""});
-    }
-    t->hitKind = kind;
-    const int hurt = out.hurt;
+void BeadAttack::recordHit(const HitReport& r) {
+    const HitOutcome& out = r.outcome;
+    // A reflection hurts the attacker's side, so its target is the attacker.
+    if (out.reflected < 0 && r.attackerCamp != 0)
+        FightRecord::add({"reflect", r.targetName, r.attackerName, -1, out.reflected, "", "", 0, 0, "", r.targetCamp, r.attackerCamp});
+    if (out.absorbRan) FightRecord::add({"absorb", r.targetName, r.attackerName, -1, out.absorbed, "", "", 0, 0, "", r.targetCamp, r.attackerCamp});
+    if (out.lifeSteal > 0 && r.attackerCamp != 0)
+        FightRecord::add({"steal", r.attackerName, r.targetName, -1, out.lifeSteal, "", "", 0, 0, "", r.attackerCamp, r.targetCamp});
+    FightRecord::add({"hit", r.attackerName, r.targetName, r.kind, r.hurt(), r.skillId, r.buffId, 0, 0, "", r.attackerCamp, r.targetCamp});
+    if (out.killed)
+        FightRecord::add({"death", r.attackerName, r.targetName, -1, 0, "", "", r.drop, r.money, "", r.attackerCamp, r.targetCamp});
+}
+
+void BeadAttack::applyHit(Bead* target, Bead* attacker, const HitReport& r) {
+    const HitOutcome& out = r.outcome;
+    BeadAttack* t = &target->attack();
+    BeadModel* tm = target->getBeadModel();
+    BeadModel* am = modelOf(attacker);
+    const int hurt = r.hurt();
+    if (out.revealWeakPoint) target->setWeakPointState(2);
+    if (out.reflected < 0 && attacker) changeSide(out.reflected, attacker->getCamp());
+    if (out.absorbRan) tm->setHealth(out.absorbed, false);
+    t->hitKind = r.kind;
     t->lastHurt = hurt;
-
     if (out.lifeSteal > 0 && attacker && am) {
         if (isMonster(attacker)) {
             am->setHealth(out.lifeSteal, false);
-            attacker->updataInfoShow();
-            attacker->updateBlood(false);
-            if (lune::Node* effects = subLayer(BattleBoard::kEffect)) {
-                EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(attacker));
-                EffBase::creatEffView("swf_eff_taoxin", effects, effPoint(attacker));
-            }
-        } else if (l) {
+        } else if (BattleBoard* l = board()) {
+            // The side's pending healing, taken into its health as it is shown.
             if (FightPlayerData* side = l->getFightPlayerData(attacker->getCamp())) {
                 side->setIntValueDic("reHealth", out.lifeSteal, false);
                 side->reHealthShow();
             }
         }
-        FightRecord::add({"steal", attackerName, t->name(), -1, out.lifeSteal, "", "", 0, 0, ""});
     }
-
-    FightRecord::add({"hit", attackerName, t->name(), kind, hurt, skillId, buffId, 0, 0, ""});
-
-    if (isMonster(target)) {
+    if (r.targetMonster) {
         tm->setHealth(hurt, false);
-        target->updataInfoShow();
-        if (tm->getHealth() <= 0 && !target->getIsDied()) {
-            ++enemyDiedNum;
+        if (out.killed) {
+            TurnProgress::monsterDied();
             target->setIsDied(true);
-            FightRecord::add({"death", attackerName, t->name(), -1, 0, "", "", tm->getDropNums(), tm->getDropMoneyNum(), ""});
-            if (l) l->deleteEnemy(target);
+            if (BattleBoard* l = board()) l->deleteEnemy(target);
         }
     }
     if (hurt > 0) {
         t->lastGain = hurt;
         t->totalGain = TransformType::AddSaturated(t->totalGain, hurt);
     }
-    if (!isMonster(target)) {
-        changeSide(hurt, target->getCamp());
+    if (!r.targetMonster) {
+        changeSide(hurt, r.targetCamp);
     } else if (hurt < 0) {
-        if (l) l->setTotalHurt(hurt, false);
-        fm->setTotalHurt(TransformType::SaturateToInt(-static_cast<long long>(hurt)), false);
+        if (BattleBoard* l = board()) l->setTotalHurt(hurt, false);
+        FightManage::getInstance()->setTotalHurt(TransformType::SaturateToInt(-static_cast<long long>(hurt)), false);
     }
-    return hurt;
+}
+
+void BeadAttack::showHitConsequences(Bead* target, Bead* attacker, const HitReport& r) {
+    const HitOutcome& out = r.outcome;
+    if (out.revealWeakPoint) {
+        target->updataWeakPoint();
+        resumeFrameRate();
+    }
+    if (out.reflected < 0 && attacker) behitOnlyEff(attacker, nullptr, out.reflected, 0);
+    auto healed = [](Bead* b) {
+        b->updataInfoShow();
+        b->updateBlood(false);
+        if (lune::Node* effects = subLayer(BattleBoard::kEffect)) {
+            EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(b));
+            EffBase::creatEffView("swf_eff_taoxin", effects, effPoint(b));
+        }
+    };
+    if (out.absorbRan) healed(target);
+    if (out.lifeSteal > 0 && attacker && modelOf(attacker) && isMonster(attacker)) healed(attacker);
+    if (r.targetMonster) target->updataInfoShow();
+}
+
+int BeadAttack::changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId,
+                                   const std::string& buffId) {
+    lune::log("hurt num is %d", change);
+    const HitReport r = reportHit(target, attacker, change, kind, skillId, buffId);
+    // Recorded first: a hit that empties a side ends the battle, and its end follows it in the record.
+    recordHit(r);
+    applyHit(target, attacker, r);
+    showHitConsequences(target, attacker, r);
+    return r.hurt();
 }
 
 void BeadAttack::behitEff(Bead* target, Bead* attacker, int kind, bool withSkill) {
-    BeadAttack* t = of(target);
+    BeadAttack* t = &target->attack();
     behitOnlyEff(target, attacker, t->lastHurt, kind, withSkill);
-    FightLayer* l = layer();
+    BattleBoard* l = board();
     if (kind != FightManage::kHitDodged && isMonster(target) && l) l->setHitNums(1, false);
     float delay = 0.8f;
     if (kind == FightManage::kHitDodged) delay = 0.3f;
@@ -1122,7 +1172,8 @@ void BeadAttack::behitEff(Bead* target, Bead* attacker, int kind, bool withSkill
 }
 
 void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind, bool withSkill) {
-    FightLayer* l = layer();
+    BattleBoard* l = board();
+    lune::Node* whole = battleNode();
     lune::Node* top = subLayer(BattleBoard::kTop);
     BeadModel* tm = target->getBeadModel();
     const bool shielded = tm && tm->getShildColorCount() > 0;
@@ -1160,7 +1211,7 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             number->setPosition(x, 0);
             pop->addChild(number);
         }
-        const float screenW = winSize().width / (l ? l->scaleX() : 1.0f);
+        const float screenW = winSize().width / (whole ? whole->scaleX() : 1.0f);
         // Kept on the screen at the largest size it grows to (a critical starts at twice its size,
         // a plain hit swells to 1.8 times).
         // A pop-up wider than the screen at that size grows only as far as the screen allows.
@@ -1205,12 +1256,12 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
             const bool attacking = label == "attack" || label == "attack2" || label == "spattack" || label == "spattack2";
             if (!attacking && role->checkHaveActionByLabel("hit")) {
                 // Its last frame is held 0.5 s (a hit while it is held holds it anew).
-                if (target->getHitHold() && label == "hit") {
-                    target->setHitTimer(0.5f);
+                if (target->attack().getHitHold() && label == "hit") {
+                    target->attack().setHitTimer(0.5f);
                 } else {
-                    of(target)->listenToRole();
-                    target->setHitHold(0);
-                    target->setHitTimer(0.5f);
+                    target->attack().listenToRole();
+                    target->attack().setHitHold(0);
+                    target->attack().setHitTimer(0.5f);
                     role->gotoAndStop("hit", 1, false);
                 }
             }
@@ -1221,12 +1272,12 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
         lune::Action* shake = EffShake::createWithStrength(0.5f, 5, 20);
         shake->setTag(kShakeTag);
         target->runAction(shake);
-        if (attacker && of(attacker)->isBisha && l) {
-            l->stopActionByTag(kShakeTag);
-            l->setPosition(0, 0);  // the battle layer's rest place, whatever shook it before
-            lune::Action* whole = EffShake::createWithStrength(0.5f, 5, 20);
-            whole->setTag(kShakeTag);
-            l->runAction(whole);
+        if (attacker && attacker->attack().isBisha && whole) {
+            whole->stopActionByTag(kShakeTag);
+            whole->setPosition(0, 0);  // the battle layer's rest place, whatever shook it before
+            lune::Action* shakeAll = EffShake::createWithStrength(0.5f, 5, 20);
+            shakeAll->setTag(kShakeTag);
+            whole->runAction(shakeAll);
         }
     }
     // The attacker's own hit effect shows on a shielded monster too; only the default one waits
@@ -1270,7 +1321,7 @@ void BeadAttack::checkShield(Bead* target, Bead* attacker) {
         if (effects) EffBase::creatEffView(std::string("swf_eff_dunsui_color_") + colour, effects, p);
         const int speed = FightManage::getInstance()->getIntValueDic("gameSpeed");
         lune::Loop::instance().setTimeScale(static_cast<float>(speed) * 0.2f);
-        if (FightLayer* l = layer()) l->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] { resumeFrameRate(); })}));
+        if (lune::Node* l = battleNode()) l->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] { resumeFrameRate(); })}));
         // A broken shield sets the monster's skill back to the start of its cooldown.
         if (SkillData* skill = target->getNowSkill()) {
             skill->setCurrentCD(0, true);

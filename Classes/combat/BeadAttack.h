@@ -1,8 +1,8 @@
 // What a bead does in a fight: how it picks its targets, runs to them or shoots at them, finds the
 // moment of the hit in its role's animation, sends its hits and hands over to the next bead of the
 // chain; and what a hit does to the bead it reaches (the defences, the health change, the pop-up,
-// the sounds and shakes, the wait before the next step). One of these rides on every bead of a
-// battle (as the bead's user object) and keeps the bead's attack and hit state.
+// the sounds and shakes, the wait before the next step). Every bead owns one (Bead::attack), made
+// with it: the bead's attack and hit state, its counters and timers.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Object.h"
 
+struct HitReport;
 class Bead;
 class BeadModel;
 class LuaArray;
@@ -24,8 +25,6 @@ public:
     // Attack types: how the attacker reaches its target.
     enum AttackType : int { kMelee = 1, kStraightShot = 2, kArcShot = 3, kMeleeLarge = 4 };
 
-    // The state of the bead, made on first use; it lives as long as the bead.
-    static BeadAttack* of(Bead* bead);
     // Drops every link between beads' states (the battle is going; nothing more will land).
     static void dropAllLinks();
 
@@ -79,6 +78,15 @@ public:
     // skillId names the skill in the battle's record ("" for a normal hit).
     static int changeHealthByNums(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId = "",
                                   const std::string& buffId = "");
+    // The steps of changeHealthByNums. The report of a hit: the two sides' numbers read from the
+    // beads' models, through HitPipeline::apply. Then, each from the report alone: its events in
+    // the battle's record; health, pools, death, lastHurt and the totals written; the reveal, the
+    // reflection's pop-up on the attacker and the heal effects shown.
+    static HitReport reportHit(Bead* target, Bead* attacker, int change, int kind, const std::string& skillId,
+                               const std::string& buffId);
+    static void recordHit(const HitReport& report);
+    static void applyHit(Bead* target, Bead* attacker, const HitReport& report);
+    static void showHitConsequences(Bead* target, Bead* attacker, const HitReport& report);
     static void behitEff(Bead* target, Bead* attacker, int kind, bool withSkill = false);
     static void behitOnlyEff(Bead* target, Bead* attacker, int change, int kind, bool withSkill = false);
     // The first hit of a hero's attack on a shielded monster.
@@ -104,6 +112,24 @@ public:
     void setAttackRate(float rate);
     float getAttackSocreRateNum() const;
     void setAttackSocreRateNum(float rate);
+    // Hits aimed at this bead that have not landed yet; hits this hero still has to land before it
+    // may leave the grid.
+    int getBehitConst() const { return behitConst; }
+    void setBehitConst(int n, bool absolute) { behitConst = absolute ? n : behitConst + n; }
+    int getAttackConst() const { return attackConst; }
+    void setAttackConst(int n) { attackConst = n; }
+    // The hit animation held on its last frame for `seconds` more (0: not held).
+    void setHitHold(float seconds) {
+        hitHold = seconds > 0;
+        hitTimer = seconds;
+    }
+    // The time the hit animation is held on its last frame once it gets there.
+    void setHitTimer(float seconds) { hitTimer = seconds; }
+    float getHitTimer() const { return hitTimer; }
+    bool getHitHold() const { return hitHold; }
+    // One frame of the held hit animation: true when the hold ran out (the role stands again).
+    bool holdRunsOut(float dt);
+
     int attackSlot = 0;     // rotates as melee attackers run to this bead
     int hitKind = 0;
     int lastHurt = 0;
@@ -119,8 +145,9 @@ public:
     ~BeadAttack() override;
 
 private:
-    std::string attackRate_;          // encoded float, 1 when made
-    std::string attackSocreRateNum_;  // encoded float, 1 when made
+    friend class Bead;
+    std::string attackRate_;          // encoded float; empty: 1, as made
+    std::string attackSocreRateNum_;  // encoded float; empty: 1, as made
     explicit BeadAttack(Bead* bead);
     void clearTargets();
 
@@ -128,6 +155,11 @@ private:
     Bead* nextAttacker = nullptr;      // retained
     LuaArray* targets = nullptr;       // retained
     Bead* lastAttacker = nullptr;      // retained until the hit is over
-    bool attacking_ = false;
+    int behitConst = 0;
+    int attackConst = 0;
+    bool hitHold = false;
+    float hitTimer = 0;
     std::string name_;
+    BeadAttack* prevLive_ = nullptr;
+    BeadAttack* nextLive_ = nullptr;
 };

@@ -94,7 +94,19 @@ HitOutcome HitPipeline::apply(int change, int kind, const HitAttacker& attacker,
             out.lifeSteal = std::max(toInt(steal), 0);
         }
     }
+    if (target.monster) {
+        const int healed = out.absorbRan ? healthAfter(target.health, target.maxHealth, out.absorbed) : target.health;
+        out.healthAfter = healthAfter(healed, target.maxHealth, out.hurt);
+        out.killed = !target.dead && out.healthAfter <= 0;
+    }
     return out;
+}
+
+int HitPipeline::healthAfter(int health, int maxHealth, int change) {
+    int v = TransformType::SaturateToInt(static_cast<long long>(health) + change);
+    if (v < 0) v = 0;
+    if (v > maxHealth) v = maxHealth;
+    return v;
 }
 
 int HitPipeline::scoreFor(int chainLength, int hurt, const FightManage& rules) {

@@ -5,6 +5,8 @@
 // Every product is worked in double precision and held inside the int range.
 #pragma once
 
+#include <string>
+
 class FightManage;
 
 struct HitAttacker {
@@ -30,6 +32,8 @@ struct HitTarget {
     bool weakPointRevealed = false;  // the bead shows the weak point's job already
     int reflectTarget = 0, reflectType = 1, reflectRate = 0;  // "fangTarget", "fangTargetType", "fangRate"
     int absorbTarget = 0, absorbType = 1, absorbRate = 0;     // "xixueTarget", "xixueTargetType", "xixueRate"
+    int health = 0, maxHealth = 0;  // a monster's own health before the hit
+    bool dead = false;              // a monster whose death was reported already ("isDied")
 };
 
 struct HitOutcome {
@@ -43,6 +47,25 @@ struct HitOutcome {
     int afterAbsorb = 0;
     int hurt = 0;            // the change applied to the target, after the hit kind
     int lifeSteal = 0;       // health the attacker gains (>= 0)
+    int healthAfter = 0;     // a monster's health once it absorbed and took the hit
+    bool killed = false;     // the hit ends a monster's health (a monster not dead already)
+};
+
+// One hit as it landed: the one source its consequences are applied, shown and recorded from.
+// Who took it from whom (camps, names in the battle's record), what was asked, the defences'
+// outcome, and the loot of a monster the hit ends.
+struct HitReport {
+    int targetCamp = 0;
+    bool targetMonster = false;
+    int attackerCamp = 0;  // 0: no attacker bead (a buff tick, an owner-less skill)
+    bool attackerMonster = false;
+    std::string targetName, attackerName;
+    std::string skillId, buffId;  // the skill of a skill hit, the buff's skill of a tick
+    int change = 0;               // asked for, before the defences
+    int kind = 0;                 // 0 normal, 1 dodge, 2 block, 3 critical
+    HitOutcome outcome;
+    int drop = 0, money = 0;  // boxes and coins of a monster the hit ends
+    int hurt() const { return outcome.hurt; }
 };
 
 class HitPipeline {
@@ -69,6 +92,9 @@ public:
 
     // The defences and life steal for a change of `kind` (0 normal, 1 dodge, 2 block, 3 critical).
     static HitOutcome apply(int change, int kind, const HitAttacker& attacker, const HitTarget& target, const FightManage& rules);
+
+    // A health after a change, held in [0, maximum] the way a model holds it.
+    static int healthAfter(int health, int maxHealth, int change);
 
     // Score of a change: damage scores, healing scores nothing.
     static int scoreFor(int chainLength, int hurt, const FightManage& rules);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Classes/app/LayerManage.h"
-#include "Classes/battle/FightLayer.h"
+#include "Classes/battle/BattleBoard.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
@@ -86,7 +86,7 @@ void RoleHead_fight::setModel(RoleModel* r) {
     }
     lune::Object* made = nullptr;
     if (LuaManage* h = LuaManage::sharedHD(false); h && role)
-        h->cppCallLuaFun("createdItemViewStatic", "%o%d%d%d%d%d%b%:%o", role, 1, 1, 0, 0, 0, false, &made);
+        made = h->callScriptFor<lune::Object*>("createdItemViewStatic", role, 1, 1, 0, 0, 0, false).value_or(nullptr);
     headView = dynamic_cast<lune::Node*>(made);
     setAnchorPoint({0, 0});
     if (headView) {
@@ -189,7 +189,7 @@ void RoleHead_fight::showTips() {
 
 bool RoleHead_fight::touchBegan(lune::Point world) {
     FightManage* fm = FightManage::getInstance();
-    FightLayer* battle = FightLayer::getInstance(false);
+    BattleBoard* battle = BattleBoard::current();
     SkillData* s = skill();
     const int enter = fm->getEnterType();
     if (headKind == 1 || !role || !s || !battle) return false;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "Classes/battle/FightLayer.h"
+#include "Classes/battle/BattleBoard.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
 #include "Classes/effects/SpriteBase.h"
@@ -98,13 +98,11 @@ lune::Rect choose(const lune::Rect& monster, lune::Size bubble, const std::vecto
     return besideMiddle(0.5f);
 }
 
-void place(FightLayer* battle) {
+void place(BattleBoard* battle) {
     if (!battle) return;
-    LuaDictionary* slots = battle->getEnemyDic();
-    if (!slots) return;
     std::vector<Bead*> monsters;
     for (int k = 1; k <= 4; ++k)
-        if (auto* e = dynamic_cast<Bead*>(slots->objectForKey(k))) monsters.push_back(e);
+        if (Bead* e = battle->getEnemyInSlot(k)) monsters.push_back(e);
     if (monsters.empty()) return;
     // A wave still walking in (right of its resting column) is laid out where it will stand; the
     // battle places the bubbles again when it has arrived.

@@ -7,7 +7,7 @@
 #include "engine/core/Geometry.h"
 
 class Bead;
-class FightLayer;
+class BattleBoard;
 
 namespace SkillBubbles {
 
@@ -15,7 +15,7 @@ namespace SkillBubbles {
 constexpr float kRestColumnX = 520;
 
 // Places the bubbles of the battle's current monsters.
-void place(FightLayer* battle);
+void place(BattleBoard* battle);
 
 // What a monster covers on the screen, in the battle layer's space: its figure's box, its health
 // bar and its badges (the bubble left out).

@@ -4,7 +4,7 @@
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
-#include "Classes/battle/FightLayer.h"
+#include "Classes/battle/BattleBoard.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/combat/Bead.h"
@@ -38,9 +38,8 @@ std::string languageText(const std::string& key) {
 }
 
 std::string scriptText(const char* key) {
-    const char* out = nullptr;
-    if (LuaManage* h = LuaManage::sharedHD(false)) h->cppCallLuaFun("getText", "%s%:%s", key, &out);
-    return out ? out : "";
+    LuaManage* h = LuaManage::sharedHD(false);
+    return h ? h->callScriptFor<std::string>("getText", key).value_or(std::string()) : std::string();
 }
 
 }  // namespace
@@ -212,7 +211,7 @@ void Tips_skill::SelectedOk(lune::Object*) {
         return;
     }
     FightManage* fm = FightManage::getInstance();
-    FightLayer* battle = FightLayer::getInstance(false);
+    BattleBoard* battle = BattleBoard::current();
     if (fm->getOperateType() == FightManage::kOperateAuto) {
         if (battle && !battle->getAutoSkillArr()->containsObject(skill)) battle->getAutoSkillArr()->addObject(skill);
     } else if (battle) {
@@ -240,11 +239,11 @@ void Tips_skill::onEnter() {
         };
     }
     lune::TouchDispatcher::instance().addListener(listener, this);
-    if (FightLayer* battle = FightLayer::getInstance(false)) battle->setTipOpen(true);
+    if (BattleBoard* battle = BattleBoard::current()) battle->setTipOpen(true);
 }
 
 void Tips_skill::onExit() {
     if (listener) lune::TouchDispatcher::instance().removeListener(listener);
-    if (FightLayer* battle = FightLayer::getInstance(false)) battle->setTipOpen(false);
+    if (BattleBoard* battle = BattleBoard::current()) battle->setTipOpen(false);
     lune::Layer::onExit();
 }

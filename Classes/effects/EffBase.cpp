@@ -80,13 +80,12 @@ std::string firstPart(const std::string& name) {
     return p == std::string::npos ? name : name.substr(0, p);
 }
 
-std::string askScripts(const char* fn, const char* format, const std::string& a, const std::string* b) {
+std::string askScripts(const char* fn, const std::string& a, const std::string* b) {
     LuaManage* lua = LuaManage::sharedHD(false);
     if (!lua) return "";
-    const char* out = nullptr;
-    const bool ok = b ? lua->cppCallLuaFun(fn, format, a.c_str(), b->c_str(), &out)
-                      : lua->cppCallLuaFun(fn, format, a.c_str(), &out);
-    return ok && out ? std::string(out) : std::string();
+    const std::optional<std::string> out =
+        b ? lua->callScriptFor<std::string>(fn, a, *b) : lua->callScriptFor<std::string>(fn, a);
+    return out.value_or(std::string());
 }
 
 }  // namespace
@@ -328,7 +327,7 @@ void EffBase::backFun() {
     lune::Ref<EffBase> hold(this);
     stopAllActions();
     if (LuaManage* lua = LuaManage::sharedHD(false)) {
-        if (!eventName_.empty()) lua->cppCallLuaFun("respondEvent", "%s", eventName_.c_str());
+        if (!eventName_.empty()) lua->callScript("respondEvent", eventName_);
         lua->cppCallCustomCBackLuaFun(this, this, Json::Value(-1));
     }
     removeFromParent(true);
@@ -357,7 +356,7 @@ void EffBase::update(float) {
 // ---- script facts ------------------------------------------------------------------------------
 
 std::string EffBase::getEffNameByRole(const std::string& role, const std::string& key) {
-    return askScripts("RoleResouseModel_getRoleResInfoByKey", "%s%s%:%s", role, &key);
+    return askScripts("RoleResouseModel_getRoleResInfoByKey", role, &key);
 }
 
 void EffBase::parseData() { Manage::parseData(); }
@@ -369,5 +368,5 @@ std::string EffBase::effSheetFor(const std::string& effectName) {
 }
 
 std::string getEffColor(const std::string& name) {
-    return askScripts("ColorConfigModel_getEffColor", "%s%:%s", name, nullptr);
+    return askScripts("ColorConfigModel_getEffColor", name, nullptr);
 }

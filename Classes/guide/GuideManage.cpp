@@ -13,9 +13,7 @@ namespace {
 GuideData* stepFrom(const char* function) {
     LuaManage* host = LuaManage::sharedHD(false);
     if (!host) return nullptr;
-    lune::Object* obj = nullptr;
-    if (!host->cppCallLuaFun(function, "%:%o", &obj)) return nullptr;
-    return dynamic_cast<GuideData*>(obj);
+    return dynamic_cast<GuideData*>(host->callScriptFor<lune::Object*>(function).value_or(nullptr));
 }
 
 }  // namespace
@@ -35,23 +33,20 @@ GuideData* GuideManage::getNormalGuideData() { return stepFrom("GuideDataModel_g
 
 std::string GuideManage::getNowFightID() {
     LuaManage* host = LuaManage::sharedHD(false);
-    const char* id = nullptr;
-    if (!host || !host->cppCallLuaFun("GuideDataModel_getNowFightID", "%:%s", &id) || !id) return std::string();
-    return id;
+    if (!host) return std::string();
+    return host->callScriptFor<std::string>("GuideDataModel_getNowFightID").value_or(std::string());
 }
 
 int GuideManage::getNowFightIDIndex(const std::string& id) {
     LuaManage* host = LuaManage::sharedHD(false);
-    int index = 0;
-    if (!host || !host->cppCallLuaFun("GuideDataModel_getNowFightIDIndex", "%s%:%d", id.c_str(), &index)) return 0;
-    return index;
+    if (!host) return 0;
+    return host->callScriptFor<int>("GuideDataModel_getNowFightIDIndex", id).value_or(0);
 }
 
 int GuideManage::getNowFightColor() {
     LuaManage* host = LuaManage::sharedHD(false);
-    int colour = 0;
-    if (!host || !host->cppCallLuaFun("GuideDataModel_getNowFightColor", "%:%d", &colour)) return 0;
-    return colour;
+    if (!host) return 0;
+    return host->callScriptFor<int>("GuideDataModel_getNowFightColor").value_or(0);
 }
 
 void GuideManage::installInGame() {

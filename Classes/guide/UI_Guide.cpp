@@ -457,7 +457,7 @@ void UI_Guide::nextGuide(int request, const std::string& text) {
     if (!value.empty() && value != text) return;
     lune::Ref<GuideData> done(awaited);
     LuaManage* host = LuaManage::sharedHD(false);
-    if (host) host->cppCallLuaFun("GuideDataModel_nextGuide", "%d", -1);
+    if (host) host->callScript("GuideDataModel_nextGuide", -1);
     GuideData* next = GuideManage::getInstance()->getNormalGuideData();
     setStep(next);
     if (next && next->getIntValueDic("deleteTips") < 1 && tipsHolder->parent() == this) {
@@ -470,8 +470,8 @@ void UI_Guide::nextGuide(int request, const std::string& text) {
     // The battle drops the hints of the step that went.
     EventData::dispatchevent("enterNextGuide");
     if (host) {
-        host->cppCallLuaFun("GuideDataModel_checkGuide", "%d", 1);
-        host->cppCallLuaFun("guideOverEvent", "%o%o", next, done.get());
+        host->callScript("GuideDataModel_checkGuide", 1);
+        host->callScript("guideOverEvent", next, done.get());
     }
 }
 
@@ -516,8 +516,8 @@ void UI_Guide::abandonTutorial(const std::string& why) {
     }
     if (UI_talkInfo* talk = UI_talkInfo::getInstance(false)) talk->setShown(false);
     if (LuaManage* host = LuaManage::sharedHD(false)) {
-        host->cppCallLuaFun("GuideDataModel_nextGuide", "%d", 0);
-        host->cppCallLuaFun("guideOverEvent", "%o%o", static_cast<lune::Object*>(nullptr), broken.get());
+        host->callScript("GuideDataModel_nextGuide", 0);
+        host->callScript("guideOverEvent", nullptr, broken.get());
     }
     // The battle takes back the player's own way of playing.
     EventData::dispatchevent("enterNextGuide");

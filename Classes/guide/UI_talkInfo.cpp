@@ -145,7 +145,7 @@ void UI_talkInfo::updataData() {
     }
     if (!guideData) return;
     LuaManage* host = LuaManage::sharedHD(false);
-    if (host) host->cppCallLuaFun("AudioEngine_playEffect", "%s", "sound/effect/S_click_1.mp3");
+    if (host) host->callScript("AudioEngine_playEffect", "sound/effect/S_click_1.mp3");
     updataMask();
     if (!talkWidget) return;
     talkWidget->setVisible(true);
@@ -202,11 +202,8 @@ void UI_talkInfo::showPortrait(int side) {
     if (pic == "leader") {
         if (RoleModel* r = leader()) role = r->getStringValueDic("roleName");
     } else if (LuaManage* host = LuaManage::sharedHD(false)) {
-        // The texts live on the script stack only until the next call.
-        const char* text = nullptr;
-        if (host->cppCallLuaFun("MonsterModel_getBeadResNameByID", "%s%:%s", pic.c_str(), &text) && text) role = text;
-        text = nullptr;
-        if (host->cppCallLuaFun("MonsterModel_getBeadResColorByID", "%s%:%s", pic.c_str(), &text) && text) colour = text;
+        if (auto text = host->callScriptFor<std::string>("MonsterModel_getBeadResNameByID", pic)) role = *text;
+        if (auto text = host->callScriptFor<std::string>("MonsterModel_getBeadResColorByID", pic)) colour = *text;
     }
     if (role.find('.') != std::string::npos) {
         for (lune::UIImageView* v : views) {
@@ -226,7 +223,7 @@ void UI_talkInfo::showPortrait(int side) {
     const std::string sound = guideData->getStringInfoDic("s_insertmap");
     if (!sound.empty()) {
         if (LuaManage* host = LuaManage::sharedHD(false))
-            host->cppCallLuaFun("AudioEngine_playEffect", "%s", ("sound/sound/" + sound).c_str());
+            host->callScript("AudioEngine_playEffect", "sound/sound/" + sound);
     }
 }
 

@@ -53,7 +53,7 @@ void LanManager::getAllPickData() {
 void LanManager::resetXML() {
     loadLanguage();
     getAllPickData();
-    LuaManage::sharedHD(true)->cppCallLuaFun("InitializeXmlList", "%x", "parsing");
+    LuaManage::sharedHD(true)->callScript("InitializeXmlList", ScriptLanguageTexts{"parsing"});
 }
 
 lune::TextLabel* LanManager::createLabel(const std::string& text, lune::Rgb colour, float size) {

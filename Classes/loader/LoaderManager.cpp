@@ -11,6 +11,7 @@
 #include "Classes/script/EventData.h"
 #include "Classes/app/GameConfig.h"
 #include "Classes/loader/GameVersion.h"
+#include "Classes/loader/JournalWriter.h"
 #include "Classes/loader/UI_Loading.h"
 #include "engine/loop/Loop.h"
 #include "Classes/script/JsonUtil.h"
@@ -126,9 +127,8 @@ LuaManage* scripts() { return LuaManage::sharedHD(false); }
 ModelBase* sourceRoleModel(const std::string& id) {
     LuaManage* host = scripts();
     if (!host) return nullptr;
-    lune::Object* obj = nullptr;
-    if (!host->cppCallLuaFun("HeroDataModel_getSourceRoleModelByID", "%s%:%o", id.c_str(), &obj)) return nullptr;
-    return dynamic_cast<ModelBase*>(obj);
+    return dynamic_cast<ModelBase*>(
+        host->callScriptFor<lune::Object*>("HeroDataModel_getSourceRoleModelByID", id).value_or(nullptr));
 }
 
 void setButtonFontsBelow(lune::Node* node) {
@@ -158,6 +158,7 @@ LoaderManager::LoaderManager() {
 }
 
 LoaderManager::~LoaderManager() {
+    waitForJournal();
     // The loading screen goes with the game (a road that stopped on a failure leaves it up).
     if (UI_Loading* screen = UI_Loading::getInstance(false)) screen->deleteMe();
     if (m_listeningLogin) EventData::removeEventListener(this, "loginComplete");
@@ -343,7 +344,7 @@ void LoaderManager::loadAnimationByListData(const Json::Value& list, const std::
         if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
     });
 
-    if (LuaManage* host = scripts()) host->cppCallLuaFun("addLoad", "%b", 0);
+    if (LuaManage* host = scripts()) host->callScript("addLoad", false);
 
     if (files.empty()) {
         dataLoaded(1);
@@ -363,7 +364,7 @@ void LoaderManager::dataLoaded(float percent) {
     lune::Ref<LoaderManager> keep(this);  // a listener may tear the loader down
     if (m_animationLoading) {
         m_animationLoading = false;
-        if (LuaManage* host = scripts()) host->cppCallLuaFun("removeMe", "%b", 1);
+        if (LuaManage* host = scripts()) host->callScript("removeMe", true);
     } else {
         lune::log("Async animation loading errow");
     }
@@ -392,10 +393,9 @@ std::vector<std::string> LoaderManager::getNeedLoadRoleNameByPlayer(lune::Object
 
     ModelProBase* step = mode == 1 && sources.nowGuideData ? sources.nowGuideData() : nullptr;
     if (step && step->getIntValueDic("uiNameIndex") == 3) {
-        Json::Value ids;
         LuaManage* host = scripts();
-        if (host && host->cppCallLuaFun("GuideDataModel_getBeadInitIDArr", "%:%t", &ids)) {
-            forEachText(ids, [&](const std::string& id) { addRole(sourceRoleModel(id)); });
+        if (const auto ids = host ? host->callScriptFor<Json::Value>("GuideDataModel_getBeadInitIDArr") : std::nullopt) {
+            forEachText(*ids, [&](const std::string& id) { addRole(sourceRoleModel(id)); });
         }
     }
     if (names.empty() && player && sources.teamRoles) {

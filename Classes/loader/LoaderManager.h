@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "engine/resources/SpriteFrame.h"
 #include "engine/ui/Widget.h"
 
+class JournalWriter;
 class ModelBase;
 class ModelProBase;
 namespace lune {
@@ -98,6 +100,10 @@ public:
     // Reads the resource record ("res.myData", or the packaged "localRes.myData") and sets up the
     // version map; a newer packaged set retires every file the old record named.
     void getOldResMap();
+    // Removes the "*.tmp" and "*.part" files under the writable directory: a save killed between
+    // writing its temporary file and renaming it leaves one behind. Called by getOldResMap, before
+    // anything of this launch saves. Returns how many went.
+    static std::size_t removeLeftovers();
     void initLoadResNoDelay() { initLoadRes(false); }
     // Fetches the start-up XML (the "uc" channel waits for its SDK unless forced).
     void initLoadRes(bool force);
@@ -132,6 +138,12 @@ public:
         std::vector<std::string> retired;
     };
     static ListEntries readListEntries(const Json::Value& list, bool logRefusals);
+
+    // The public key (64 hexadecimal digits) that the start-up XML and the download list must be
+    // signed with (UpdateSignature); with none set, unsigned ones are taken. A malformed key is
+    // refused (false, logged) and the one before stays.
+    static bool setUpdatePublicKey(const std::string& hex);
+    static const std::string& updatePublicKey();
 
     // The start-up XML's address (empty: the configuration text "serverUrl").
     static void setStartupXmlUrl(const std::string& url);
@@ -178,9 +190,21 @@ private:
     std::string m_animationEventName;
 
     // The road.
-    void download(const std::string& tag, const std::string& url);
+    // toFile: a file of the list, streamed into its stored name + ".part" (its MD5 made as it
+    // arrives) and renamed into place once its digest matches.
+    void download(const std::string& tag, const std::string& url, bool toFile = false);
+    bool commitDownloaded(const std::string& tag);
+    // Saves the journal (through the journal writer) when a file was added to it since the last
+    // save; waitForJournal returns once it is on the disk (before the journal is read or removed).
+    void saveJournal();
+    void waitForJournal();
+    bool m_journalDirty = false;
+    std::unique_ptr<JournalWriter> m_journalWriter;
     void stopOnFailure(const std::string& text);
     void deleteStored(const std::string& name, const std::string& version);
+    // With a public key set: whether the XML or the list is signed with it (refusals logged).
+    bool trustedXml(const std::string& body);
+    bool trustedList(const Json::Value& list);
     std::string m_listVersion;
     std::string m_downloadBase;
     int m_downloadIndex = 0;
@@ -189,6 +213,7 @@ private:
     bool m_failed = false;
     bool m_listeningLogin = false;
     std::string m_lastTag, m_lastUrl;
+    bool m_lastToFile = false;
     std::vector<std::string> m_modifyNames;
     std::map<std::string, std::string> m_superseded;  // name -> the version a download replaced
     lune::Node* m_dialog = nullptr;

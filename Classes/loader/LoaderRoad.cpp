@@ -3,14 +3,21 @@
 // through onGetResFinished, one file of the list in flight at a time.
 #include "Classes/loader/LoaderManager.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "Classes/app/LayerManage.h"
 #include "Classes/app/Manage.h"
 #include "Classes/loader/GameVersion.h"
+#include "Classes/loader/JournalWriter.h"
 #include "Classes/loader/LanManager.h"
 #include "Classes/loader/MyXmlParser.h"
 #include "Classes/loader/UI_Loading.h"
+#include "Classes/loader/UpdateSignature.h"
+#include "Classes/models/EncryptUtil.h"
 #include "Classes/models/TransformType.h"
 #include "Classes/models/WireCodec.h"
 #include "Classes/net/GameInfo.h"
@@ -58,7 +65,39 @@ const std::string& lanText(const char* key) { return LanManager::getInstance()->
 
 GameInfo* platformInfo() { return GameInfo::getInstance(); }
 
+std::string& publicKey() {
+    static std::string key;
+    return key;
+}
+
 }  // namespace
+
+bool LoaderManager::setUpdatePublicKey(const std::string& hex) {
+    if (!hex.empty() && !UpdateSignature::validKeyText(hex)) {
+        lune::log("LoaderManager: the update's public key is not 64 hexadecimal digits; the key before stays");
+        return false;
+    }
+    publicKey() = hex;
+    return true;
+}
+
+const std::string& LoaderManager::updatePublicKey() { return publicKey(); }
+
+bool LoaderManager::trustedXml(const std::string& body) {
+    if (publicKey().empty()) return true;
+    std::string why;
+    if (UpdateSignature::verifyXml(body, publicKey(), why)) return true;
+    lune::log("LoaderManager: the start-up XML is refused: %s", why.c_str());
+    return false;
+}
+
+bool LoaderManager::trustedList(const Json::Value& list) {
+    if (publicKey().empty()) return true;
+    std::string why;
+    if (UpdateSignature::verifyList(list, publicKey(), why)) return true;
+    lune::log("LoaderManager: the download list is refused: %s", why.c_str());
+    return false;
+}
 
 void LoaderManager::setStartupXmlUrl(const std::string& url) { ServerStart::setStartupXmlUrl(url); }
 std::string LoaderManager::startupXmlUrl() { return ServerStart::startupXmlUrl(); }
@@ -98,6 +137,33 @@ void LoaderManager::deleteStored(const std::string& name, const std::string& ver
     // A file that is not there is no error.
     lune::FileUtils& fu = lune::FileUtils::instance();
     fu.removeFile(fu.writablePath() + GameVersion::getResNameByName(name, version, true));
+}
+
+std::size_t LoaderManager::removeLeftovers() {
+    namespace fs = std::filesystem;
+    const std::string root = lune::FileUtils::instance().writablePath();
+    if (root.empty()) return 0;
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        // Links are neither followed nor removed: only what a save of ours could have left.
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        const std::string name = it->path().filename().string();
+        auto endsWith = [&](const char* tail) {
+            const std::size_t n = std::strlen(tail);
+            return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
+        };
+        if (endsWith(".tmp") || endsWith(".part")) found.push_back(it->path());
+    }
+    std::size_t removed = 0;
+    for (const fs::path& path : found) {
+        if (fs::remove(path, ec)) {
+            ++removed;
+            lune::log("LoaderManager: removed %s, left by an interrupted save", path.c_str());
+        }
+    }
+    return removed;
 }
 
 void LoaderManager::installRoad() {
@@ -149,6 +215,8 @@ void LoaderManager::getOldResMap() {
     downLoadedData = Json::Value(0);
     m_failed = false;
     m_superseded.clear();
+    waitForJournal();
+    removeLeftovers();
     // The writable directory is searched first, then the packaged resources (FileUtils).
     const Json::Value local = JsonUtil::ParseJsonFromFile(kPackagedRecord, true);
     const int localIndex = noRecord(local) || !local.isObject() ? -2 : local["indx"].asInt();
@@ -175,11 +243,36 @@ void LoaderManager::getOldResMap() {
 
 // ---- R2, R3 ------------------------------------------------------------------------------------
 
-void LoaderManager::download(const std::string& tag, const std::string& url) {
+void LoaderManager::download(const std::string& tag, const std::string& url, bool toFile) {
     m_lastTag = tag;
     m_lastUrl = url;
-    HttpParsing::getInstance()->loadRes(
-        tag, url, this, [this](lune::HttpResponse* r) { onGetResFinished(r); }, true);
+    m_lastToFile = toFile;
+    if (!toFile) {
+        HttpParsing::getInstance()->loadRes(
+            tag, url, this, [this](lune::HttpResponse* r) { onGetResFinished(r); }, true);
+        return;
+    }
+    // The body goes to the disk as it arrives, and its MD5 is made on the way: the game thread
+    // neither holds nor reads it. The file is whole under its real name only after the rename.
+    const std::string path = lune::FileUtils::instance().writablePath() + tag;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    UI_Loading::setNowDownloadOneStatic(0, true);
+    lune::HttpRequest* request =
+        lune::HttpRequest::create(url, tag, [this](lune::HttpResponse* r) { onGetResFinished(r); }, this);
+    request->setSaveTo(path + ".part");
+    lune::HttpClient::getInstance()->send(request);
+}
+
+bool LoaderManager::commitDownloaded(const std::string& tag) {
+    const std::string path = lune::FileUtils::instance().writablePath() + tag;
+    if (std::rename((path + ".part").c_str(), path.c_str()) == 0) {
+        lune::log("savePath: %s", path.c_str());
+        return true;
+    }
+    lune::log("LoaderManager: %s could not be put in place (%s)", path.c_str(), std::strerror(errno));
+    std::remove((path + ".part").c_str());
+    return false;
 }
 
 void LoaderManager::initLoadRes(bool force) {
@@ -211,7 +304,7 @@ void LoaderManager::onGetResFinished(lune::HttpResponse* response) {
         if (tag == "gonggaoUrl") return;
         if (reTryConst < kMaxRetries) {
             ++reTryConst;
-            download(m_lastTag, m_lastUrl);
+            download(m_lastTag, m_lastUrl, m_lastToFile);
         } else {
             stopOnFailure(lanText("loading_errow_1"));
         }
@@ -224,6 +317,11 @@ void LoaderManager::onGetResFinished(lune::HttpResponse* response) {
     if (tag == "firstXML") {
         reTryConst = 0;
         lune::log("end get firstXML---");
+        // It names the game server, and through it the list of scripts to run.
+        if (!trustedXml(response->body())) {
+            stopOnFailure(lanText("loading_errow_3"));
+            return;
+        }
         lune::Ref<MyXmlParser> xml(MyXmlParser::createWithData(response->body()));
         if (!xml) {
             stopOnFailure(lanText("loading_errow_1"));
@@ -266,25 +364,29 @@ void LoaderManager::onGetResFinished(lune::HttpResponse* response) {
     if (m_downloadIndex < 0 || m_downloadIndex >= static_cast<int>(m_modifyNames.size())) return;
     const std::string& name = m_modifyNames[m_downloadIndex];
     const std::string expected = text(newResData["content"]["modify"][name]);
+    const bool inFile = !response->request()->saveTo().empty();
     const std::string& body = response->body();
-    if (WireCodec::md5Hex(body) == expected) {
+    const std::string got = inFile ? response->savedMd5() : WireCodec::md5Hex(body);
+    if (got == expected) {
         // Recorded in the journal only once it is whole under its real name.
-        if (JsonUtil::saveFile(tag, body) == 0) {
+        if (inFile ? commitDownloaded(tag) : JsonUtil::saveFile(tag, body) == 0) {
             reTryConst = 0;
-            downLoadedData[expected + "_" + name] = Json::Int64(body.size());
-            JsonUtil::saveJsonFile(kJournal, downLoadedData);
+            downLoadedData[expected + "_" + name] = Json::Int64(inFile ? response->savedBytes() : body.size());
+            // Saved once the next file is on its way (loaderNext), so that the two overlap.
+            m_journalDirty = true;
             loaderNext();
             return;
         }
         lune::log("LoaderManager: %s could not be saved", tag.c_str());
     } else {
-        lune::log("LoaderManager: %s arrived with the MD5 %s instead of %s; fetched again", name.c_str(),
-                  WireCodec::md5Hex(body).c_str(), expected.c_str());
+        if (inFile) std::remove(response->request()->saveTo().c_str());
+        lune::log("LoaderManager: %s arrived with the MD5 %s instead of %s; fetched again", name.c_str(), got.c_str(),
+                  expected.c_str());
     }
     if (reTryConst < kMaxRetries) {
         ++reTryConst;
         if (UI_Loading* screen = UI_Loading::getInstance(false)) screen->setNowDownloadOne(0, true);
-        download(m_lastTag, m_lastUrl);
+        download(m_lastTag, m_lastUrl, m_lastToFile);
     } else {
         stopOnFailure("[" + name + "]" + lanText("loading_errow_2"));
     }
@@ -304,6 +406,13 @@ void LoaderManager::beginLoadRequest(lune::Object*) {
 
 void LoaderManager::loadByListData(const Json::Value& listIn) {
     const Json::Value list = listIn.isObject() ? listIn : Json::Value(Json::objectValue);
+    waitForJournal();
+    // The list names the scripts the game runs next: an unsigned or wrongly signed one changes
+    // nothing.
+    if (!trustedList(list)) {
+        stopOnFailure(lanText("loading_errow_3"));
+        return;
+    }
     newResData = list;
     m_listVersion = text(list["version"]);
     m_downloadBase = text(list["download_dir"]);
@@ -392,14 +501,34 @@ void LoaderManager::loaderNext() {
         }
         if (name.find("language_") != std::string::npos) needReLan = true;
         download(GameVersion::getResNameByName(name, md5, true),
-                 m_downloadBase + GameVersion::getResDownNameByName(name, md5));
+                 m_downloadBase + GameVersion::getResDownNameByName(name, md5), true);
+        saveJournal();
         return;
     }
 }
 
 // ---- R9, R10 -----------------------------------------------------------------------------------
 
+void LoaderManager::saveJournal() {
+    if (!m_journalDirty || !downLoadedData.isObject()) return;
+    m_journalDirty = false;
+    // The journal's usual encoding, written compactly: the styled writer took most of an update's
+    // time on the game thread once the journal held a few hundred files. The write itself goes to
+    // the journal writer: replacing a file can wait on the disk.
+    if (!m_journalWriter) m_journalWriter = std::make_unique<JournalWriter>();
+    m_journalWriter->post(lune::FileUtils::instance().writablePath() + kJournal,
+                          base32_encode(UpdateSignature::canonicalJson(downLoadedData), kBase32ModePrivate));
+}
+
+void LoaderManager::waitForJournal() {
+    if (!m_journalWriter) return;
+    std::string error;
+    m_journalWriter->drain(&error);
+    if (!error.empty()) lune::log("LoaderManager: the journal could not be saved (%s)", error.c_str());
+}
+
 void LoaderManager::loadComplete() {
+    saveJournal();
     JsonUtil::saveJsonFile(kRecord, myResData);
     for (const auto& [name, version] : m_superseded) {
         const std::string now = myResData.isObject() ? text(myResData["content"][name]) : std::string();
@@ -444,13 +573,13 @@ void LoaderManager::initTamberlune() {
         LanManager::getInstance()->resetXML();
     } else {
         LanManager::getInstance()->getAllPickData();
-        host->cppCallLuaFun("InitializeXmlList", "%x", "parsing");
+        host->callScript("InitializeXmlList", ScriptLanguageTexts{"parsing"});
     }
     Json::Value title(Json::objectValue);
     title["uiType"] = "ui_layer";
     title["uiName"] = "UI_Tamberlune";
-    host->cppCallLuaFun("openUI", "%j", JsonUtil::JsonToJsonStr(title).c_str());
-    host->cppCallLuaFun("setFightGridInfo", "%d", -1);
+    host->callScript("openUI", title);
+    host->callScript("setFightGridInfo", -1);
     // The platform's account: its login ends in "loginComplete". Without a platform the game
     // signs in at once.
     GameInfo* info = GameInfo::current();
@@ -469,9 +598,9 @@ void LoaderManager::enterGame(lune::Object*) {
     loadCount = 0;
     loadingAsset = false;
     if (LuaManage* host = LuaManage::sharedHD(false)) {
-        host->cppCallLuaFun("CreateUI_Loading", "%d%s", 0, "UI_layer");
-        host->cppCallLuaFun("UILoading_setShowText", "%s", lanText("loading_title_3").c_str());
-        host->cppCallLuaFun("UILoading_setMaxLoadStep", "%d", static_cast<int>(m_preloadList.size()) + 8);
+        host->callScript("CreateUI_Loading", 0, "UI_layer");
+        host->callScript("UILoading_setShowText", lanText("loading_title_3"));
+        host->callScript("UILoading_setMaxLoadStep", static_cast<int>(m_preloadList.size()) + 8);
     }
     lune::Loop::instance().scheduler().scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
 }
@@ -494,7 +623,7 @@ void LoaderManager::update(float) {
         parseData();
     } else if (loadCount <= n + kTableCount) {
         if (LuaManage* host = LuaManage::sharedHD(false))
-            host->cppCallLuaFun("initExcelDataByName", "%s", kTableOrder[loadCount - n - 1]);
+            host->callScript("initExcelDataByName", kTableOrder[loadCount - n - 1]);
         ++loadCount;
         loadingAsset = false;
     } else {
@@ -504,7 +633,7 @@ void LoaderManager::update(float) {
         Manage::beginGame();
         return;
     }
-    if (LuaManage* host = LuaManage::sharedHD(false)) host->cppCallLuaFun("UILoading_setLoadStep", "%d", 1);
+    if (LuaManage* host = LuaManage::sharedHD(false)) host->callScript("UILoading_setLoadStep", 1);
 }
 
 void LoaderManager::parseData() {
@@ -556,6 +685,9 @@ void LoaderManager::showDialogbox(const std::string& shown, int tag) {
         bg->setPosition(bg->position().x, 0);
     }
     if (lune::UIWidget* titleBg = lune::findWidget(layout, "title_bg")) titleBg->setPosition(0, a - 1);
+    // The band above the box is the dialog's title: the one the scripts' dialogs show by default.
+    if (auto* title = dynamic_cast<lune::UILabel*>(lune::findWidget(layout, "Label_title")))
+        title->setText(lanText("dialog_title"));
     const float h = lune::Stage::instance().viewport().designSize().height;
     layer->setPosition(0, h / 2 - static_cast<int>(a / 2) - 23);
 }
@@ -591,7 +723,7 @@ void LoaderManager::dialogBoxSure(lune::Object* sender, int touchEvent) {
         reTryConst = 0;
         removeDialog();
         if (UI_Loading* screen = UI_Loading::getInstance(false)) screen->setShowText(lanText("loading_title_1"));
-        download(m_lastTag, m_lastUrl);
+        download(m_lastTag, m_lastUrl, m_lastToFile);
     }
 }
 

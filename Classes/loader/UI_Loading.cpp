@@ -1,11 +1,13 @@
 #include "Classes/app/BlockLayer.h"
 #include "Classes/loader/UI_Loading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/effects/EffBase.h"
+#include "Classes/effects/MyAnimation.h"
 #include "Classes/effects/SpriteBase.h"
 #include "Classes/loader/GameVersion.h"
 #include "Classes/loader/LanManager.h"
@@ -21,6 +23,19 @@ UI_Loading* UI_Loading::s_instance = nullptr;
 namespace {
 constexpr int kTextTag = 1001;
 constexpr int kCloudsAtFull = 14;
+
+// How far above its position a frame figure reaches: the highest top of its frames' pictures
+// (a frame's trimmed picture is centred at its offset from the figure's position), scaled.
+float figureTop(SpriteBase* figure) {
+    MyAnimation* anim = figure ? figure->currentAnimation() : nullptr;
+    if (!anim || !anim->animation()) return 0;
+    float top = 0;
+    for (lune::AnimationFrame* f : anim->animation()->frames()) {
+        const lune::SpriteFrame* frame = f ? f->spriteFrame() : nullptr;
+        if (frame) top = std::max(top, frame->offset().y + frame->rect().size.height / 2);
+    }
+    return top * figure->scaleY();
+}
 
 lune::Sprite* picture(const std::string& name) {
     lune::Sprite* s = lune::Sprite::create(name);
@@ -115,7 +130,6 @@ void UI_Loading::build() {
     m_text->setColor(lune::Rgb(255, 255, 255));
     m_text->setTag(kTextTag);
     m_text->setAnchorPoint({0.5f, 0});
-    m_text->setPosition(W / 2, m_clouds->position().y + m_clouds->contentSize().height + 2);
     addChild(m_text);
 
     m_runnerY = std::floor(m_strip->position().y - 20);
@@ -126,6 +140,10 @@ void UI_Loading::build() {
     m_runner->gotoAndStop("run", 1, true);
     m_runner->setPosition(m_strip->position().x - 20, m_runnerY);
     addChild(m_runner);
+    // Just above the clouds, unless the runner's figure, which stands on the strip, reaches higher:
+    // then just above the figure, so that it never runs through the status line.
+    const float overClouds = m_clouds->position().y + m_clouds->contentSize().height + 2;
+    m_text->setPosition(W / 2, std::max(overClouds, std::ceil(m_runnerY + figureTop(m_runner)) + 2));
 
     m_percent = lune::BitmapLabel::create("", "font/font_uiNums.fnt");
     if (m_percent) {

@@ -10,9 +10,9 @@
 RoleModel* ModelControl::creatRoleModelByID(const std::string& id) {
     LuaManage* host = LuaManage::sharedHD(false);
     if (!host) return nullptr;
-    lune::Object* made = nullptr;
-    if (!host->cppCallLuaFun("HeroDataModel_creatRoleModelByID", "%s%:%o", id.c_str(), &made)) return nullptr;
-    auto* role = dynamic_cast<RoleModel*>(made);
+    const std::optional<lune::Object*> made = host->callScriptFor<lune::Object*>("HeroDataModel_creatRoleModelByID", id);
+    if (!made) return nullptr;
+    auto* role = dynamic_cast<RoleModel*>(*made);
     if (!role) lune::log("HeroDataModel_creatRoleModelByID: no role for id %s", id.c_str());
     return role;
 }
@@ -20,16 +20,15 @@ RoleModel* ModelControl::creatRoleModelByID(const std::string& id) {
 void ModelControl::setRoleDataByJson(RoleModel* role, const Json::Value& value, int n) {
     LuaManage* host = LuaManage::sharedHD(false);
     if (!host || !role) return;
-    const std::string text = JsonUtil::JsonToJsonStr(value);
-    host->cppCallLuaFun("HeroDataModel_setRoleDataByJson", "%o%s%d", static_cast<lune::Object*>(role), text.c_str(), n);
+    host->callScript("HeroDataModel_setRoleDataByJson", role, JsonUtil::JsonToJsonStr(value), n);
 }
 
 void ModelControl::initPropByID(ModelBase* item, const std::string& id) {
     LuaManage* host = LuaManage::sharedHD(false);
     if (!host || !item) return;
-    lune::Object* found = nullptr;
-    if (!host->cppCallLuaFun("PropDataModel_getSourcePropModelByID", "%s%:%o", id.c_str(), &found)) return;
-    const auto* source = dynamic_cast<ModelProBase*>(found);
+    const std::optional<lune::Object*> found = host->callScriptFor<lune::Object*>("PropDataModel_getSourcePropModelByID", id);
+    if (!found) return;
+    const auto* source = dynamic_cast<ModelProBase*>(*found);
     if (!source || source == item) return;
     item->intValueMap() = source->intValueMap();
     item->stringValueMap() = source->stringValueMap();

@@ -38,15 +38,16 @@ void PlayerControl::setPlayerInfo() {
     lune::releaseAndClear(player);
     player = new PlayerModel();
     if (LuaManage* host = LuaManage::sharedHD(false)) {
-        host->cppCallLuaFun("AurinDataModel_initAurinData", "%o", static_cast<lune::Object*>(player));
+        host->callScript("AurinDataModel_initAurinData", player);
     }
 }
 
 PlayerModel* PlayerControl::getPlayerByID(const std::string& id) {
     LuaManage* host = LuaManage::sharedHD(false);
     if (!host) return nullptr;
-    lune::Object* found = nullptr;
-    if (!host->cppCallLuaFun("PlayerModel_getPlayerByID", "%s%:%o", id.c_str(), &found)) return nullptr;
+    const std::optional<lune::Object*> answer = host->callScriptFor<lune::Object*>("PlayerModel_getPlayerByID", id);
+    if (!answer) return nullptr;
+    lune::Object* found = *answer;
     auto* other = dynamic_cast<PlayerModel*>(found);
     if (found && !other) lune::log("[LUA ERROR] PlayerModel_getPlayerByID gave no PlayerModel for %s", id.c_str());
     return other;
@@ -91,7 +92,7 @@ void PlayerControl::changeTeamID() {
         lune::Ref<lune::Array> roles(lune::Array::create());
         PlayerModel::forEachRole(next, [&](int, RoleModel* role) { roles.get()->add(role); });
         for (lune::Object* role : roles.get()->items()) {
-            host->cppCallLuaFun("HeroDataModel_useSuming", "%o%d", role, teamId);
+            host->callScript("HeroDataModel_useSuming", role, teamId);
         }
     }
     EventData::dispatchevent("changeTeam");

@@ -191,8 +191,7 @@ void RoleModel::creatSkillArrByType(const std::string& type) {
 
 SkillData* RoleModel::getActiveSpSkill() {
     LuaManage* host = LuaManage::sharedHD(false);
-    bool open = false;
-    if (!host || !host->cppCallLuaFun("getGongnengIsOpen", "%s%:%b", "spskill", &open) || !open) return nullptr;
+    if (!host || !host->callScriptFor<bool>("getGongnengIsOpen", "spskill").value_or(false)) return nullptr;
     if (getBeadType() != 4) {
         auto* skill = dynamic_cast<SkillData*>(getObjValueDic(kSpSkillKey));
         return skill && skill->checkCanUse() ? skill : nullptr;

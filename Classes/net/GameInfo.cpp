@@ -13,7 +13,6 @@
 #include "Classes/net/PlatformTools.h"
 #include "Classes/script/EventData.h"
 #include "Classes/script/JsonObject.h"
-#include "Classes/script/JsonUtil.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Loop.h"
@@ -227,8 +226,7 @@ void GameInfo::showRestartDialog() {
     data["title"] = LanManager::getInstance()->getMyTextByName("error_cue");
     data["info"] = "请重启游戏!~祝你游戏愉快~";
     data["middleEventName"] = "restartGame";
-    host->cppCallLuaFun("CreateCommonDialog", "%j%o%s%s%d%s", JsonUtil::JsonToJsonStr(dialog).c_str(),
-                        static_cast<lune::Object*>(nullptr), "alert_ok", "alert_cannel", 0, "UITOP_layer");
+    host->callScript("CreateCommonDialog", dialog, nullptr, "alert_ok", "alert_cannel", 0, "UITOP_layer");
 }
 
 void GameInfo::loginComplete(lune::Object* sender) {

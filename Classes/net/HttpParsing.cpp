@@ -169,7 +169,7 @@ std::string HttpParsing::maskSession(const std::string& plain) {
 
 void HttpParsing::send(const std::string& query, bool showLoading, bool advanceLink) {
     if (showLoading) {
-        if (LuaManage* host = scriptHost()) host->cppCallLuaFun("addLoad", "%b", 1);
+        if (LuaManage* host = scriptHost()) host->callScript("addLoad", true);
     }
     const std::string plain = plainText(query);
     const std::string url = g_serverUrl + "param=" + getflipURL(plain);
@@ -222,7 +222,7 @@ void HttpParsing::onGetFinished(lune::HttpResponse* response) {
         return;
     }
     LuaManage* host = scriptHost();
-    if (response->tag() == "haveLoad" && host) host->cppCallLuaFun("removeMe", "%b", 0);
+    if (response->tag() == "haveLoad" && host) host->callScript("removeMe", false);
     const std::string& body = response->body();
     if (body.empty()) {
         lune::log("warning! back data is null");
@@ -231,8 +231,7 @@ void HttpParsing::onGetFinished(lune::HttpResponse* response) {
         const std::string text = decodeAnswer(body, g_maxAnswerBytes, &tooLarge);
         if (tooLarge) lune::log("HttpParsing: the answer inflates beyond %zu bytes; dropped", g_maxAnswerBytes);
         if (host) {
-            bool handled = false;
-            host->cppCallLuaFun("messageCenter", "%s%:%b", text.c_str(), &handled);
+            host->callScriptFor<bool>("messageCenter", text);
         } else {
             for (const Json::Value& list : versionLists(text)) {
                 if (g_versionListHandler) g_versionListHandler(list);
@@ -261,8 +260,7 @@ void HttpParsing::showLostDialog() {
         m_listening = true;
     }
     if (LuaManage* host = scriptHost()) {
-        host->cppCallLuaFun("CreateCommonDialog", "%j%o%s%s%d%s", JsonUtil::JsonToJsonStr(desc).c_str(),
-                            static_cast<lune::Object*>(nullptr), "", "", 0, "UITOP_layer");
+        host->callScript("CreateCommonDialog", desc, nullptr, "", "", 0, "UITOP_layer");
     } else {
         tryLinkAgain(nullptr);
     }
@@ -300,7 +298,7 @@ std::vector<Json::Value> HttpParsing::versionLists(const std::string& text) {
 void HttpParsing::loadRes(const std::string& tag, const std::string& url, lune::Object* target,
                           std::function<void(lune::HttpResponse*)> handler, bool nativeProgress) {
     if (!nativeProgress) {
-        if (LuaManage* host = scriptHost()) host->cppCallLuaFun("UILoading_setNowDownloadOne", "%d%b", 0, 1);
+        if (LuaManage* host = scriptHost()) host->callScript("UILoading_setNowDownloadOne", 0, true);
     } else if (g_loadingScreen.setNowDownloadOne) {
         g_loadingScreen.setNowDownloadOne(0, true);
     }
@@ -320,7 +318,7 @@ void HttpParsing::loadRes(const std::string& tag, const std::string& url, bool w
 
 void HttpParsing::loadResForLua(const std::string& tag, const std::string& url, bool showLoading) {
     if (showLoading) {
-        if (LuaManage* host = scriptHost()) host->cppCallLuaFun("addLoad", "%b", 1);
+        if (LuaManage* host = scriptHost()) host->callScript("addLoad", true);
     }
     HttpParsing* self = this;
     lune::HttpClient::getInstance()->send(

@@ -3,10 +3,7 @@
 #include <json/writer.h>
 
 #include "Classes/script/JsonObject.h"
-#include "Classes/script/JsonUtil.h"
 #include "Classes/script/LuaManage.h"
-#include "Classes/app/LayerManage.h"
-#include "Classes/battle/EffLayer.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/loop/Loop.h"
 
@@ -30,7 +27,7 @@ void EventData::removeAllEventListener(lune::Object* target) {
 
 void EventData::dispatchevent(const std::string& name) {
     lune::NotificationCenter::instance().post(name, nullptr);
-    if (LuaManage* host = LuaManage::sharedHD(false)) host->cppCallLuaFun("respondEvent", "%s", name.c_str());
+    if (LuaManage* host = LuaManage::sharedHD(false)) host->callScript("respondEvent", name);
 }
 
 void EventData::dispatchevent(const std::string& name, lune::Object* payload, bool autorelease) {
@@ -45,10 +42,9 @@ void EventData::dispatchevent(const std::string& name, lune::Object* payload, bo
     if (LuaManage* host = LuaManage::sharedHD(false)) {
         auto* json = dynamic_cast<JsonObject*>(payload);
         if (json && !json->value.isNull()) {
-            const std::string text = JsonUtil::JsonToJsonStr(json->value);
-            host->cppCallLuaFun("respondEvent", "%s%j", name.c_str(), text.c_str());
+            host->callScript("respondEvent", name, json->value);
         } else {
-            host->cppCallLuaFun("respondEvent", "%s", name.c_str());
+            host->callScript("respondEvent", name);
         }
     }
     if (autorelease) payload->autorelease();
@@ -67,11 +63,7 @@ int EventData::dispatcheventDelay(float seconds, const std::string& name, lune::
     envenNameMap[id] = name;
     envenObjMap[id] = payload;
     envenAutoMap[id] = autorelease;
-    LayerManage* layers = LayerManage::getInstance(false);
-    auto* eff = layers ? dynamic_cast<EffLayer*>(layers->getLayerByName("eff_layer")) : nullptr;
-    if (eff) {
-        eff->dispatcheventDelay(seconds, id);
-    } else {
+    if (!runDelayedEventOnEffectLayer(seconds, id)) {
         // No effect layer yet: the delay still runs in game time, on the scheduler.
         lune::Loop::instance().scheduler().scheduleOnce([id](float) { dispatcheventByID(id); }, delayOwner(),
                                                         "delayedEvent_" + std::to_string(id), seconds);

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "Classes/loader/GameVersion.h"
-#include "Classes/script/LuaClassBindings.h"
-#include "Classes/script/LuaRegisterFunc.h"
+#include "Classes/script/ResourceNames.h"
 #include "Classes/script/LuaUtil.h"
+#include "Classes/script/ScriptCallFormat.h"
+#include "Classes/script/ScriptRegistration.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
@@ -50,8 +50,7 @@ LuaManage::LuaManage() {
     modelDataList->retain();
     engine_ = lune::ScriptEngine::instance();
     lua_State* L = engine_->state();
-    LuaClassBindings::registerAll(L);
-    LuaRegisterFunc::registerFuncHandle(L);
+    registerScriptSurface(L);
     LuaUtil::luaA_increaseDefaultPath(L, "");
     LuaUtil::luaA_SetLoader(L, &LuaUtil::luaA_DoFile);
 }
@@ -84,7 +83,7 @@ void LuaManage::reportError(const char* message) {
         return;
     }
     inTraceback_ = true;
-    cppCallLuaFun("__G__TRACKBACK__", "%s", message);
+    callScript("__G__TRACKBACK__", message);
     inTraceback_ = false;
 }
 
@@ -96,18 +95,7 @@ bool LuaManage::hasLuaFunction(const char* name) const {
     return is;
 }
 
-bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
-    bool anyPercent = false;
-    for (const char* c = format; c && *c; ++c) {
-        if (*c == '%') {
-            anyPercent = true;
-            break;
-        }
-    }
-    if (!anyPercent) {
-        lune::log("[LUA ERROR] must be use %% by format!");
-        return false;
-    }
+bool LuaManage::beginCall(const char* name) {
     lua_State* L = engine_->state();
     lua_settop(L, 0);
     if (!name) name = "";
@@ -117,199 +105,203 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
         lua_settop(L, 0);
         return false;
     }
+    return true;
+}
+
+bool LuaManage::finishCall(int pushed, int nresults) {
+    lua_State* L = engine_->state();
+    if (lua_pcall(L, pushed, nresults, 0) == 0) return true;
+    const char* m = lua_tostring(L, -1);
+    const std::string message = m ? m : "(error object is not a string)";
+    lua_settop(L, 0);
+    lastError_ = message;
+    reportError(message.c_str());
+    lua_settop(L, 0);
+    return false;
+}
+
+void LuaManage::pushArgument(int value) { lua_pushnumber(engine_->state(), value); }
+
+void LuaManage::pushArgument(double value) {
+    // Reals go to the scripts in single precision, as the letter "f" always sent them.
+    lua_pushnumber(engine_->state(), static_cast<float>(value));
+}
+
+void LuaManage::pushArgument(bool value) { lua_pushboolean(engine_->state(), value); }
+
+void LuaManage::pushArgument(const char* text) {
+    lua_State* L = engine_->state();
+    if (text) lua_pushstring(L, text);
+    else lua_pushnil(L);
+}
+
+void LuaManage::pushArgument(const std::string& text) { lua_pushlstring(engine_->state(), text.data(), text.size()); }
+
+void LuaManage::pushArgument(const Json::Value& value) {
+    lua_State* L = engine_->state();
+    if (value.isNull()) {
+        lune::log("[LUA ERROR] Json Value cannot be null ");
+        lua_pushnil(L);
+    } else {
+        pushTable(L, value);
+    }
+}
+
+void LuaManage::pushArgument(ScriptLanguageTexts texts) {
+    lua_State* L = engine_->state();
+    if (!texts.tag || !*texts.tag) {
+        lune::log("[LUA ERROR] The data can not be empty ");
+        lua_pushnil(L);
+    } else {
+        pushXTable(L, texts.tag);
+    }
+}
+
+void LuaManage::pushArgument(lune::Object* object) {
+    LuaUtil::analyticalPushObject(engine_->state(), object, "Object");
+}
+
+bool LuaManage::readResult(int index, int& out) {
+    lua_State* L = engine_->state();
+    if (!lua_isnumber(L, index)) {
+        lune::log("[LUA ERROR] return value is not int");
+        return false;
+    }
+    out = lune::script::toInt(L, index);
+    return true;
+}
+
+bool LuaManage::readResult(int index, float& out) {
+    lua_State* L = engine_->state();
+    if (!lua_isnumber(L, index)) {
+        lune::log("[LUA ERROR] return value is not float");
+        return false;
+    }
+    out = static_cast<float>(lua_tonumber(L, index));
+    return true;
+}
+
+bool LuaManage::readResult(int index, bool& out) {
+    lua_State* L = engine_->state();
+    if (!lua_isboolean(L, index)) {
+        lune::log("[LUA ERROR] return value is not boolean");
+        return false;
+    }
+    out = lua_toboolean(L, index) != 0;
+    return true;
+}
+
+const char* LuaManage::readText(int index) {
+    lua_State* L = engine_->state();
+    if (!lua_isstring(L, index)) {
+        lune::log("[LUA ERROR] return value is not string");
+        return nullptr;
+    }
+    return lua_tostring(L, index);
+}
+
+bool LuaManage::readResult(int index, std::string& out) {
+    lua_State* L = engine_->state();
+    if (!readText(index)) return false;
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    out.assign(text, length);
+    return true;
+}
+
+bool LuaManage::readObject(int index, const char* type, lune::Object*& out) {
+    lune::Object* obj = nullptr;
+    if (lune::ScriptEngine::objectOfType(engine_->state(), index, type, obj) < 0) {
+        lune::log("[LUA ERROR] return value is not %s type", type);
+        return false;
+    }
+    out = obj;
+    return true;
+}
+
+bool LuaManage::readResult(int index, lune::Object*& out) { return readObject(index, "Object", out); }
+
+bool LuaManage::readResult(int index, Json::Value& out) {
+    lua_State* L = engine_->state();
+    if (!lua_istable(L, index)) {
+        lune::log("[LUA ERROR] return value is not table type");
+        return false;
+    }
+    lua_pushvalue(L, index);
+    out = LuaUtil::analyticalTable(L, true);
+    return true;
+}
+
+bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
+    const ScriptCallFormat shape = parseScriptCallFormat(format);
+    if (!shape.valid) {
+        lune::log("[LUA ERROR] must be use %% by format!");
+        return false;
+    }
+    if (!beginCall(name)) return false;
 
     va_list ap;
     va_start(ap, format);
-    // The pieces are the texts between the "%" of format + "%". One pass pushes the arguments,
-    // counts the "%" and notes the one-letter pieces after ":" (the results, read after the call).
-    constexpr int kNoted = 16;
-    char resultLetters[kNoted];
-    int noted = 0;
-    bool tooMany = false;
-    int percents = 0;
-    int pushed = 0;
-    const char* results = nullptr;  // first piece after ":"
-    const char* piece = format;
-    for (const char* c = format;; ++c) {
-        if (*c != '%' && *c != '\0') continue;
-        if (c - piece == 1) {
-            if (results) {
-                if (noted < kNoted) resultLetters[noted++] = piece[0];
-                else tooMany = true;
-            } else {
-                switch (piece[0]) {
-                    case ':':
-                        results = *c ? c + 1 : c;
-                        break;
-                    case 'd':
-                        lua_pushnumber(L, va_arg(ap, int));
-                        ++pushed;
-                        break;
-                    case 'f':
-                        lua_pushnumber(L, static_cast<float>(va_arg(ap, double)));
-                        ++pushed;
-                        break;
-                    case 'b':
-                        lua_pushboolean(L, va_arg(ap, int) != 0);
-                        ++pushed;
-                        break;
-                    case 's': {
-                        const char* s = va_arg(ap, const char*);
-                        if (s) lua_pushstring(L, s); else lua_pushnil(L);
-                        ++pushed;
-                        break;
-                    }
-                    case 'j': {
-                        const Json::Value value = parseJson(va_arg(ap, const char*));
-                        if (value.isNull()) {
-                            lune::log("[LUA ERROR] Json Value cannot be null ");
-                            lua_pushnil(L);
-                        } else {
-                            pushTable(L, value);
-                        }
-                        ++pushed;
-                        break;
-                    }
-                    case 'x': {
-                        const char* tag = va_arg(ap, const char*);
-                        if (!tag || !*tag) {
-                            lune::log("[LUA ERROR] The data can not be empty ");
-                            lua_pushnil(L);
-                        } else {
-                            pushXTable(L, tag);
-                        }
-                        ++pushed;
-                        break;
-                    }
-                    case 'o':
-                        LuaUtil::analyticalPushObject(L, va_arg(ap, lune::Object*), "Object");
-                        ++pushed;
-                        break;
-                    default:
-                        break;
-                }
-            }
-        }
-        if (*c == '\0') break;
-        ++percents;
-        piece = c + 1;
-    }
-
-    int nresults = 0;
-    if (results) {
-        // All "%" of the format, less the arguments pushed, less one.
-        nresults = percents - pushed - 1;
-        if (nresults < 0) nresults = 0;
-    }
-
-    if (lua_pcall(L, pushed, nresults, 0) != 0) {
-        va_end(ap);
-        const char* m = lua_tostring(L, -1);
-        const std::string message = m ? m : "(error object is not a string)";
-        lua_settop(L, 0);
-        lastError_ = message;
-        reportError(message.c_str());
-        lua_settop(L, 0);
-        return false;
-    }
-    if (!results) {
-        va_end(ap);
-        return true;
-    }
-
-    if (tooMany) {
-        // More result pieces than noted: read the letters from the format again.
-        noted = 0;
-    }
-    int index = 1;
-    bool ok = true;
-    const char* p = results;
-    for (int k = 0; ok && index <= nresults; ++k) {
-        char letter;
-        if (!tooMany) {
-            if (k >= noted) break;
-            letter = resultLetters[k];
-        } else {
-            const char* end = p;
-            while (*end && *end != '%') ++end;
-            const bool single = end - p == 1;
-            letter = single ? p[0] : '\0';
-            const bool last = !*end;
-            p = end + 1;
-            if (!single) {
-                if (last) break;
-                continue;
-            }
-            if (last) p = end;
-        }
-        switch (letter) {
+    for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
+        switch (shape.arguments[i]) {
             case 'd':
-                if (lua_isnumber(L, index)) {
-                    *va_arg(ap, int*) = lune::script::toInt(L, index);
-                } else {
-                    lune::log("[LUA ERROR] return value is not int");
-                    ok = false;
-                }
-                ++index;
+                pushArgument(va_arg(ap, int));
                 break;
             case 'f':
-                if (lua_isnumber(L, index)) {
-                    *va_arg(ap, float*) = static_cast<float>(lua_tonumber(L, index));
-                } else {
-                    lune::log("[LUA ERROR] return value is not float");
-                    ok = false;
-                }
-                ++index;
+                pushArgument(va_arg(ap, double));
                 break;
             case 'b':
-                if (lua_isboolean(L, index)) {
-                    *va_arg(ap, bool*) = lua_toboolean(L, index) != 0;
-                } else {
-                    lune::log("[LUA ERROR] return value is not boolean");
-                    ok = false;
-                }
-                ++index;
+                pushArgument(va_arg(ap, int) != 0);
                 break;
             case 's':
-                if (lua_isstring(L, index)) {
-                    *va_arg(ap, const char**) = lua_tostring(L, index);
-                } else {
-                    lune::log("[LUA ERROR] return value is not string");
-                    ok = false;
-                }
-                ++index;
+                pushArgument(va_arg(ap, const char*));
                 break;
-            case 'o': {
-                lune::Object* obj = nullptr;
-                if (lune::ScriptEngine::objectOfType(L, index, "Object", obj) >= 0) {
-                    *va_arg(ap, lune::Object**) = obj;
-                } else {
-                    lune::log("[LUA ERROR] return value is not Object type");
-                    ok = false;
-                }
-                ++index;
+            case 'j':
+                pushArgument(parseJson(va_arg(ap, const char*)));
+                break;
+            case 'x':
+                pushArgument(ScriptLanguageTexts{va_arg(ap, const char*)});
+                break;
+            case 'o':
+                pushArgument(va_arg(ap, lune::Object*));
+                break;
+            default:
+                break;
+        }
+    }
+    if (!finishCall(shape.pushed, shape.resultCount)) {
+        va_end(ap);
+        return false;
+    }
+
+    int index = 1;
+    bool ok = true;
+    for (std::size_t k = 0; ok && index <= shape.resultCount && k < shape.results.size(); ++k) {
+        switch (shape.results[k]) {
+            case 'd':
+                ok = readResult(index++, *va_arg(ap, int*));
+                break;
+            case 'f':
+                ok = readResult(index++, *va_arg(ap, float*));
+                break;
+            case 'b':
+                ok = readResult(index++, *va_arg(ap, bool*));
+                break;
+            case 's': {
+                // Stays valid until the next call clears the stack.
+                const char* text = readText(index++);
+                ok = text != nullptr;
+                if (ok) *va_arg(ap, const char**) = text;
                 break;
             }
-            case 'w': {
-                lune::Object* obj = nullptr;
-                if (lune::ScriptEngine::objectOfType(L, index, kWidgetType, obj) >= 0) {
-                    *va_arg(ap, lune::Object**) = obj;
-                } else {
-                    lune::log("[LUA ERROR] return value is not %s type", kWidgetType);
-                    ok = false;
-                }
-                ++index;
+            case 'o':
+                ok = readResult(index++, *va_arg(ap, lune::Object**));
                 break;
-            }
+            case 'w':
+                ok = readObject(index++, kWidgetType, *va_arg(ap, lune::Object**));
+                break;
             case 't':
-                if (lua_istable(L, index)) {
-                    lua_pushvalue(L, index);
-                    *va_arg(ap, Json::Value*) = LuaUtil::analyticalTable(L, true);
-                } else {
-                    lune::log("[LUA ERROR] return value is not table type");
-                    ok = false;
-                }
-                ++index;
+                ok = readResult(index++, *va_arg(ap, Json::Value*));
                 break;
             default:
                 break;
@@ -317,10 +309,15 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
     }
     va_end(ap);
     if (!ok) {
-        lua_settop(L, 0);
+        lua_settop(engine_->state(), 0);
         return false;
     }
     return true;
+}
+
+bool LuaManage::finishTypedResult(bool ok) {
+    if (!ok) lua_settop(engine_->state(), 0);
+    return ok;
 }
 
 void LuaManage::cppCallCustomCBackLuaFun(lune::Object* nativeObject, lune::Object* obj, const Json::Value& value) {
@@ -380,7 +377,7 @@ bool LuaManage::runChunk(const std::string& bytes, const std::string& chunkName,
 
 bool LuaManage::registerLuaFile(const std::string& name) {
     lune::FileUtils& fu = lune::FileUtils::instance();
-    const std::string downloaded = fu.writablePath() + GameVersion::getResNameByName(name);
+    const std::string downloaded = fu.writablePath() + mappedResourceName(name);
     std::string path;
     if (fu.isFileExist(downloaded)) {
         path = downloaded;

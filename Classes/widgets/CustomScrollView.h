@@ -23,6 +23,7 @@ public:
     bool isTocuhEnableDispatch() const { return tocuhEnableDispatch_; }
     // True from the move that passed the threshold until the touch ends.
     bool isTouchMoved() const { return touchMoved_; }
+    void setTouchMoved(bool moved) { touchMoved_ = moved; }
     // Last x minus start x of the last touch that ended.
     float lastTravelX() const { return lastTravelX_; }
 
@@ -36,6 +37,8 @@ public:
     using lune::UIScrollView::setContentOffset;
     // Animated: an eased move that a touch on the view stops.
     void setContentOffset(lune::Point offset, bool animated);
+    // An eased move that takes the given time.
+    void setContentOffsetInDuration(lune::Point offset, float seconds) { scrollTo(offset, seconds > 0 ? seconds : 0); }
     lune::Size viewSize() const { return contentSize(); }
     void setViewSize(lune::Size s) { setContentSize(s); }
     // The scrolled content's size (the inner container, never smaller than the view); also works

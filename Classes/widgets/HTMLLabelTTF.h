@@ -53,6 +53,7 @@ private:
 
 class HTMLLabelTTF : public lune::Layer {
 public:
+    HTMLLabelTTF();
     static HTMLLabelTTF* create();
     static HTMLLabelTTF* create(const std::string& text, const std::string& font, int size, lune::Rgb color);
     static HTMLLabelTTF* create(const std::string& text, const std::string& font, int size);
@@ -115,7 +116,6 @@ public:
     int computeRow(float width) const;
 
 private:
-    HTMLLabelTTF();
     void textAnalysis(const std::string& text);
     void texture_WithString();
     void clearRuns();

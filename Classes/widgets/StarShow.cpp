@@ -19,6 +19,12 @@ std::string pictureName(const std::string& base, int kind) {
 }
 }  // namespace
 
+StarShow* StarShow::create() {
+    auto* s = lune::autoreleased(new StarShow());
+    s->setAnchorPoint(Point(0, 0));
+    return s;
+}
+
 StarShow* StarShow::creatStarShow(const std::string& name, float maxValue, int starCount, float spacing, bool noPartial,
                                   bool showEmpty, bool wholeOnly) {
     auto* s = lune::autoreleased(new StarShow());

@@ -17,6 +17,9 @@ public:
     enum Layout { kLeft = 1, kCentred = 2, kRight = 3 };
     static constexpr int kBackTagBase = 100;
 
+    // An empty row (no stars until made by creatStarShow's arguments); autoreleased.
+    static StarShow* create();
+    StarShow() = default;
     // Autoreleased; shows the value 0, centred.
     static StarShow* creatStarShow(const std::string& name, float maxValue, int starCount, float spacing,
                                    bool noPartial = false, bool showEmpty = false, bool wholeOnly = false);
@@ -32,7 +35,6 @@ public:
     lune::Sprite* emptyStar(int i) const;
 
 private:
-    StarShow() = default;
     lune::Sprite* makeStar(int index);  // the filled picture, or an empty sprite when missing
     void placeAt(lune::Node* n, float x);
 

@@ -17,6 +17,7 @@ public:
     static constexpr float kTapSlop = 20;
 
     static UILuaButton* create();
+    UILuaButton();
     ~UILuaButton() override;
 
     void addItem(lune::MenuItem* item) { addChild(item); }
@@ -29,7 +30,6 @@ public:
     lune::TouchListener* touchListener() const { return listener_; }
 
 private:
-    UILuaButton();
     bool began(lune::Touch* t);
     void moved(lune::Touch* t);
     void ended(lune::Touch* t);

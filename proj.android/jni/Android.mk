@@ -97,11 +97,13 @@ LOCAL_SRC_FILES := \
     ../../Classes/app/AppDelegate.cpp \
     ../../Classes/app/BlockLayer.cpp \
     ../../Classes/app/DirectStart.cpp \
+    ../../Classes/app/EventClock.cpp \
     ../../Classes/app/GameConfig.cpp \
     ../../Classes/app/InstanceBasic.cpp \
     ../../Classes/app/LayerBase.cpp \
     ../../Classes/app/LayerManage.cpp \
     ../../Classes/app/Manage.cpp \
+    ../../Classes/app/ScriptRegistration.cpp \
     ../../Classes/battle/BattleBoard.cpp \
     ../../Classes/battle/EffLayer.cpp \
     ../../Classes/battle/FightLayer.cpp \
@@ -114,6 +116,25 @@ LOCAL_SRC_FILES := \
     ../../Classes/battle/LevelData.cpp \
     ../../Classes/battle/LineEff.cpp \
     ../../Classes/battle/UI_play.cpp \
+    ../../Classes/bindings/LuaActionWrapper.cpp \
+    ../../Classes/bindings/LuaBeadAttackBindings.cpp \
+    ../../Classes/bindings/LuaClassBindings.cpp \
+    ../../Classes/bindings/LuaContentBindings.cpp \
+    ../../Classes/bindings/LuaEffectBindings.cpp \
+    ../../Classes/bindings/LuaFightBindings.cpp \
+    ../../Classes/bindings/LuaGuideBindings.cpp \
+    ../../Classes/bindings/LuaModelBindings.cpp \
+    ../../Classes/bindings/LuaRegisterFunc.cpp \
+    ../../Classes/bindings/LuaRegisterFunc_Battle.cpp \
+    ../../Classes/bindings/LuaRegisterFunc_Devtools.cpp \
+    ../../Classes/bindings/LuaRegisterFunc_Fight.cpp \
+    ../../Classes/bindings/LuaRegisterFunc_Loader.cpp \
+    ../../Classes/bindings/LuaRegisterFunc_Models.cpp \
+    ../../Classes/bindings/LuaRegisterFunc_Net.cpp \
+    ../../Classes/bindings/LuaRegisterFunc_Platform.cpp \
+    ../../Classes/bindings/LuaRegisterFunc_Skill.cpp \
+    ../../Classes/bindings/LuaSkillBindings.cpp \
+    ../../Classes/bindings/LuaWidgetBindings.cpp \
     ../../Classes/combat/Bead.cpp \
     ../../Classes/combat/BeadAttack.cpp \
     ../../Classes/combat/BuffControl.cpp \
@@ -123,6 +144,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/combat/SkillBubbles.cpp \
     ../../Classes/combat/SkillData.cpp \
     ../../Classes/combat/Tips_skill.cpp \
+    ../../Classes/combat/TurnProgress.cpp \
     ../../Classes/devtools/AnimViewer.cpp \
     ../../Classes/devtools/GridEditor.cpp \
     ../../Classes/effects/EffBase.cpp \
@@ -141,11 +163,13 @@ LOCAL_SRC_FILES := \
     ../../Classes/guide/UI_talkInfo.cpp \
     ../../Classes/loader/DataPack.cpp \
     ../../Classes/loader/GameVersion.cpp \
+    ../../Classes/loader/JournalWriter.cpp \
     ../../Classes/loader/LanManager.cpp \
     ../../Classes/loader/LoaderManager.cpp \
     ../../Classes/loader/LoaderRoad.cpp \
     ../../Classes/loader/MyXmlParser.cpp \
     ../../Classes/loader/UI_Loading.cpp \
+    ../../Classes/loader/UpdateSignature.cpp \
     ../../Classes/models/AurinModel.cpp \
     ../../Classes/models/BagModel.cpp \
     ../../Classes/models/BeadModel.cpp \
@@ -174,27 +198,11 @@ LOCAL_SRC_FILES := \
     ../../Classes/script/EventData.cpp \
     ../../Classes/script/JsonObject.cpp \
     ../../Classes/script/JsonUtil.cpp \
-    ../../Classes/script/LuaActionWrapper.cpp \
     ../../Classes/script/LuaArray.cpp \
-    ../../Classes/script/LuaBeadAttackBindings.cpp \
-    ../../Classes/script/LuaClassBindings.cpp \
-    ../../Classes/script/LuaContentBindings.cpp \
     ../../Classes/script/LuaDictionary.cpp \
-    ../../Classes/script/LuaEffectBindings.cpp \
-    ../../Classes/script/LuaFightBindings.cpp \
-    ../../Classes/script/LuaGuideBindings.cpp \
     ../../Classes/script/LuaManage.cpp \
-    ../../Classes/script/LuaModelBindings.cpp \
-    ../../Classes/script/LuaRegisterFunc.cpp \
-    ../../Classes/script/LuaRegisterFunc_Battle.cpp \
-    ../../Classes/script/LuaRegisterFunc_Fight.cpp \
-    ../../Classes/script/LuaRegisterFunc_Loader.cpp \
-    ../../Classes/script/LuaRegisterFunc_Models.cpp \
-    ../../Classes/script/LuaRegisterFunc_Net.cpp \
-    ../../Classes/script/LuaRegisterFunc_Platform.cpp \
-    ../../Classes/script/LuaRegisterFunc_Skill.cpp \
-    ../../Classes/script/LuaSkillBindings.cpp \
     ../../Classes/script/LuaUtil.cpp \
+    ../../Classes/script/ScriptCallFormat.cpp \
     ../../Classes/widgets/ButtonModule.cpp \
     ../../Classes/widgets/CustomScrollView.cpp \
     ../../Classes/widgets/HTMLLabelTTF.cpp \

@@ -285,16 +285,15 @@ BattleResult LabSession::play(const std::string& level, long seed, const std::ve
     r.level = level;
     r.seed = seed;
     r.player = setup_.player;
-    const char* applied = nullptr;
-    if (!LuaManage::sharedHD(true)->cppCallLuaFun("Runner_useSquad", "%s%s%:%s", squadJson(squad).c_str(),
-                                                    setup_.levels.c_str(), &applied) ||
-        !applied) {
+    const std::optional<std::string> applied =
+        LuaManage::sharedHD(true)->callScriptFor<std::string>("Runner_useSquad", squadJson(squad), setup_.levels);
+    if (!applied) {
         r.result = "unfinished";
         r.status = "error";
         r.reason = "the battle scripts cannot take the squad";
         return r;
     }
-    r.squad = splitIds(applied);
+    r.squad = splitIds(*applied);
 
     // The same seed at the same point as `tamberlune --battle`: just before the battle starts.
     srand48(seed);

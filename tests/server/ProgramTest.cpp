@@ -11,6 +11,13 @@
 #include <regex>
 #include <string>
 
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include <httplib.h>
+
+#include "Classes/loader/UpdateSignature.h"
 #include "Classes/models/WireCodec.h"
 #include "server/testkit/WireClient.h"
 #include "tests/server/ServerFixture.h"
@@ -90,6 +97,8 @@ TEST(ServerProgram, BadCommandLinesSayWhyOnOneLine) {
         {{"--data", "/tmp/x", "--store", "mysql"}, 2},
         {{"--data", "/tmp/x", "--store", "postgres"}, 2},       // no --pg
         {{"--data", "/tmp/x", "--fast"}, 2},
+        {{"--data", "/tmp/x", "--update-key", "/nonexistent/update.key"}, 2},
+        {{"--make-update-key", "/nonexistent/update.key"}, 1},
         {{"--help"}, 0},
     };
     for (const Case& c : cases) {
@@ -104,6 +113,64 @@ TEST(ServerProgram, BadCommandLinesSayWhyOnOneLine) {
         waitpid(child.pid, &status, 0);
         EXPECT_EQ(WEXITSTATUS(status), c.status) << ::testing::PrintToString(c.args);
     }
+}
+
+std::string readAll(FILE* f) {
+    std::string out;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, f)) out += buf;
+    return out;
+}
+
+// --make-update-key writes a key its owner alone can read and prints its public key, and never
+// overwrites a key; the server started with it signs the start-up XML with that key, and one
+// started with a file that holds no key does not start.
+TEST(ServerProgram, MakesAnUpdateKeyAndSignsWithIt) {
+    const std::string dir = makeTempDir();
+    const std::string key = dir + "/update.key";
+    Child make = spawn({TAMBERLUNE_SERVER_PROGRAM, "--make-update-key", key});
+    const std::string printed = readAll(make.out);
+    std::fclose(make.out);
+    int status = 0;
+    waitpid(make.pid, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::string priv;
+    std::getline(std::ifstream(key), priv);
+    ASSERT_TRUE(UpdateSignature::validKeyText(priv));
+    EXPECT_EQ(printed, UpdateSignature::publicKeyFor(priv) + "\n");
+    struct stat st;
+    ASSERT_EQ(::stat(key.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    Child again = spawn({TAMBERLUNE_SERVER_PROGRAM, "--make-update-key", key});
+    readAll(again.out);
+    std::fclose(again.out);
+    waitpid(again.pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string still;
+    std::getline(std::ifstream(key), still);
+    EXPECT_EQ(still, priv);
+
+    Child server = spawn({TAMBERLUNE_SERVER_PROGRAM, "--port", "0", "--data", dir + "/data", "--update-key", key});
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, server.out), nullptr);
+    const std::string text = line;
+    httplib::Client http("127.0.0.1", std::stoi(text.substr(text.rfind(':') + 1)));
+    auto xml = http.Get("/startup.xml");
+    ASSERT_TRUE(xml);
+    std::string why;
+    EXPECT_TRUE(UpdateSignature::verifyXml(xml->body, UpdateSignature::publicKeyFor(priv), why)) << why << xml->body;
+    kill(server.pid, SIGTERM);
+    waitpid(server.pid, &status, 0);
+    std::fclose(server.out);
+
+    std::ofstream(dir + "/bad.key") << "not a key\n";
+    Child bad = spawn({TAMBERLUNE_SERVER_PROGRAM, "--port", "0", "--data", dir + "/data", "--update-key", dir + "/bad.key"});
+    EXPECT_EQ(readAll(bad.out), "");
+    std::fclose(bad.out);
+    waitpid(bad.pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -187,6 +187,46 @@ TEST_F(DirectStartTest, AnswersComeFromTheTables) {
     EXPECT_TRUE(log.contains("[LUA ERROR] LevelDataModel: no level with the id nope"));
 }
 
+// The typed front end and the format text ask the shipped scripts the same questions and get the
+// same answers.
+TEST_F(DirectStartTest, TypedCallsAnswerAsTheFormatCalls) {
+    startGame();
+    const char* s = nullptr;
+    ASSERT_TRUE(host->cppCallLuaFun("MonsterModel_getBeadResNameByID", "%s%:%s", "guaiwu_30014", &s));
+    const std::string byFormat = s;
+    EXPECT_EQ(host->callScriptFor<std::string>("MonsterModel_getBeadResNameByID", std::string("guaiwu_30014")), byFormat);
+    EXPECT_EQ(host->callScriptFor<std::string>("getText", "result_win"), "Victory!");
+
+    bool open = false;
+    ASSERT_TRUE(host->cppCallLuaFun("getGongnengIsOpen", "%s%:%b", "spskill", &open));
+    EXPECT_EQ(host->callScriptFor<bool>("getGongnengIsOpen", "spskill"), open);
+
+    int index = -99;
+    ASSERT_TRUE(host->cppCallLuaFun("GuideDataModel_getNowFightIDIndex", "%s%:%d", "yingxiong_20001", &index));
+    EXPECT_EQ(host->callScriptFor<int>("GuideDataModel_getNowFightIDIndex", "yingxiong_20001"), index);
+
+    float special = -1;
+    ASSERT_TRUE(host->cppCallLuaFun("showBishaEff", "%d%:%f", 3, &special));
+    EXPECT_GT(special, 0.0f);
+    EXPECT_EQ(host->callScriptFor<float>("showBishaEff", 3), special);
+
+    Json::Value ids;
+    ASSERT_TRUE(host->cppCallLuaFun("GuideDataModel_getBeadInitIDArr", "%:%t", &ids));
+    EXPECT_EQ(host->callScriptFor<Json::Value>("GuideDataModel_getBeadInitIDArr"), ids);
+
+    Object* level = nullptr;
+    ASSERT_TRUE(host->cppCallLuaFun("LevelDataModel_getLevelData", "%s%:%o", "101010103", &level));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(host->callScriptFor<Object*>("LevelDataModel_getLevelData", "101010103"), level);
+
+    // A JSON value goes as the table its text made.
+    Json::Value title(Json::objectValue);
+    title["uiType"] = "ui_layer";
+    title["uiName"] = "UI_Main";
+    EXPECT_TRUE(host->callScript("openUI", title));
+    EXPECT_FALSE(log.contains("[LUA ERROR]"));
+}
+
 TEST_F(DirectStartTest, HeroesAndMonstersCarryTheirTableValues) {
     startGame();
     Object* o = nullptr;

@@ -95,7 +95,7 @@ TEST_F(BattleWindowTest, ThePointerDragsAChainOfThreeAndExactlyThoseAttack) {
     const std::vector<Bead*> chain = threeOfOneColour(layer);
     ASSERT_EQ(chain.size(), 3u) << "the seeded grid holds three linked heroes of one colour";
     std::set<std::string> names;
-    for (Bead* b : chain) names.insert(BeadAttack::of(b)->name());
+    for (Bead* b : chain) names.insert(b->attack().name());
 
     int x = 0, y = 0;
     screenPoint(layer->convertToWorldSpace(chain[0]->position()), x, y);

@@ -14,6 +14,8 @@ TestBoard* TestBoard::create() {
     auto* b = autoreleased(new TestBoard());
     b->allBeads = LuaArray::create();
     b->allBeads->retain();
+    b->autoSkills = LuaArray::create();
+    b->autoSkills->retain();
     for (int i = 0; i < 7; ++i) {
         b->layers[i] = Layer::create();
         b->addChild(b->layers[i]);
@@ -25,6 +27,12 @@ TestBoard::~TestBoard() {
     if (player) player->release();
     if (opponent) opponent->release();
     if (allBeads) allBeads->release();
+    if (autoSkills) autoSkills->release();
+}
+
+void TestBoard::deleteEnemy(Bead* monster) {
+    deletedEnemies.push_back(monster);
+    if (aimed == monster) aimed = nullptr;
 }
 
 void TestBoard::setSides(FightPlayerData* one, FightPlayerData* two) {

@@ -33,6 +33,21 @@ public:
     void friendBossChangeBodyFun() override { ++bossChanges; }
     Point getHudPoint(HudPlace place) const override { return Point(100.0f + 10 * place, 900); }
     void refreshDrops() override { ++dropRefreshes; }
+    Node* getBattleNode() override { return this; }
+    Bead* getTargetBead() const override { return aimed; }
+    Bead* getEnemyInSlot(int slot) const override { return slot >= 1 && slot <= 4 ? slots[slot - 1] : nullptr; }
+    int getChainLength() const override { return chainLength; }
+    bool isGuideSquad() const override { return guideSquad; }
+    bool isEnemyBuffPhase() const override { return enemyBuffPhase; }
+    void deleteEnemy(Bead* monster) override;
+    void setHitNums(int n, bool replace) override { hitNums = replace ? n : hitNums + n; }
+    void setTotalHurt(int n, bool replace) override { totalHurt = replace ? n : totalHurt + n; }
+    void shakeSceen() override { ++screenShakes; }
+    void showBishaBg() override { bishaBgShown = true; }
+    void removeBishaBg() override { bishaBgShown = false; }
+    LuaArray* getAutoSkillArr() const override { return autoSkills; }
+    int getLinkState() const override { return linkState; }
+    void setTipOpen(bool open) override { tipOpen = open; }
 
     void setSides(FightPlayerData* one, FightPlayerData* two);
 
@@ -45,6 +60,21 @@ public:
     std::vector<std::string> removed;
     int bossChanges = 0;
     int dropRefreshes = 0;
+    // The hit path's view of the battle: the aim and the wave's slots (beads of allBeads), the
+    // chain's length and phases as a test sets them; what the hits did to the HUD and the screen.
+    Bead* aimed = nullptr;
+    Bead* slots[4] = {};
+    int chainLength = 0;
+    bool guideSquad = false;
+    bool enemyBuffPhase = false;
+    std::vector<Bead*> deletedEnemies;
+    int hitNums = 0;
+    int totalHurt = 0;
+    int screenShakes = 0;
+    bool bishaBgShown = false;
+    LuaArray* autoSkills = nullptr;  // retained
+    int linkState = 0;
+    bool tipOpen = false;
 
 private:
     TestBoard() = default;

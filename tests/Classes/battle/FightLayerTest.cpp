@@ -20,6 +20,7 @@
 #include "Classes/battle/FightRunner.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
@@ -183,8 +184,8 @@ TEST_F(FightLayerTest, AMonsterTouchedFirstIsTheChainsTarget) {
     ASSERT_EQ(layer->getLinkArr()->count(), static_cast<int>(chain.size()));
     touches.touchEnded(layer->convertToWorldSpace(chain.back()->position()));
     // Every hero of the chain aims at the touched monster.
-    EXPECT_EQ(second->getBehitConst(), static_cast<int>(chain.size()));
-    EXPECT_EQ(first->getBehitConst(), 0);
+    EXPECT_EQ(second->attack().getBehitConst(), static_cast<int>(chain.size()));
+    EXPECT_EQ(first->attack().getBehitConst(), 0);
 }
 
 TEST_F(FightLayerTest, AMonstersChosenSkillIsTheOneItsBeadShows) {
@@ -196,7 +197,7 @@ TEST_F(FightLayerTest, AMonstersChosenSkillIsTheOneItsBeadShows) {
         auto* monster = dynamic_cast<Bead*>(layer->getEnemyDic()->objectForKey(key));
         ASSERT_NE(monster, nullptr);
         // One skill, held once: the attack uses what the round badge counts down to.
-        EXPECT_EQ(BeadAttack::of(monster)->getNowSkill(), monster->getNowSkill());
+        EXPECT_EQ(monster->attack().getNowSkill(), monster->getNowSkill());
         if (monster->getNowSkill()) ++withSkill;
     }
     EXPECT_GT(withSkill, 0) << "the fixture's first wave has monsters with skills";
@@ -226,9 +227,9 @@ TEST_F(FightLayerTest, TheWholeGridLinkedGivesTheLastHeroTheSpecialAttack) {
     ASSERT_EQ(layer->getLinkArr()->count(), GRID_HEIGHT * GRID_WIDTH);
     Ref<Bead> last(snake.back());
     touches.touchEnded(layer->convertToWorldSpace(snake.back()->position()));
-    EXPECT_TRUE(BeadAttack::of(last.get())->isBisha);
-    ASSERT_NE(BeadAttack::of(last.get())->getNowSkill(), nullptr);
-    EXPECT_EQ(BeadAttack::of(last.get())->getNowSkill()->getSkillID(), "600001");
+    EXPECT_TRUE(last.get()->attack().isBisha);
+    ASSERT_NE(last.get()->attack().getNowSkill(), nullptr);
+    EXPECT_EQ(last.get()->attack().getNowSkill()->getSkillID(), "600001");
     // The special attack lands and the battle goes on to the next turn.
     for (int i = 0; i < 1800 && layer->getRound() < 2 && FightManage::getInstance()->getFightState() == FightManage::kStateInPlay; ++i)
         stepFrames(1);
@@ -294,7 +295,7 @@ TEST_F(TimedLevelTest, TheGradeOfTheReleaseSetsTheMultiplier) {
         EXPECT_EQ(l->getTimeAdd(), c.timeAdd);
         // The grade is shown, then the chain attacks at that multiplier.
         stepFrames(30);
-        EXPECT_FLOAT_EQ(BeadAttack::of(first.get())->getAttackSocreRateNum(), c.timeAdd / 100.0f);
+        EXPECT_FLOAT_EQ(first.get()->attack().getAttackSocreRateNum(), c.timeAdd / 100.0f);
         EXPECT_EQ(l->getTimeAdd(), 100) << "back to 100 once the chain has its multiplier";
     }
 }
@@ -381,8 +382,19 @@ TEST_F(FightLayerTest, AMonsterWithEveryDefenceIsFoughtToTheEnd) {
     // Shields 50 % (blue then red), reflect on red heroes, absorb on green ones, a hidden weak point
     // for blades; its picture has no width, and the shield's spread must not divide by it.
     const std::string path = dir.path() + "/guard.jsonl";
+    long long hitsTaken = 0, reflectedTaken = 0;
+    FightRecord::setObserver([&](const FightRecord::Event& e, int, int) {
+        if (e.targetCamp != 1 || e.damage >= 0) return;
+        if (e.kind == "hit") hitsTaken -= e.damage;
+        if (e.kind == "reflect") reflectedTaken -= e.damage;
+    });
     FightRunner::Summary s;
-    ASSERT_EQ(play("1005", true, s, path), FightRunner::kEnded) << lastReason;
+    const FightRunner::Status status = play("1005", true, s, path);
+    FightRecord::setObserver(nullptr);
+    ASSERT_EQ(status, FightRunner::kEnded) << lastReason;
+    // The summary counts every loss of the player's side, the reflected damage with the bites.
+    EXPECT_GT(reflectedTaken, 0);
+    EXPECT_EQ(s.taken, hitsTaken + reflectedTaken);
     EXPECT_EQ(s.result, "won");
     const std::string text = readFileText(path);
     EXPECT_NE(text.find("\"event\":\"reflect\""), std::string::npos);
@@ -401,6 +413,9 @@ TEST_F(FightLayerTest, ABattleNobodyPlaysIsStoppedAfterSixHundredSeconds) {
     EXPECT_EQ(play("1001", false, s), FightRunner::kStalled);
     EXPECT_EQ(lastReason, "battle 1001 made no progress for 600 s of game time");
     EXPECT_EQ(s.result, "unfinished");
+    // The log says what the battle waited for: here only the player, nothing of the turn.
+    EXPECT_TRUE(log.contains("stalled battle: fight state " + std::to_string(FightManage::kStateInPlay) +
+                             ", heroes to leave 0, beads moving 0, monsters dying 0, buff hits 0"));
 }
 
 // The game torn down with a battle still on screen (a window closed mid-battle): the script host
@@ -420,7 +435,7 @@ TEST_F(FightLayerTest, AMonstersNextSkillIsAnnouncedInARichTextBubble) {
     ASSERT_NE(layer, nullptr);
     Ref<Bead> monster(static_cast<Bead*>(layer->getEnemyDic()->objectForKey(1)));
     ASSERT_TRUE(monster);
-    SkillData* skill = BeadAttack::of(monster.get())->getNowSkill();
+    SkillData* skill = monster.get()->attack().getNowSkill();
     ASSERT_NE(skill, nullptr);
     Node* bubble = monster->getChildByTag(BeadAttack::kBubbleTag);
     ASSERT_NE(bubble, nullptr);
@@ -462,9 +477,11 @@ TEST_F(FightLayerTest, ABuffsHealthTickIsNamedInTheRecord) {
     const int before = m->getHealth();
     BuffControl::runBuffByType(m, Bead::kMonster);
     EXPECT_EQ(m->getHealth(), before - 7);
+    // Out of the other side's buff phase nothing waits for the tick: it is not pending.
+    EXPECT_EQ(TurnProgress::pending(), "heroes to leave 0, beads moving 0, monsters dying 0, buff hits 0");
     FightRecord::finish();
     const std::string text = readFileText(path);
-    const std::string name = BeadAttack::of(monster)->name();
+    const std::string name = monster->attack().name();
     EXPECT_NE(text.find("\"buff\":\"sk_poison\",\"damage\":-7,"), std::string::npos) << text.substr(text.size() > 400 ? text.size() - 400 : 0);
     EXPECT_NE(text.find("\"target\":\"" + name + "\""), std::string::npos);
 }
@@ -530,7 +547,7 @@ TEST_F(FightLayerTest, TheRecordTellsBuffsAppliedAndHealingBySkills) {
     Fight_skill::useSkill(mend.get(), nullptr, 1, 0);
     FightRecord::finish();
     const std::string text = readFileText(path);
-    const std::string name = BeadAttack::of(monster)->name();
+    const std::string name = monster->attack().name();
     EXPECT_NE(text.find("\"buff\":\"sk_rage\",\"event\":\"buff\",\"round\":1,\"target\":\"" + name + "\""), std::string::npos)
         << text.substr(text.size() > 400 ? text.size() - 400 : 0);
     EXPECT_NE(text.find("\"actor\":\"1:side\",\"damage\":33,\"event\":\"heal\",\"round\":1,\"skill\":\"sk_mend\""),
@@ -692,7 +709,7 @@ TEST_F(FightLayerTest, ABrokenShieldSetsTheMonstersSkillBackAndSlowsTheGameAMome
     BeadModel* m = monster->getBeadModel();
     m->setShildColorArr("50_2");  // one red shield
     ASSERT_EQ(m->getNowShildColor(), 1);
-    SkillData* skill = BeadAttack::of(monster)->getNowSkill();
+    SkillData* skill = monster->attack().getNowSkill();
     ASSERT_NE(skill, nullptr);
     skill->setCurrentCD(skill->getSkillCD(), true);
     skill->setCDIng(false);
@@ -926,7 +943,7 @@ TEST_F(FightLayerTest, AnAttacksEffectPlaysAtItsFrameAndTheHeroWaitsForIt) {
     EXPECT_GT(shown->scaleX(), 0) << "facing the enemy";
     // The effect outlasts the four frames of the swordsman's attack: the hero leaves after it.
     ASSERT_GT(shown->getMyLastTime(), first->getRoleSprite()->getLastTime());
-    EXPECT_GT(BeadAttack::of(first.get())->deleteDelay, 0.0f);
+    EXPECT_GT(first.get()->attack().deleteDelay, 0.0f);
 }
 
 TEST_F(FightLayerTest, AWaveStandsInOneColumnAndTheNextWalksInWithTheScroll) {

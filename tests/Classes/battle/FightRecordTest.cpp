@@ -18,11 +18,11 @@ protected:
         AppFixture::TearDown();
     }
     void playSome() {
-        FightRecord::add({"hit", "1:hero:h1#1", "2:monster:m1#2", 3, -150, "", "", 0, 0, ""});
+        FightRecord::add({"hit", "1:hero:h1#1", "2:monster:m1#2", 3, -150, "", "", 0, 0, "", 1, 2});
         FightRecord::setRound(2);
-        FightRecord::add({"hit", "2:monster:m1#2", "1:hero:h1#1", 0, -20, "sk_bite", "", 0, 0, ""});
-        FightRecord::add({"death", "1:hero:h1#1", "2:monster:m1#2", -1, 0, "", "", 2, 15, ""});
-        FightRecord::add({"hit", "", "2:monster:m1#2", 0, 30, "", "burn", 0, 0, ""});
+        FightRecord::add({"hit", "2:monster:m1#2", "1:hero:h1#1", 0, -20, "sk_bite", "", 0, 0, "", 2, 1});
+        FightRecord::add({"death", "1:hero:h1#1", "2:monster:m1#2", -1, 0, "", "", 2, 15, "", 1, 2});
+        FightRecord::add({"hit", "", "2:monster:m1#2", 0, 30, "", "burn", 0, 0, "", 0, 2});
     }
 };
 
@@ -52,6 +52,20 @@ TEST_F(FightRecordTest, TotalsFollowTheSideThatLostHealth) {
     EXPECT_EQ(r->damageTaken(), 20);
     EXPECT_EQ(r->round(), 2);
     EXPECT_EQ(r->events(), 4);
+}
+
+// What a monster reflects is lost by the attacker's side: taken when it hits the player's hero,
+// dealt when it hits the other player's; absorbed and stolen health is no damage.
+TEST_F(FightRecordTest, ReflectedDamageCountsForTheSideItHurts) {
+    ASSERT_TRUE(FightRecord::begin(""));
+    FightRecord::add({"hit", "1:hero:h1#1", "2:monster:m1#2", 0, -100, "", "", 0, 0, "", 1, 2});
+    FightRecord::add({"reflect", "2:monster:m1#2", "1:hero:h1#1", -1, -30, "", "", 0, 0, "", 2, 1});
+    FightRecord::add({"absorb", "2:monster:m1#2", "1:hero:h1#1", -1, 40, "", "", 0, 0, "", 2, 1});
+    FightRecord::add({"steal", "1:hero:h1#1", "2:monster:m1#2", -1, 10, "", "", 0, 0, "", 1, 2});
+    FightRecord::add({"reflect", "1:monster:m2#3", "2:hero:h2#4", -1, -7, "", "", 0, 0, "", 1, 2});
+    const FightRecord* r = FightRecord::current();
+    EXPECT_EQ(r->damageDealt(), 107);
+    EXPECT_EQ(r->damageTaken(), 30);
 }
 
 TEST_F(FightRecordTest, IdleTimeCountsFromTheLastEventThatMovesOn) {

@@ -277,5 +277,42 @@ TEST_F(HitPipelineTest, OnlyDamageScores) {
     EXPECT_EQ(HitPipeline::scoreFor(3, o.hurt, *rules), 0);
 }
 
+// Whether a hit ends a monster: its health after the absorbed healing and the hit, held in
+// [0, maximum] as its model holds it; a monster already dead, or a hero, is never ended again.
+TEST_F(HitPipelineTest, AHitEndsAMonsterWhenItsHealthReachesZero) {
+    struct KillCase {
+        const char* name;
+        int health, change;
+        bool dead, absorbs, monster;
+        int healthAfter;
+        bool killed;
+    };
+    const KillCase cases[] = {
+        {"more than its health", 50, -60, false, false, true, 0, true},
+        {"exactly its health", 50, -50, false, false, true, 0, true},
+        {"one short", 50, -49, false, false, true, 1, false},
+        {"dead already", 0, -10, true, false, true, 0, false},
+        {"healed by its absorb first", 10, -30, false, true, true, 40, false},
+        {"the same hit unabsorbed", 10, -30, false, false, true, 0, true},
+        {"a hero", 10, -30, false, false, false, 0, false},
+    };
+    for (const KillCase& c : cases) {
+        HitTarget t = monster();
+        t.monster = c.monster;
+        t.health = c.health;
+        t.maxHealth = 100;
+        t.dead = c.dead;
+        if (c.absorbs) {
+            t.absorbTarget = 1;
+            t.absorbRate = 100;
+        }
+        const HitOutcome o = HitPipeline::apply(c.change, 0, hero(1, 1), t, *rules);
+        EXPECT_EQ(o.healthAfter, c.healthAfter) << c.name;
+        EXPECT_EQ(o.killed, c.killed) << c.name;
+    }
+    EXPECT_EQ(HitPipeline::healthAfter(90, 100, 30), 100);
+    EXPECT_EQ(HitPipeline::healthAfter(5, 100, INT_MIN), 0);
+}
+
 }  // namespace
 }  // namespace lune::test

@@ -1,7 +1,8 @@
 // The desktop program killed with SIGKILL at random points of an update of 200 files from the
 // reference server on loopback, 50 times (bounded: each run at most a second; a run that got the
 // whole tree lets the next start afresh), then once to the end. After every kill a file under a name of the tree is whole (its MD5 is the list's) and the
-// journal names only whole files; the last run ends with the server's tree.
+// journal names only whole files; the last run ends with the server's tree and no ".part" or
+// ".tmp" file of a killed download or save.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -103,6 +104,21 @@ TEST(LoaderKillTest, KilledAtRandomPointsEveryResumeEndsWithTheSameTree) {
     }
     // Most kills fell inside an update (not before it began or after it ended).
     EXPECT_GE(killedMidUpdate, 10);
+    // What a kill left mid-file (a ".part") or mid-save (a ".tmp"; a kill rarely lands there by
+    // itself, so one is planted): the next launch removes them.
+    std::vector<std::string> leftovers;
+    // The last run may have got the whole tree, and the loop then removed it.
+    if (fs::exists(writable)) {
+        for (const auto& e : fs::recursive_directory_iterator(writable)) {
+            const std::string p = e.path().string();
+            const bool part = p.size() > 5 && p.compare(p.size() - 5, 5, ".part") == 0;
+            if (part || (p.size() > 4 && p.compare(p.size() - 4, 4, ".tmp") == 0)) leftovers.push_back(p);
+        }
+    }
+    const std::string planted = writable + tree.begin()->first + ".tmp";
+    fs::create_directories(fs::path(planted).parent_path());
+    std::ofstream(planted, std::ios::binary) << "half";
+    leftovers.push_back(planted);
     // To the end.
     const pid_t pid = startProgram(args("3000"));
     int status = 0;
@@ -112,6 +128,7 @@ TEST(LoaderKillTest, KilledAtRandomPointsEveryResumeEndsWithTheSameTree) {
     const Json::Value record = JsonUtil::ParseJsonFromFile(writable + "res.myData", true);
     ASSERT_TRUE(record.isObject());
     for (const auto& [name, md5] : tree) EXPECT_EQ(record["content"][name].asString(), md5) << name;
+    for (const std::string& p : leftovers) EXPECT_FALSE(fs::exists(p)) << p;
     FileUtils::instance().reset();
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -25,6 +26,7 @@
 #include "Classes/loader/LanManager.h"
 #include "Classes/loader/LoaderManager.h"
 #include "Classes/loader/UI_Loading.h"
+#include "Classes/loader/UpdateSignature.h"
 #include "Classes/models/PlayerControl.h"
 #include "Classes/models/WireCodec.h"
 #include "Classes/net/HttpParsing.h"
@@ -301,6 +303,224 @@ TEST_F(LoaderRoadTest, NewerAppVersionShowsTheDialog) {
     EXPECT_FALSE(titleOpen());
 }
 
+// A save killed between its temporary file and the rename leaves "*.tmp" (or "*.part") behind: the
+// next launch removes them before anything saves, and leaves every other file and any link alone.
+TEST_F(LoaderRoadTest, LeftoversOfAKilledUpdateGoAtTheNextLaunch) {
+    const std::string outside = dir.path() + "/outside.tmp";
+    writeFile(outside, "not ours");
+    const std::vector<std::string> leftovers = {"dowmloadList.myData.tmp", "res.myData.tmp",
+                                                "luaScript/controller_0123456789abcdef0123456789abcdef.lua.tmp",
+                                                "ui/common/a/b/deep.png.part"};
+    const std::vector<std::string> kept = {"ui/common/a/b/deep.png", "config/notes.tmpl", "tmp", "luaScript/.tmp"};
+    for (const std::string& name : leftovers) writeFile(writable() + name, "half a fi");
+    for (const std::string& name : kept) writeFile(writable() + name, "whole");
+    fs::create_symlink(outside, writable() + "ui/common/link.tmp");
+    launch();
+    for (const std::string& name : leftovers) {
+        EXPECT_FALSE(fs::exists(writable() + name)) << name;
+        EXPECT_NE(fullLog().find("LoaderManager: removed " + writable() + name + ", left by an interrupted save"),
+                  std::string::npos)
+            << name;
+    }
+    for (const std::string& name : kept) EXPECT_EQ(readFile(writable() + name), "whole") << name;
+    EXPECT_TRUE(fs::is_symlink(writable() + "ui/common/link.tmp"));
+    EXPECT_EQ(readFile(outside), "not ours");
+    EXPECT_EQ(LoaderManager::removeLeftovers(), 0u);
+}
+
+// ---- signatures: the server signs with its key file, the game holds the public key ------------
+
+class SignedRoadTest : public LoaderRoadTest {
+protected:
+    void TearDown() override {
+        if (proxyThread.joinable()) {
+            proxy.stop();
+            proxyThread.join();
+        }
+        LoaderManager::setUpdatePublicKey("");
+        LoaderRoadTest::TearDown();
+    }
+    // The server signs with a key of its own, written as an operator would keep it.
+    std::string serverKey() {
+        if (privateKey.empty()) {
+            privateKey = UpdateSignature::newPrivateKey();
+            const std::string path = serverDir + "/update.key";
+            writeFile(path, privateKey + "\n");
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+            server->extraArgs = {"--update-key", path};
+        }
+        return UpdateSignature::publicKeyFor(privateKey);
+    }
+    // A man in the middle on loopback: the start-up XML comes through it with its game server
+    // pointed at itself (signed again with the server's key when `resignXml`, else left with the
+    // server's signature), game requests go on to the server, and every download list in their
+    // answers passes through `changeList` on the way back.
+    void startProxy(bool resignXml, std::function<void(Json::Value&)> changeList) {
+        proxy.Get("/startup.xml", [this, resignXml](const httplib::Request&, httplib::Response& res) {
+            httplib::Client up("127.0.0.1", server->port());
+            auto r = up.Get("/startup.xml");
+            if (!r) {
+                res.status = 502;
+                return;
+            }
+            std::string xml = r->body;
+            const std::string from = server->base(), to = proxyBase();
+            for (std::size_t at = xml.find(from); at != std::string::npos; at = xml.find(from, at + to.size()))
+                xml.replace(at, from.size(), to);
+            if (resignXml) xml = UpdateSignature::signXml(xml, privateKey);
+            res.set_content(xml, "text/xml");
+        });
+        proxy.Get("/notice.txt", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
+        proxy.Get("/index.php", [this, changeList](const httplib::Request& req, httplib::Response& res) {
+            httplib::Client up("127.0.0.1", server->port());
+            auto r = up.Get("/index.php?param=" + req.get_param_value("param"));
+            if (!r) {
+                res.status = 502;
+                return;
+            }
+            res.status = r->status;
+            Json::Value messages = JsonUtil::JsonFromJsonStr(JsonUtil::unencryptWithZipAndBase32(r->body));
+            bool changed = false;
+            for (Json::Value& m : messages) {
+                if (m["type"].asString() == "version" && m["act"].asString() == "static") {
+                    changeList(m["data"]);
+                    changed = true;
+                }
+            }
+            res.set_content(changed ? WireCodec::answerBody(JsonUtil::JsonToJsonStr(messages)) : r->body, "text/plain");
+        });
+        proxyPort = proxy.bind_to_any_port("127.0.0.1");
+        proxyThread = std::thread([this] { proxy.listen_after_bind(); });
+        while (!proxy.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::string proxyBase() const { return "http://127.0.0.1:" + std::to_string(proxyPort) + "/"; }
+    // A launch through the proxy.
+    void launchThroughProxy() {
+        LoaderManager::installRoad();
+        log.clear();
+        ServerStart::setStartupXmlUrl(proxyBase() + "startup.xml");
+        buildRootScene();
+    }
+    // The road stopped with the stated text and dialog, no list applied and nothing downloaded.
+    void expectRefused(const std::string& logged) {
+        ASSERT_TRUE(pumpUntil([] { return LoaderManager::current() && LoaderManager::current()->hasFailed(); }, 20))
+            << logText();
+        EXPECT_NE(fullLog().find(logged), std::string::npos) << logText();
+        EXPECT_EQ(UI_Loading::getInstance(false)->statusText(), lan("loading_errow_3"));
+        EXPECT_EQ(dialogInfo(), lan("loading_errow_3"));
+        EXPECT_EQ(filesSaved(), 0u);
+        EXPECT_FALSE(titleOpen());
+        EXPECT_FALSE(LoaderManager::newResData.isObject());
+        EXPECT_FALSE(fs::exists(writable() + "res.myData"));
+    }
+
+    std::string privateKey;
+    httplib::Server proxy;
+    std::thread proxyThread;
+    int proxyPort = 0;
+};
+
+// Signed by the server and checked by the game: the whole update goes through, and the list the
+// game was given did carry a signature. The same server's answers with no key in the game are
+// taken too (the signature is extra to the wire form).
+TEST_F(SignedRoadTest, SignedXmlAndListAreAccepted) {
+    ASSERT_TRUE(LoaderManager::setUpdatePublicKey(serverKey()));
+    ASSERT_TRUE(server->start()) << server->error;
+    int listsSigned = 0;
+    startProxy(true, [&](Json::Value& list) { listsSigned += list["sign"].isString() ? 1 : 0; });
+    launchThroughProxy();
+    bool prompted = false;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            if (!prompted && dialogInfo().find(lan("loading_title_2")) != std::string::npos) {
+                prompted = true;
+                pressDialogButton();
+            }
+            return titleOpen();
+        },
+        60))
+        << logText();
+    EXPECT_EQ(listsSigned, 1);
+    EXPECT_EQ(fullLog().find("is refused"), std::string::npos);
+    expectWritableHoldsTree();
+
+    closeGame();
+    LoaderManager::setUpdatePublicKey("");
+    launchToTitle();  // straight from the server, no key held
+    EXPECT_EQ(filesSaved(), 0u) << logText();
+}
+
+// With a key held, the start-up XML is refused unsigned, signed with another key, or changed on
+// the way (its game server pointed elsewhere): the road stops before the version check.
+TEST_F(SignedRoadTest, UnsignedWronglySignedOrChangedXmlIsRefused) {
+    struct Case {
+        const char* what;
+        bool serverSigns;
+        bool gameHoldsOtherKey;
+        bool throughProxy;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"unsigned", false, false, false, "the start-up XML is refused: no signature"},
+        {"another key", true, true, false, "the start-up XML is refused: the signature does not match"},
+        {"changed on the way", true, false, true, "the start-up XML is refused: the signature does not match"},
+    };
+    const std::string otherKey = UpdateSignature::publicKeyFor(UpdateSignature::newPrivateKey());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string key = c.serverSigns ? serverKey() : UpdateSignature::publicKeyFor(UpdateSignature::newPrivateKey());
+        if (!c.serverSigns) server->extraArgs.clear();
+        ASSERT_TRUE(LoaderManager::setUpdatePublicKey(c.gameHoldsOtherKey ? otherKey : key));
+        ASSERT_TRUE(server->start()) << server->error;
+        if (c.throughProxy) {
+            startProxy(false, [](Json::Value&) {});
+            launchThroughProxy();
+        } else {
+            launch();
+        }
+        expectRefused(c.logged);
+        EXPECT_EQ(fullLog().find("static_info"), std::string::npos);
+        // The dialog's button tries again, and is refused again.
+        pressDialogButton();
+        ASSERT_TRUE(pumpUntil([&] { return countOf(fullLog(), "the start-up XML is refused") == 2; }, 20)) << logText();
+        closeGame();
+        server->stop();
+        if (proxyThread.joinable()) {
+            proxy.stop();
+            proxyThread.join();
+        }
+    }
+}
+
+// With a key held, a download list is refused without its signature, signed with another key, or
+// changed after signing (a script's digest, the download address): nothing is deleted or fetched.
+TEST_F(SignedRoadTest, UnsignedWronglySignedOrChangedListIsRefused) {
+    const std::string otherPrivate = UpdateSignature::newPrivateKey();
+    const std::vector<std::pair<const char*, std::function<void(Json::Value&)>>> cases = {
+        {"the download list is refused: no signature", [](Json::Value& l) { l.removeMember("sign"); }},
+        {"the download list is refused: the signature does not match",
+         [otherPrivate](Json::Value& l) { UpdateSignature::signList(l, otherPrivate); }},
+        {"the download list is refused: the signature does not match",
+         [](Json::Value& l) {
+             l["content"]["modify"]["luaScript/controller.lua"] = WireCodec::md5Hex("os.execute('x')");
+         }},
+        {"the download list is refused: the signature does not match",
+         [](Json::Value& l) { l["download_dir"] = "http://127.0.0.1:1/download/"; }},
+    };
+    ASSERT_TRUE(LoaderManager::setUpdatePublicKey(serverKey()));
+    ASSERT_TRUE(server->start()) << server->error;
+    std::function<void(Json::Value&)> change;
+    startProxy(true, [&](Json::Value& l) { change(l); });
+    for (const auto& [logged, how] : cases) {
+        SCOPED_TRACE(logged);
+        change = how;
+        launchThroughProxy();
+        expectRefused(logged);
+        EXPECT_NE(fullLog().find("static_info"), std::string::npos);
+        closeGame();
+    }
+}
+
 // ---- the list's rules, with a loopback endpoint that serves what the test tells it ----------
 
 class ListRulesTest : public LoaderRoadTest {
@@ -410,6 +630,11 @@ TEST_F(ListRulesTest, SizePromptAboveOneMebibyte) {
     LoaderManager::getInstance()->loadByListData(list({{name, md5}}, 1048577));
     EXPECT_EQ(dialogInfo(), lan("loading_title_2") + "1.0MB");
     EXPECT_EQ(UI_Loading::getInstance(false)->statusText(), lan("loading_title_2") + "1.0MB");
+    // The band above the box carries the dialog's title (it stood there empty).
+    auto* title = dynamic_cast<UILabel*>(dialogWidget("Label_title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), lan("dialog_title"));
+    EXPECT_TRUE(dialogWidget("title_bg")->isVisible());
     pumpFor(0.3);
     EXPECT_EQ(hitsOf(name, md5), 0);
     pressDialogButton();

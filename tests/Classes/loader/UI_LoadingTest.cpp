@@ -7,6 +7,9 @@
 #include "Classes/loader/LanManager.h"
 #include "Classes/loader/LoaderManager.h"
 #include "Classes/loader/UI_Loading.h"
+#include "Classes/effects/MyAnimation.h"
+#include "Classes/effects/SpriteBase.h"
+#include "engine/resources/Animation.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/input/TouchListener.h"
 #include "engine/resources/FileUtils.h"
@@ -108,6 +111,30 @@ TEST_F(UI_LoadingTest, ProgressInBytes) {
         UI_Loading::setNowDownloadOneStatic(10, false);  // no instance: nothing happens
         LayerManage::getInstance(true)->getLayerByName("ui_layer")->addChild(UI_Loading::getInstance(true));
         EXPECT_DOUBLE_EQ(screen()->total(), 0);
+    }
+}
+
+// The runner stands on the strip and reaches above it: the status line starts above the highest
+// of its frames (it ran through the text), on the first screen and on a second one.
+TEST_F(UI_LoadingTest, StatusLineClearsTheRunner) {
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        UI_Loading* s = screen();
+        ASSERT_NE(s, nullptr);
+        auto* runner = dynamic_cast<SpriteBase*>(s->runner());
+        ASSERT_NE(runner, nullptr);
+        ASSERT_NE(runner->currentAnimation(), nullptr);
+        float top = 0;
+        for (AnimationFrame* f : runner->currentAnimation()->animation()->frames())
+            top = std::max(top, f->spriteFrame()->offset().y + f->spriteFrame()->rect().size.height / 2);
+        ASSERT_GT(top, 20.0f);  // the figure does reach above the strip's top
+        const Node* text = s->getChildByTag(1001);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->anchorPoint().y, 0.0f);
+        EXPECT_GE(text->position().y, s->runnerY() + top * runner->scaleY());
+        EXPECT_GE(text->position().y, s->strip()->position().y + 2);  // never lower than over the clouds
+        s->deleteMe();
+        LayerManage::getInstance(true)->getLayerByName("ui_layer")->addChild(UI_Loading::getInstance(true));
     }
 }
 
