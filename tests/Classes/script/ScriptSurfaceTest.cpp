@@ -216,15 +216,21 @@ TEST_F(ScriptSurfaceTest, EveryTypeHasItsMethodsWithTheStatedChecks) {
                 if (!hasDefault(a.asString())) ++required;
             }
             const bool oddCreate = m.isMember("counts");
+            // The scroll view's three functions written by hand name the function alone.
+            const bool handwritten = m.get("handwritten", false).asBool();
+            const std::string errorName = handwritten ? name : binding;
             // The wrong self type: the binding's own name in the script error.
-            EXPECT_EQ(text("select(2, pcall(" + fn + ", 12)):match(\"^error in function '" + binding + "'%.\") ~= nil"), "true")
+            EXPECT_EQ(text("select(2, pcall(" + fn + ", 12)):match(\"^error in function '" + errorName + "'%.\") ~= nil"), "true")
                 << text("select(2, pcall(" + fn + ", 12))");
             // A wrong count: the log line, and nothing comes back.
             const int tooMany = static_cast<int>(args.size()) + 1;
             log.clear();
             run("n, r = __pack(" + fn + "(" + self + ", __threads(" + std::to_string(tooMany) + ")))");
             char line[200];
-            if (oddCreate) {
+            if (handwritten) {
+                std::snprintf(line, sizeof line, "'%s' function of CustomScrollView %shas wrong number of arguments: %d, was expecting %d\n",
+                              name.c_str(), name == "unregisterScriptHandler" ? " " : "", tooMany, required);
+            } else if (oddCreate) {
                 std::snprintf(line, sizeof line, "%s has wrong number of arguments: %d, was expecting %d", name.c_str(), tooMany, 4);
             } else if (kind == "class") {
                 std::snprintf(line, sizeof line, "%s has wrong number of arguments: %d, was expecting %d\n ", name.c_str(), tooMany, required);
@@ -235,7 +241,13 @@ TEST_F(ScriptSurfaceTest, EveryTypeHasItsMethodsWithTheStatedChecks) {
             EXPECT_TRUE(log.hasLine(line)) << binding << " logged " << logged();
             EXPECT_TRUE(truth("n == 0")) << binding;
             // A wrong kind for the first argument: the conversion line, and nothing comes back.
-            if (!args.empty()) {
+            if (!args.empty() && handwritten) {
+                // A wrong argument is a script error naming the function; nothing is logged.
+                log.clear();
+                const std::string err = text("select(2, pcall(" + fn + ", " + self + ", __threads(" + std::to_string(required) + ")))");
+                EXPECT_EQ(err.rfind("error in function '" + name + "'.", 0), 0u) << binding << ": " << err;
+                EXPECT_TRUE(log.lines().empty()) << binding << " logged " << logged();
+            } else if (!args.empty()) {
                 const int given = std::max(1, oddCreate ? 3 : required);
                 log.clear();
                 run("n, r = __pack(" + fn + "(" + self + ", __threads(" + std::to_string(given) + ")))");
@@ -274,7 +286,9 @@ TEST_F(ScriptSurfaceTest, MethodsOfADestroyedObjectGiveTheMissingObjectError) {
             if (m["kind"].asString() != "method" || m.isMember("unbound")) continue;
             const std::string name = m["name"].asString();
             const std::string got = text("select(2, pcall(" + type + "." + name + ", __dead_" + type + "))");
-            const std::string expected = "invalid 'cobj' in function '" + type + "_" + name + "'";
+            const std::string expected = m.get("handwritten", false).asBool()
+                                             ? "invalid 'self' in function 'CustomScrollView_" + name + "'\n"
+                                             : "invalid 'cobj' in function '" + type + "_" + name + "'";
             EXPECT_NE(got.find(expected), std::string::npos) << type << "_" << name << ": " << got;
         }
     }
