@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "Classes/bindings/LuaGuideBindings.h"
 #include "Classes/bindings/LuaRegisterFunc_Loader.h"
 #include "engine/core/Array.h"
 #include "engine/core/Log.h"
@@ -291,14 +290,6 @@ const Binding kUILuaButton[] = {
     LUNE_ADAPT("initWithArray", &buttonInitWithArray),
 };
 
-// ---- MyRect --------------------------------------------------------------------------------------
-
-lune::Rect myRect(MyRect* self) { return self->getRect(); }
-
-const Binding kMyRectNames[] = {
-    LUNE_ADAPT("getMyRect", &myRect),
-};
-
 }  // namespace
 
 void LuaWidgetBindings::registerAll(lua_State* L) {
@@ -307,6 +298,5 @@ void LuaWidgetBindings::registerAll(lua_State* L) {
     lune::script::registerClass(L, "CustomScrollView", "UIScrollView", kCustomScrollView);
     lune::script::registerClass(L, "StarShow", "Layer", kStarShow);
     lune::script::registerClass(L, "UILuaButton", "Menu", kUILuaButton);
-    lune::script::registerClass(L, "MyRect", "Object", kMyRectNames);
     CustomScrollView::setNoticeHook(&deliverScrollNotice);
 }

@@ -171,6 +171,19 @@ TEST_F(ScriptSurfaceTest, TheFileListsEverythingTheScriptsCanReach) {
             EXPECT_TRUE(types.count(n)) << n << " is a script type but not in the file";
         }
     }
+    // And every method a type answers itself is listed under it.
+    for (const Json::Value& t : surface["types"]) {
+        const std::string type = t["name"].asString();
+        std::set<std::string> methods;
+        for (const Json::Value& m : t["methods"]) methods.insert(m.isObject() ? m["name"].asString() : m.asString());
+        run("__m = {}\n"
+            "for k, v in pairs(" + type + ") do\n"
+            "  if type(k) == 'string' and type(v) == 'function' and not k:match('^__') and not k:match('^%.') then __m[#__m + 1] = k end\n"
+            "end\n"
+            "__m = table.concat(__m, ' ')");
+        std::istringstream bound(text("__m"));
+        for (std::string n; bound >> n;) EXPECT_TRUE(methods.count(n)) << type << "_" << n << " is bound but not in the file";
+    }
 }
 
 TEST_F(ScriptSurfaceTest, EveryTypeHasItsMethodsWithTheStatedChecks) {
