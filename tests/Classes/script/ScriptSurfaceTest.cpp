@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/script/ScriptCallFormat.h"
 #include "engine/core/AutoreleasePool.h"
 #include "tests/Classes/battle/ContentFixture.h"
 
@@ -275,6 +276,24 @@ TEST_F(ScriptSurfaceTest, EveryTypeHasItsMethodsWithTheStatedChecks) {
             }
         }
         run("__o = nil");
+    }
+}
+
+// The script functions the native code calls: the shipped scripts define every one, and each format
+// the file gives is one the host reads (known letters only, results after ":").
+TEST_F(ScriptSurfaceTest, TheShippedScriptsDefineEveryFunctionTheNativeCodeCalls) {
+    for (const Json::Value& f : surface["scriptFunctions"]) {
+        const std::string name = f["name"].asString();
+        EXPECT_TRUE(truth("type(" + name + ") == 'function' and debug.getinfo(" + name + ", 'S').what == 'Lua'"))
+            << name << " is not a script function";
+        for (const Json::Value& fmt : f["formats"]) {
+            const ScriptCallFormat parsed = parseScriptCallFormat(fmt.asCString());
+            EXPECT_TRUE(parsed.valid) << name << " " << fmt.asString();
+            for (char c : parsed.arguments) EXPECT_TRUE(isScriptArgumentLetter(c)) << name << " " << fmt.asString();
+            for (char c : parsed.results) {
+                EXPECT_NE(std::string("dfbsowt").find(c), std::string::npos) << name << " " << fmt.asString();
+            }
+        }
     }
 }
 
