@@ -133,6 +133,12 @@ TEST_F(ScriptSurfaceTest, EveryFunctionIsThereAndKeepsItsStatedTexts) {
                 << call << " gave " << text("n") << " value(s), " << text("type(r)") << " for " << f["result"].asString();
             if (f.isMember("expect")) {
                 EXPECT_TRUE(truth("r == " + f["expect"].asString())) << call << " gave " << text("r");
+                // A one-argument function reads the last argument it is given.
+                if (f["args"].size() == 1 && f["args"][0].asString().back() != '?') {
+                    const std::string twice = name + "({}, " + f["sample"].asString() + ")";
+                    run("n, r = __pack(" + twice + ")");
+                    EXPECT_TRUE(truth("r == " + f["expect"].asString())) << twice << " gave " << text("r");
+                }
             }
         }
     }
