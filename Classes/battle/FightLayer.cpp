@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
@@ -16,6 +17,7 @@
 #include "Classes/battle/LevelData.h"
 #include "Classes/battle/UI_play.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/combat/BeadAttack.h"
 #include "Classes/combat/SkillBubbles.h"
 #include "Classes/combat/BuffControl.h"
@@ -67,7 +69,7 @@ void addEnc(std::string& field, int v, bool replace) {
 }
 
 LuaManage* host() { return LuaManage::sharedHD(true); }
-void playEffect(const char* path) { host()->cppCallLuaFun("AudioEngine_playEffect", "%s", path); }
+void playEffect(const char* path) { host()->callScript("AudioEngine_playEffect", path); }
 
 // A picture; an empty sprite when the file is missing, so the layout still holds.
 lune::Sprite* picture(const std::string& file) {
@@ -82,6 +84,18 @@ Bead* beadAt(LuaArray* arr, int i) { return static_cast<Bead*>(arr->getObjectAtI
 bool isLinkHero(Bead* b) {
     const int colour = b->getBeadColor();
     return b->getBeadType() == Bead::kHero && colour >= 1 && colour <= 4;
+}
+
+// What reaching bead b does to the chain in arr, by the chain rule.
+Bead::ChainStep chainStepOf(LuaArray* arr, const Bead* b) {
+    const int n = arr->count();
+    std::vector<Bead::LinkFacts> facts;
+    facts.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) facts.push_back(beadAt(arr, i)->linkFacts());
+    std::vector<const Bead::LinkFacts*> view;
+    view.reserve(facts.size());
+    for (const Bead::LinkFacts& f : facts) view.push_back(&f);
+    return Bead::chainStep(view.data(), view.size(), b->linkFacts());
 }
 
 // The value a bead adds to the chain's attack total: attack for a hero, recovery for a healing bead.
@@ -152,10 +166,7 @@ FightLayer::FightLayer() {
     setValue("timeAdd", 100);
     setValue("score_time", 0);
     beginBeadNum = 0;
-    moveBeadConst = 0;
-    enemyDiedNum = 0;
-    deletNum = 0;
-    beadBehitByBuffConst = 0;
+    TurnProgress::reset();
     FightManage* fm = FightManage::getInstance();
     fm->setIntValueDic("nowDropNum", 0, true);
     fm->setDropMoneyNum(0, true);
@@ -245,8 +256,8 @@ void FightLayer::initMe() {
     levelData = fm->getFightLevelData(fm->getEnterType());
     if (levelData) {
         const std::string music = levelData->getStringValueDic("music");
-        host()->cppCallLuaFun("AudioEngine_playMusic", "%s%b", ("sound/music/" + music).c_str(), true);
-        host()->cppCallLuaFun("GuideDataModel_checkConditionGuide", "%d%s", 4, levelData->getLevelId().c_str());
+        host()->callScript("AudioEngine_playMusic", "sound/music/" + music, true);
+        host()->callScript("GuideDataModel_checkConditionGuide", 4, levelData->getLevelId());
     }
     FightRecord::begin(FightRecord::nextPath());
 
@@ -314,7 +325,7 @@ void FightLayer::onExit() {
     if (listener) lune::TouchDispatcher::instance().removeListener(listener);
     // Leaving the screen at teardown comes after the script host is gone: no new host for it.
     if (LuaManage* scripts = LuaManage::sharedHD(false))
-        scripts->cppCallLuaFun("AudioEngine_playMusic", "%s%b", "sound/music/M_bg_1.mp3", true);
+        scripts->callScript("AudioEngine_playMusic", "sound/music/M_bg_1.mp3", true);
     lune::Layer::onExit();
 }
 
@@ -413,7 +424,7 @@ void FightLayer::beginFight(lune::Object*) {
         for (int k = 1; k <= 4; ++k) {
             if (Bead* e = static_cast<Bead*>(enemyDic->objectForKey(k))) {
                 if (BeadModel* m = e->getBeadModel())
-                    host()->cppCallLuaFun("GuideDataModel_checkConditionGuide", "%d%s", 6, m->getMyKemuId().c_str());
+                    host()->callScript("GuideDataModel_checkConditionGuide", 6, m->getMyKemuId());
             }
         }
     }
@@ -433,7 +444,7 @@ void FightLayer::fightPlay(lune::Object*) {
         isFirstPlay = false;
         return;
     }
-    host()->cppCallLuaFun("GuideDataModel_checkGuide", "%d", 3);
+    host()->callScript("GuideDataModel_checkGuide", 3);
     if (beginEffNode) {
         beginEffNode->removeFromParent();
         beginEffNode = nullptr;
@@ -661,20 +672,13 @@ void FightLayer::touchMoved(lune::Point p) {
         if (!b->checkTouch(p)) continue;
         const int n = linkArr->count();
         if (path && !path->checkInMyGuide(cellOf(b), n)) continue;
-        if (n == 0) {
-            changeActiveBead(b, +1, true);
-            continue;
-        }
-        Bead* last = beadAt(linkArr, n - 1);
-        if (n >= 2 && beadAt(linkArr, n - 2) == b) {
-            changeActiveBead(last, -1, true);
+        const Bead::ChainStep step = chainStepOf(linkArr, b);
+        if (step == Bead::ChainStep::kStepBack) {
+            changeActiveBead(beadAt(linkArr, n - 1), -1, true);
             break;
         }
-        if (linkArr->containsObject(b)) break;
-        if (b == last) continue;
-        if (!b->checkCanLink(last)) continue;
-        if (std::abs(b->getRow() - last->getRow()) > 1 || std::abs(b->getCol() - last->getCol()) > 1) continue;
-        changeActiveBead(b, +1, true);
+        if (step == Bead::ChainStep::kInChain) break;
+        if (step == Bead::ChainStep::kJoin) changeActiveBead(b, +1, true);
     }
     drawDragLine();
 }
@@ -816,33 +820,17 @@ void FightLayer::fightGuide() {
 }
 
 bool FightLayer::changeActiveBead(Bead* bead, int direction, bool feedback) {
+    // A monster reached by the touch is the chain's target, never a part of it.
     if (!bead || bead->getBeadType() == Bead::kMonster) return false;
-    FightManage* fm = FightManage::getInstance();
     if (direction > 0) {
-        if (linkArr->count() == 0 && !bead->checkCanLink(nullptr)) return false;
-        if (isLinkHero(bead)) {
-            if (dec(nowColor) == 0) nowColor = enc(bead->getBeadColor());
-            addEnc(jianNum, 1, false);
-        }
+        if (chainStepOf(linkArr, bead) != Bead::ChainStep::kJoin) return false;
         linkArr->addObject(bead);
-        const int n = linkArr->count();
-        addEnc(attackNum, TransformType::FloatToInt(static_cast<float>(chainValue(bead)) * fm->getAttackLinkRate(n)), false);
-        if (feedback) bead->showNumTips(n - 1);
-        linkBeadType = enc(bead->getBeadType() == Bead::kHealing ? Bead::kHealing : Bead::kHero);
+        countChain();
+        if (feedback) bead->showNumTips(linkArr->count() - 1);
     } else {
         if (!linkArr->containsObject(bead)) return false;
-        if (isLinkHero(bead)) {
-            addEnc(jianNum, -1, false);
-            if (dec(jianNum) <= 0) {
-                jianNum = enc(0);
-                nowColor = enc(0);
-            }
-        }
         linkArr->removeObject(bead);
-        if (linkArr->count() == 0) linkBeadType = enc(0);
-        const int n = linkArr->count();
-        const int v = TransformType::FloatToInt(static_cast<float>(chainValue(bead)) * fm->getAttackLinkRate(n + 1));
-        attackNum = enc(std::max(0, dec(attackNum) - v));
+        countChain();
         bead->hideNumTips();
     }
     if (feedback) {
@@ -853,6 +841,24 @@ bool FightLayer::changeActiveBead(Bead* bead, int direction, bool feedback) {
         EventData::dispatchevent("changeLine");
     }
     return true;
+}
+
+void FightLayer::countChain() {
+    FightManage* fm = FightManage::getInstance();
+    const int n = linkArr->count();
+    int heroes = 0, colour = 0, total = 0;
+    for (int i = 0; i < n; ++i) {
+        Bead* b = beadAt(linkArr, i);
+        if (isLinkHero(b)) {
+            if (colour == 0) colour = b->getBeadColor();
+            ++heroes;
+        }
+        total = TransformType::AddSaturated(total, TransformType::FloatToInt(static_cast<float>(chainValue(b)) * fm->getAttackLinkRate(i + 1)));
+    }
+    jianNum = enc(heroes);
+    nowColor = enc(colour);
+    attackNum = enc(total);
+    linkBeadType = enc(n == 0 ? 0 : beadAt(linkArr, n - 1)->getBeadType() == Bead::kHealing ? Bead::kHealing : Bead::kHero);
 }
 
 // ---- the attack ---------------------------------------------------------------------------------
@@ -923,11 +929,11 @@ void FightLayer::sweepBead(Bead* bead, int place) {
     lune::Ref<Bead> keep(bead);
     const bool pvp = isPvp();
     if (bead->getBeadType() == Bead::kHealing) {
-        ++deletNum;
+        TurnProgress::heroSwept();
         deleteBead(bead);
         BeadAttack::enterAttack(bead);
     } else if (bead->getBeadType() == Bead::kHero) {
-        ++deletNum;
+        TurnProgress::heroSwept();
         lune::log("add died num---------------    %d", deletNum);
         BeadAttack* a = &bead->attack();
         if (!pvp && place + 1 == GRID_HEIGHT * GRID_WIDTH) BeadAttack::takeSpecialAttack(bead);
@@ -947,8 +953,7 @@ void FightLayer::sweepBead(Bead* bead, int place) {
 void FightLayer::showAllSkillLabel(Bead* first) {
     lune::Ref<Bead> keep(first);
     if (spBeadArr->count() > 0) {
-        float d = 0;
-        host()->cppCallLuaFun("showAllSpEff", "%o%o%:%f", spBeadArr, spSkillArr, &d);
+        const float d = host()->callScriptFor<float>("showAllSpEff", spBeadArr, spSkillArr).value_or(0.0f);
         runAction(lune::act::sequence({lune::act::wait(d), lune::act::call([this, keep] {
                                            spBeadArr->removeAllObjects();
                                            spSkillArr->removeAllObjects();
@@ -994,10 +999,10 @@ void FightLayer::changeGrid(int camp) {
         if (!side) side = playerData;
         if (side) side->reHealthShow();
         beadRemoved = false;
-        moveBeadConst = 0;
+        TurnProgress::refillStarted();
         const bool moved = side && side->changeGrid();
         if (!moved) {
-            moveBeadConst = 0;
+            TurnProgress::refillStarted();
             enemyAction();
         }
         setZOrdersByRow();
@@ -1027,7 +1032,7 @@ void FightLayer::enemyAction() {
             b->changeBody();
         }
     }
-    beadBehitByBuffConst = 0;
+    TurnProgress::buffPhaseStarted();
     FightManage* fm = FightManage::getInstance();
     if (!(enterType() == FightManage::kEnterFriendBoss && fm->getIntValueDic("") == 1)) checkNextWave();
     if (announceEnd()) return;
@@ -1052,7 +1057,7 @@ void FightLayer::enemyAction() {
     if (!enemyBuffPhase) {
         enemyBuffPhase = true;
         EventData::dispatchevent("enemy_run_buff");
-        if (beadBehitByBuffConst > 0) return;
+        if (TurnProgress::buffHitsPending()) return;
     }
     enemyBuffPhase = false;
     for (int i = 0; i < allBeadArr->count(); ++i) {
@@ -1125,7 +1130,7 @@ void FightLayer::setRound(int n, bool replace) {
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    host()->cppCallLuaFun("GuideDataModel_checkGuide", "%d", 4);
+    host()->callScript("GuideDataModel_checkGuide", 4);
     addEnc(round, n, false);
     lune::log("round__%d", getRound());
     FightRecord::setRound(getRound());
@@ -1238,7 +1243,7 @@ bool FightLayer::creatEnemy() {
 }
 
 void FightLayer::testNextWave() {
-    enemyDiedNum = getNowEnemyNum();
+    TurnProgress::waveLeaving(getNowEnemyNum());
     for (int k = 1; k <= 4; ++k) {
         if (Bead* e = static_cast<Bead*>(enemyDic->objectForKey(k))) e->deleteMeByAction();
     }
@@ -1301,7 +1306,7 @@ void FightLayer::moveSceneEnd() {
     for (int k = 1; k <= 4; ++k) {
         if (Bead* e = static_cast<Bead*>(enemyDic->objectForKey(k))) {
             if (BeadModel* m = e->getBeadModel())
-                host()->cppCallLuaFun("GuideDataModel_checkConditionGuide", "%d%s", 6, m->getMyKemuId().c_str());
+                host()->callScript("GuideDataModel_checkConditionGuide", 6, m->getMyKemuId());
         }
     }
 }
@@ -1381,7 +1386,7 @@ void FightLayer::fightOver(lune::Object*) {
     EventData::dispatchevent("changeround");
     updataFightScore(nullptr);
     paused = false;
-    host()->cppCallLuaFun("fightOverFun", "%d", 0);
+    host()->callScript("fightOverFun", 0);
     lune::Loop::instance().setTimeScale(1);
 }
 

@@ -165,6 +165,8 @@ private:
     void showGuideHand(bool shown);
     void restoreSquad();
     bool changeActiveBead(Bead* bead, int direction, bool feedback);
+    // The chain's named counters (jianNum, nowColor, attackNum, linkBeadType), set from linkArr.
+    void countChain();
     void removeDragLine();
     void drawDragLine();
     void starAttack();

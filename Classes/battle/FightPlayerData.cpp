@@ -9,6 +9,7 @@
 #include "Classes/battle/BattleBoard.h"
 #include "Classes/battle/FightManage.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
@@ -121,9 +122,9 @@ FightPlayerData* FightPlayerData::creatFightPlayerData(PlayerModel* player, int 
 LuaArray* FightPlayerData::guideSquad(PlayerModel* player) {
     LuaManage* host = LuaManage::sharedHD(false);
     if (!host) return nullptr;
-    Json::Value ids, levels;
-    host->cppCallLuaFun("GuideDataModel_getBeadInitIDArr", "%:%t", &ids);
-    host->cppCallLuaFun("GuideDataModel_getBeadInitLevelArr", "%:%t", &levels);
+    const Json::Value ids = host->callScriptFor<Json::Value>("GuideDataModel_getBeadInitIDArr").value_or(Json::Value());
+    const Json::Value levels =
+        host->callScriptFor<Json::Value>("GuideDataModel_getBeadInitLevelArr").value_or(Json::Value());
     // Script tables arrive as objects keyed "0", "1", ... or as arrays.
     auto at = [](const Json::Value& v, int i) -> const Json::Value& {
         if (v.isArray()) return i < static_cast<int>(v.size()) ? v[i] : Json::Value::nullSingleton();
@@ -356,9 +357,8 @@ void FightPlayerData::initFightData() {
                 auto* aurin = dynamic_cast<AurinModel*>(aurins->getObjectAtIndex(i));
                 if (!aurin || !aurin->getIsActively() || !aurin->getInFight()) continue;
                 useEach(aurin->getTianfuSkill(), camp, false);
-                bool open = false;
                 LuaManage* host = LuaManage::sharedHD(false);
-                if (host && host->cppCallLuaFun("getGongnengIsOpen", "%s%:%b", "zhufu", &open) && open) {
+                if (host && host->callScriptFor<bool>("getGongnengIsOpen", "zhufu").value_or(false)) {
                     useEach(aurin->getAurinSkill(), camp, true);
                 }
             }
@@ -683,7 +683,7 @@ bool FightPlayerData::changeGrid() {
                 if (cells_[r][c] && cells_[r][c]->isMarkedMoving()) marked.push_back(cells_[r][c]);
     }
     for (Bead* bead : marked) {
-        moveBeadConst = moveBeadConst < 0 ? 1 : moveBeadConst + 1;
+        TurnProgress::beadMoving();
         bead->clearMoveMark();
         bead->setNodeInfo(bead->getMarkedRow(), bead->getMarkedCol(), 1);
         moved = true;
@@ -695,42 +695,49 @@ bool FightPlayerData::changeGrid() {
 
 namespace {
 
-// The link rules over facts read once per bead.
+// A bead joins when it has the chain's type and colour (0: any) and the chain rule lets it join.
 bool mayAppend(const std::vector<const Bead::LinkFacts*>& chain, const Bead::LinkFacts& b, int type, int colour) {
     if (type != 0 && b.type != type) return false;
     if (colour != 0 && b.colour != colour) return false;
-    if (chain.empty()) return Bead::canStart(b);
-    const Bead::LinkFacts& last = *chain.back();
-    if (chain.size() >= 2 && chain[chain.size() - 2] == &b) return false;
-    for (const Bead::LinkFacts* f : chain)
-        if (f == &b) return false;
-    if (!Bead::canLink(b, last)) return false;
-    return std::abs(b.row - last.row) <= 1 && std::abs(b.col - last.col) <= 1;
+    return Bead::chainStep(chain.data(), chain.size(), b) == Bead::ChainStep::kJoin;
 }
+
+// The side's link flags, set from a chain: "t_nowLinkColor" the first link hero's colour,
+// "t_nowLinkType" the kind of bead linked.
+void describeChain(FightPlayerData& side, const std::vector<const Bead::LinkFacts*>& chain) {
+    int linkColor = 0, linkType = 0;
+    for (const Bead::LinkFacts* f : chain) {
+        if (f->type == Bead::kHero && f->colour <= 4 && linkColor == 0) linkColor = f->colour;
+        linkType = (f->type == Bead::kHero || f->type == Bead::kMonster) ? 1 : f->type;
+    }
+    side.setIntValueDic("t_nowLinkColor", linkColor, true);
+    side.setIntValueDic("t_nowLinkType", linkType, true);
+}
+
+// The facts of a chain's beads, read once, and the view the chain rule takes.
+struct ChainFacts {
+    std::vector<Bead::LinkFacts> facts;
+    std::vector<const Bead::LinkFacts*> view;
+    explicit ChainFacts(const FightPlayerData::BeadChain& chain) {
+        facts.reserve(chain.size());
+        for (Bead* b : chain) facts.push_back(b->linkFacts());
+        view.reserve(facts.size());
+        for (const Bead::LinkFacts& f : facts) view.push_back(&f);
+    }
+    ChainFacts(const ChainFacts&) = delete;
+    ChainFacts& operator=(const ChainFacts&) = delete;
+};
 
 }  // namespace
 
 bool FightPlayerData::checkAddLineBead(const BeadChain& chain, Bead* bead, int type, int colour) const {
-    if (!bead) return false;
-    std::vector<Bead::LinkFacts> facts;
-    facts.reserve(chain.size() + 1);
-    std::vector<const Bead::LinkFacts*> view;
-    const Bead::LinkFacts* candidate = nullptr;
-    for (Bead* b : chain) facts.push_back(b->linkFacts());
-    facts.push_back(bead->linkFacts());
-    for (std::size_t i = 0; i < chain.size(); ++i) view.push_back(chain[i] == bead ? &facts.back() : &facts[i]);
-    candidate = &facts.back();
-    return mayAppend(view, *candidate, type, colour);
+    return bead && mayAppend(ChainFacts(chain).view, bead->linkFacts(), type, colour);
 }
 
 bool FightPlayerData::changeActiveBead(BeadChain& chain, Bead* bead, int type, int colour) {
     if (!checkAddLineBead(chain, bead, type, colour)) return false;
     chain.push_back(bead);
-    const int beadType = bead->getBeadType();
-    const int beadColour = bead->getBeadColor();
-    if (beadType == Bead::kHero && beadColour <= 4 && getIntValueDic("t_nowLinkColor") == 0)
-        setIntValueDic("t_nowLinkColor", beadColour, true);
-    setIntValueDic("t_nowLinkType", (beadType == Bead::kHero || beadType == Bead::kMonster) ? 1 : beadType, true);
+    describeChain(*this, ChainFacts(chain).view);
     return true;
 }
 
@@ -834,21 +841,13 @@ FightPlayerData::BeadChain FightPlayerData::autoLinkLine() {
     }
 
     // The flags describe the chain kept, as changeActiveBead sets them along it.
+    describeChain(*this, best);
     BeadChain out;
     if (best.empty()) {
-        setIntValueDic("t_nowLinkType", 0, true);
-        setIntValueDic("t_nowLinkColor", 0, true);
         lune::log("can now link whatever bead!!!!!!!!!!!!!%s", "!");
         return out;
     }
     out.reserve(best.size());
-    int linkColor = 0, linkType = 0;
-    for (const Bead::LinkFacts* f : best) {
-        out.push_back(cells_[f->row][f->col]);
-        if (f->type == Bead::kHero && f->colour <= 4 && linkColor == 0) linkColor = f->colour;
-        linkType = (f->type == Bead::kHero || f->type == Bead::kMonster) ? 1 : f->type;
-    }
-    setIntValueDic("t_nowLinkColor", linkColor, true);
-    setIntValueDic("t_nowLinkType", linkType, true);
+    for (const Bead::LinkFacts* f : best) out.push_back(cells_[f->row][f->col]);
     return out;
 }

@@ -8,6 +8,7 @@
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/Fight_creatBead.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/guide/UI_Guide.h"
 #include "engine/core/Log.h"
 #include "Classes/models/PlayerControl.h"
@@ -87,12 +88,10 @@ FightRunner::Status FightRunner::run(const Options& o, Summary& summary, std::st
     // The player the battle is for, as the login makes it; the scripts fill it.
     if (!PlayerControl::getInstance()->getPlayer()) PlayerControl::getInstance()->setPlayerInfo();
     LuaManage* host = LuaManage::sharedHD(true);
-    bool started = false;
-    if (!host->cppCallLuaFun("Runner_startBattle", "%s%:%b", o.level.c_str(), &started) || !started) {
+    if (!host->callScriptFor<bool>("Runner_startBattle", o.level).value_or(false)) {
         // Scripts that can tell a level they do not have say so ("Runner_hasLevel" is optional).
-        bool known = true;
         if (host->hasLuaFunction("Runner_hasLevel") &&
-            host->cppCallLuaFun("Runner_hasLevel", "%s%:%b", o.level.c_str(), &known) && !known) {
+            !host->callScriptFor<bool>("Runner_hasLevel", o.level).value_or(true)) {
             reason = "no level " + o.level;
             const Status s = finish(kError);
             summary.levelKnown = false;
@@ -122,8 +121,7 @@ FightRunner::Status FightRunner::run(const Options& o, Summary& summary, std::st
             std::snprintf(text, sizeof text, "battle %s made no progress for %.0f s of game time", o.level.c_str(), o.stallSeconds);
             reason = text;
             // What the battle was still waiting for.
-            lune::log("stalled battle: fight state %d, heroes to leave %d, beads moving %d, monsters dying %d, buff hits %d",
-                      fm->getFightState(), deletNum, moveBeadConst, enemyDiedNum, beadBehitByBuffConst);
+            lune::log("stalled battle: fight state %d, %s", fm->getFightState(), TurnProgress::pending().c_str());
             const long long frames = watch->seen.frames;
             const Status s = finish(kStalled);
             summary.frames = frames;

@@ -36,10 +36,6 @@
 #include "engine/scene/Stage.h"
 #include "engine/scene/TextLabel.h"
 
-int moveBeadConst = -1;
-int deletNum = 0;
-int enemyDiedNum = 0;
-int beadBehitByBuffConst = 0;
 int _test_beadNum = 0;
 
 namespace {
@@ -121,14 +117,14 @@ private:
 };
 
 void playSound(const char* path) {
-    if (LuaManage* host = LuaManage::sharedHD(false)) host->cppCallLuaFun("AudioEngine_playEffect", "%s", path);
+    if (LuaManage* host = LuaManage::sharedHD(false)) host->callScript("AudioEngine_playEffect", path);
 }
 
 }  // namespace
 
 // ---- creation ------------------------------------------------------------------------------------
 
-Bead::Bead() : attack_(new BeadAttack(this)) {
+Bead::Bead() {
     ++_test_beadNum;
     if (developerLogLines()) lune::log("bead nums ++++++++++++++++++++++++ %d", _test_beadNum);
     EventData::addEventListener(this, &Bead::onHideBead, "hideBead");
@@ -166,7 +162,7 @@ Bead::~Bead() {
     }
     if (nowSkill) nowSkill->release();
     if (subBeads) subBeads->release();
-    attack_->release();
+    if (attack_) attack_->release();
 }
 
 Bead* Bead::creatMe(int camp) {
@@ -217,7 +213,7 @@ Bead* Bead::creatMe(int camp) {
 Bead* Bead::creatMe(const std::string& monsterId) {
     lune::Object* made = nullptr;
     if (LuaManage* host = LuaManage::sharedHD(false))
-        host->cppCallLuaFun("MonsterModel_creatBeadModelByID", "%s%:%o", monsterId.c_str(), &made);
+        made = host->callScriptFor<lune::Object*>("MonsterModel_creatBeadModelByID", monsterId).value_or(nullptr);
     auto* model = dynamic_cast<BeadModel*>(made);
     if (!model) {
         lune::log("creat bead failed: no monster of id %s", monsterId.c_str());
@@ -635,17 +631,12 @@ void Bead::endMove() {
         if (--beginBeadNum == 0) EventData::dispatchevent("fight_play");
         return;
     }
-    if (beginBeadNum == 0 && moveBeadConst != -1) {
-        const int was = moveBeadConst--;
-        if (was <= 1) {
-            moveBeadConst = 0;
-            BattleBoard* board = BattleBoard::current();
-            lune::Node* host = board ? board->getSubLayer(BattleBoard::kBeads) : nullptr;
-            if (enemyDiedNum == 0 && host) {
-                host->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] {
-                                                         if (BattleBoard* b = BattleBoard::current()) b->enemyAction();
-                                                     })}));
-            }
+    if (beginBeadNum == 0 && TurnProgress::beadLanded()) {
+        BattleBoard* board = BattleBoard::current();
+        if (lune::Node* host = board ? board->getSubLayer(BattleBoard::kBeads) : nullptr) {
+            host->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] {
+                                                     if (BattleBoard* b = BattleBoard::current()) b->enemyAction();
+                                                 })}));
         }
     }
 }
@@ -670,7 +661,7 @@ bool Bead::checkTouch(lune::Point p) const {
 }
 
 Bead::LinkFacts Bead::linkFacts() const {
-    LinkFacts f{row, col, 0, 0, false, false, false};
+    LinkFacts f{row, col, 0, 0, false, false, false, this};
     if (!model) return f;
     f.type = model->getBeadType();
     f.colour = model->getBeadColor();
@@ -687,6 +678,14 @@ Bead::LinkFacts Bead::linkFacts() const {
 bool Bead::canLink(const LinkFacts& b, const LinkFacts& a) {
     return a.linkable && std::abs(a.row - b.row) <= 1 && std::abs(a.col - b.col) <= 1 && b.linkable && b.mayStart && !a.monster &&
            !b.monster && a.type == b.type && a.colour == b.colour;
+}
+
+Bead::ChainStep Bead::chainStep(const LinkFacts* const* chain, std::size_t length, const LinkFacts& b) {
+    if (length == 0) return canStart(b) ? ChainStep::kJoin : ChainStep::kRefused;
+    if (length >= 2 && chain[length - 2]->id == b.id) return ChainStep::kStepBack;
+    for (std::size_t i = 0; i < length; ++i)
+        if (chain[i]->id == b.id) return ChainStep::kInChain;
+    return canLink(b, *chain[length - 1]) ? ChainStep::kJoin : ChainStep::kRefused;
 }
 
 bool Bead::checkCanLink(const Bead* other) const {
@@ -1088,7 +1087,7 @@ void Bead::onExit() {
 }
 
 void Bead::update(float dt) {
-    if (roleSprite && attack_->getHitHold() && roleSprite->getCurrentLabel() == "hit" && attack_->holdRunsOut(dt))
+    if (attack_ && attack_->getHitHold() && roleSprite && roleSprite->getCurrentLabel() == "hit" && attack_->holdRunsOut(dt))
         playRole("standby");
     if (!isMainBead) return;
     const lune::Point at = position();
@@ -1111,7 +1110,7 @@ void Bead::update(float dt) {
 void Bead::deleteMeByAction() {
     BattleBoard* board = BattleBoard::current();
     if (!isDeleting) {
-        if (isMonster() && attack_->getBehitConst() > 0) return;
+        if (isMonster() && attack_ && attack_->getBehitConst() > 0) return;
         isDeleting = true;
         if (shadow) {
             shadow->removeFromParent();
@@ -1160,18 +1159,12 @@ void Bead::deleteMeByAction() {
         runAction(lune::act::sequence({lune::act::wait(wait), lune::act::call([this] { deleteMeByAction(); })}));
         return;
     }
-    if (getBeadType() == kHero && attack_->getAttackConst() != 0) return;
+    if (getBeadType() == kHero && attack_ && attack_->getAttackConst() != 0) return;
     if (isMonster()) {
-        --enemyDiedNum;
         if (board) board->enemyRemoved(this);
-        if (deletNum < 1) {
-            deletNum = 0;
-            if (moveBeadConst == 0 && enemyDiedNum == 0 && board) board->enemyAction();
-        }
+        if (TurnProgress::monsterRemoved() && board) board->enemyAction();
     } else {
-        --deletNum;
-        if (deletNum < 1) {
-            deletNum = 0;
+        if (TurnProgress::heroLeft()) {
             if (board) {
                 if (LuaArray* all = board->getAllBeadArr()) {
                     for (lune::Object* o : *all->array()) {

@@ -7,10 +7,12 @@
 // of heroes on the info layer, the pop-up on the top layer, the chain marker on "FightUIEff_layer".
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/effects/SpriteBase.h"
 #include "Classes/models/RoleModel.h"
 #include "engine/core/Color.h"
@@ -25,13 +27,7 @@ namespace lune {
 class ProgressTimer;
 }
 
-// Counters shared with the grid and the battle layer, changed in the action callbacks that end
-// each wait: beads still moving after a refill (-1 when not counting), heroes still to be removed
-// after an attack, monsters dying, hits started by buffs, and live beads (logged only).
-extern int moveBeadConst;
-extern int deletNum;
-extern int enemyDiedNum;
-extern int beadBehitByBuffConst;
+// Live beads (logged only). The counters of what a turn waits for are TurnProgress's.
 extern int _test_beadNum;
 
 class Bead : public SpriteBase, public RoleModel::BadgeView {
@@ -134,11 +130,18 @@ public:
         bool mayStart;   // may start a chain
         bool linkable;   // may be linked to and link on
         bool monster;
+        const void* id;  // which bead, so a chain can tell its own beads
     };
     LinkFacts linkFacts() const;
     static bool canStart(const LinkFacts& a) { return a.mayStart; }
     // Whether b may follow a (neighbours, same type and colour, neither stunned nor a monster).
     static bool canLink(const LinkFacts& b, const LinkFacts& a);
+    // What reaching bead b does to a chain (its beads' facts in order), for hand-drawn and
+    // automatic chains alike: an empty chain takes b when b may start one; the second-to-last
+    // bead steps the chain back; a bead already in it changes nothing; any other joins when it
+    // may follow the last.
+    enum class ChainStep { kJoin, kStepBack, kInChain, kRefused };
+    static ChainStep chainStep(const LinkFacts* const* chain, std::size_t length, const LinkFacts& b);
 
     // ---- info, health bar, chain marker, number pop-up ------------------------------------
     // The info is made once; its numbers are refreshed on every call (the argument is unused: the
@@ -208,8 +211,12 @@ public:
     bool getIsDeleting() const { return isDeleting; }
 
     // ---- the attack sequence and the hits ---------------------------------------------------
-    // The bead's own attack and hit state, made with it.
-    BeadAttack& attack() const { return *attack_; }
+    // The bead's own attack and hit state, made when first asked for (a bead that never fights,
+    // a preview's, has none); it goes with the bead.
+    BeadAttack& attack() const {
+        if (!attack_) attack_ = new BeadAttack(const_cast<Bead*>(this));
+        return *attack_;
+    }
     bool getIsDied() const { return isDied; }
     void setIsDied(bool died) { isDied = died; }
 
@@ -267,7 +274,7 @@ private:
 
     SkillData* nowSkill = nullptr;  // retained
 
-    BeadAttack* attack_ = nullptr;  // owned
+    mutable BeadAttack* attack_ = nullptr;  // owned
     bool isDied = false;
     bool isDeleting = false;
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <vector>
 
 #include "Classes/app/GameConfig.h"
@@ -15,6 +14,7 @@
 #include "Classes/battle/FightPlayerData.h"
 #include "Classes/battle/FightRecord.h"
 #include "Classes/combat/Bead.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/HitPipeline.h"
 #include "Classes/combat/SkillData.h"
@@ -40,9 +40,10 @@
 
 namespace {
 
-std::set<BeadAttack*>& liveStates() {
-    static std::set<BeadAttack*> states;
-    return states;
+// The first of every bead's state, linked through prevLive_ and nextLive_ (no allocation per bead).
+BeadAttack*& firstLive() {
+    static BeadAttack* first = nullptr;
+    return first;
 }
 
 int& serialCounter() {
@@ -55,7 +56,7 @@ constexpr int kSignTag = 991;
 constexpr const char* kJobWords[] = {"", "zhan", "tu", "da", "she", "mo"};
 
 LuaManage* host() { return LuaManage::sharedHD(true); }
-void playEffect(const std::string& path) { host()->cppCallLuaFun("AudioEngine_playEffect", "%s", path.c_str()); }
+void playEffect(const std::string& path) { host()->callScript("AudioEngine_playEffect", path); }
 
 lune::Size winSize() { return lune::Stage::instance().viewport().designSize(); }
 
@@ -115,27 +116,31 @@ BeadModel* modelOf(const Bead* b) { return b ? b->getBeadModel() : nullptr; }
 
 // ---- the state ----------------------------------------------------------------------------------
 
+BeadAttack::BeadAttack(Bead* bead) : bead_(bead) {
+    nextLive_ = firstLive();
+    if (nextLive_) nextLive_->prevLive_ = this;
+    firstLive() = this;
+}
+
 namespace {
-// Every bead's two multipliers start at 1, encoded once.
-const std::string& encodedOne() {
-    static const std::string one = EncryptUtil::getEncryptStr(1.0f);
-    return one;
+// A multiplier never set is the 1 every bead starts with (nothing is encoded for a bead that never
+// attacks).
+float decodedRate(const std::string& text) {
+    return text.empty() ? 1.0f : static_cast<float>(EncryptUtil::getFloatByString(text));
 }
 }  // namespace
 
-BeadAttack::BeadAttack(Bead* bead) : attackRate_(encodedOne()), attackSocreRateNum_(encodedOne()), bead_(bead) {
-    liveStates().insert(this);
-}
-
-float BeadAttack::getAttackRate() const { return static_cast<float>(EncryptUtil::getFloatByString(attackRate_)); }
+float BeadAttack::getAttackRate() const { return decodedRate(attackRate_); }
 void BeadAttack::setAttackRate(float rate) { attackRate_ = EncryptUtil::getEncryptStr(rate); }
 float BeadAttack::getAttackSocreRateNum() const {
-    return static_cast<float>(EncryptUtil::getFloatByString(attackSocreRateNum_));
+    return decodedRate(attackSocreRateNum_);
 }
 void BeadAttack::setAttackSocreRateNum(float rate) { attackSocreRateNum_ = EncryptUtil::getEncryptStr(rate); }
 
 BeadAttack::~BeadAttack() {
-    liveStates().erase(this);
+    if (prevLive_) prevLive_->nextLive_ = nextLive_;
+    else firstLive() = nextLive_;
+    if (nextLive_) nextLive_->prevLive_ = prevLive_;
     clearTargets();
     lune::releaseAndClear(nextAttacker);
     lune::releaseAndClear(lastAttacker);
@@ -153,7 +158,8 @@ bool BeadAttack::holdRunsOut(float dt) {
 }
 
 void BeadAttack::dropAllLinks() {
-    const std::set<BeadAttack*> states = liveStates();
+    std::vector<BeadAttack*> states;
+    for (BeadAttack* a = firstLive(); a; a = a->nextLive_) states.push_back(a);
     for (BeadAttack* a : states) {
         a->clearTargets();
         lune::releaseAndClear(a->nextAttacker);
@@ -617,7 +623,9 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
         if (before == 1) {
             BeadAttack* a = &attacker->attack();
             a->clearTargets();
-            if (a->deleteDelay <= 0) attacker->deleteMeByAction();
+            // A hero still showing its attack's effect leaves when that ends; one that asked to
+            // leave before its last hit landed (its effect ended first) was held back and leaves now.
+            if (a->deleteDelay <= 0 || attacker->getIsDeleting()) attacker->deleteMeByAction();
             // The hero's leaving may have ended the battle.
             if (!battleGoing()) return;
         }
@@ -628,9 +636,7 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
         if (target->getIsDied() && target->attack().getBehitConst() == 0) {
             target->deleteMeByAction();
         } else if (BattleBoard* l = board(); l && l->isEnemyBuffPhase()) {
-            const int before = beadBehitByBuffConst;
-            beadBehitByBuffConst = std::max(0, before - 1);
-            if (before <= 1) l->enemyAction();
+            if (TurnProgress::buffHitLanded()) l->enemyAction();
         }
     } else if (target->attack().getBehitConst() == 0 && t->lastAttacker && isMonster(t->lastAttacker)) {
         BeadAttack* m = &t->lastAttacker->attack();
@@ -754,7 +760,9 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
 }
 
 int BeadAttack::behitByBuff(Bead* target, int amount, const std::string& buffId) {
-    ++beadBehitByBuffConst;
+    // Only the other side's buff phase waits for buff hits, and only on its monsters, whose
+    // landing counts them down.
+    if (isMonster(target) && board() && board()->isEnemyBuffPhase()) TurnProgress::buffHitStarted();
     const int result = changeHealthByNums(target, nullptr, amount, 0, "", buffId);
     if (isMonster(target)) {
         target->attack().setBehitConst(1, false);
@@ -996,8 +1004,7 @@ void BeadAttack::takeSpecialAttack(Bead* bead) {
 void BeadAttack::bishaEff(Bead* bead) {
     lune::Ref<Bead> keep(bead);
     BeadModel* m = bead->getBeadModel();
-    float d = 0;
-    host()->cppCallLuaFun("showBishaEff", "%d%:%f", m ? m->getZhiye() : 0, &d);
+    const float d = host()->callScriptFor<float>("showBishaEff", m ? m->getZhiye() : 0).value_or(0.0f);
     lune::Node* l = battleNode();
     if (!l) return;
     l->runAction(lune::act::sequence({lune::act::call([keep] { attackAction(keep.get()); }), lune::act::wait(d),
@@ -1103,7 +1110,7 @@ void BeadAttack::applyHit(Bead* target, Bead* attacker, const HitReport& r) {
     if (r.targetMonster) {
         tm->setHealth(hurt, false);
         if (out.killed) {
-            ++enemyDiedNum;
+            TurnProgress::monsterDied();
             target->setIsDied(true);
             if (BattleBoard* l = board()) l->deleteEnemy(target);
         }

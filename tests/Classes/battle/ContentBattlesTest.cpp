@@ -38,6 +38,25 @@ TEST_P(ContentBattlesTest, TheLevelIsPlayedToItsEnd) {
     EXPECT_FALSE(log.contains("LUA ERROR: "));  // no script error on the way
 }
 
+// Battles whose last hero's attack effect ended before its last hit landed: the hero asked to
+// leave while a hit was still on its way, was held back, and must leave when the hit lands, or the
+// grid never refills and the battle never ends. Played one after another in one process.
+TEST_F(ContentBattlesTest, AHeroWhoseLastHitLandsAfterItsEffectStillLeaves) {
+    const std::tuple<const char*, long> kBattles[] = {{"101010101", 92}, {"101010105", 16}, {"101010105", 72}, {"101010105", 87}};
+    for (const auto& [level, seed] : kBattles) {
+        SCOPED_TRACE(std::string(level) + " seed " + std::to_string(seed));
+        srand48(seed);
+        FightRunner::Options o;
+        o.level = level;
+        o.autoPlay = true;
+        FightRunner::Summary s;
+        std::string reason;
+        EXPECT_EQ(FightRunner::run(o, s, reason), FightRunner::kEnded) << reason;
+        EXPECT_EQ(s.result, "won");
+        EXPECT_FALSE(log.contains("stalled battle"));
+    }
+}
+
 // The first level as a person sees it a few seconds in: the scene, the squad's beads, the wave's
 // monsters with their bars and the HUD, drawn from the generated art.
 class ContentBattlePictureTest : public ContentBattlesTest {};

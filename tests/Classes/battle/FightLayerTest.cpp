@@ -20,6 +20,7 @@
 #include "Classes/battle/FightRunner.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/BeadAttack.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
@@ -412,6 +413,9 @@ TEST_F(FightLayerTest, ABattleNobodyPlaysIsStoppedAfterSixHundredSeconds) {
     EXPECT_EQ(play("1001", false, s), FightRunner::kStalled);
     EXPECT_EQ(lastReason, "battle 1001 made no progress for 600 s of game time");
     EXPECT_EQ(s.result, "unfinished");
+    // The log says what the battle waited for: here only the player, nothing of the turn.
+    EXPECT_TRUE(log.contains("stalled battle: fight state " + std::to_string(FightManage::kStateInPlay) +
+                             ", heroes to leave 0, beads moving 0, monsters dying 0, buff hits 0"));
 }
 
 // The game torn down with a battle still on screen (a window closed mid-battle): the script host
@@ -473,6 +477,8 @@ TEST_F(FightLayerTest, ABuffsHealthTickIsNamedInTheRecord) {
     const int before = m->getHealth();
     BuffControl::runBuffByType(m, Bead::kMonster);
     EXPECT_EQ(m->getHealth(), before - 7);
+    // Out of the other side's buff phase nothing waits for the tick: it is not pending.
+    EXPECT_EQ(TurnProgress::pending(), "heroes to leave 0, beads moving 0, monsters dying 0, buff hits 0");
     FightRecord::finish();
     const std::string text = readFileText(path);
     const std::string name = monster->attack().name();

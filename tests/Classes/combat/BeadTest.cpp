@@ -257,6 +257,71 @@ TEST_F(BeadTest, LinkAndAttackTests) {
     EXPECT_TRUE(a->checkCanAttack());
 }
 
+// The chain rule over link facts, the one both hand-drawn and automatic chains follow. Beads are
+// named by letters; the chain is the letters in order, the candidate the last letter.
+struct ChainStepCase {
+    const char* name;
+    const char* chain;
+    char candidate;
+    Bead::ChainStep want;
+};
+
+TEST(ChainRule, StepsTable) {
+    // a-e: red heroes in a row and a diagonal; s stunned, n may not start, m a monster, h healing,
+    // b blue, f red but two columns away.
+    struct Named {
+        char name;
+        Bead::LinkFacts facts;
+    };
+    static const int ids[16] = {};
+    const Named beads[] = {
+        {'a', {0, 0, Bead::kHero, 1, true, true, false, &ids[0]}},
+        {'c', {0, 1, Bead::kHero, 1, true, true, false, &ids[1]}},
+        {'d', {1, 2, Bead::kHero, 1, true, true, false, &ids[2]}},
+        {'e', {1, 1, Bead::kHero, 1, true, true, false, &ids[3]}},
+        {'s', {1, 0, Bead::kHero, 1, true, false, false, &ids[4]}},
+        {'n', {1, 0, Bead::kHero, 1, false, true, false, &ids[5]}},
+        {'m', {1, 1, Bead::kMonster, 0, true, true, true, &ids[6]}},
+        {'h', {1, 1, Bead::kHealing, 0, true, true, false, &ids[7]}},
+        {'b', {1, 1, Bead::kHero, 2, true, true, false, &ids[8]}},
+        {'f', {0, 3, Bead::kHero, 1, true, true, false, &ids[9]}},
+    };
+    auto facts = [&](char c) -> const Bead::LinkFacts& {
+        for (const Named& b : beads)
+            if (b.name == c) return b.facts;
+        ADD_FAILURE() << "no bead " << c;
+        return beads[0].facts;
+    };
+    using S = Bead::ChainStep;
+    const ChainStepCase cases[] = {
+        {"a bead starts an empty chain", "", 'a', S::kJoin},
+        {"a stunned bead may start", "", 's', S::kJoin},
+        {"a bead held back from linking does not start", "", 'n', S::kRefused},
+        {"the rule lets a monster start; the battle layer takes it as the target", "", 'm', S::kJoin},
+        {"a neighbour of the same colour joins", "a", 'c', S::kJoin},
+        {"a diagonal neighbour joins", "c", 'd', S::kJoin},
+        {"two columns away is refused", "c", 'f', S::kRefused},
+        {"another colour is refused", "a", 'b', S::kRefused},
+        {"another type is refused", "a", 'h', S::kRefused},
+        {"a monster never joins", "a", 'm', S::kRefused},
+        {"nothing follows a monster", "m", 'e', S::kRefused},
+        {"nothing links to a stunned bead", "s", 'a', S::kRefused},
+        {"a stunned bead links to nothing", "a", 's', S::kRefused},
+        {"a bead held back from linking does not join either", "a", 'n', S::kRefused},
+        {"the second-to-last steps the chain back", "acd", 'c', S::kStepBack},
+        {"the last bead is in the chain", "acd", 'd', S::kInChain},
+        {"an earlier bead is in the chain", "acde", 'a', S::kInChain},
+        {"stepping back comes before the neighbour test", "ac", 'a', S::kStepBack},
+        {"a longer chain grows from its last bead", "ace", 'd', S::kJoin},
+    };
+    for (const ChainStepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const Bead::LinkFacts*> chain;
+        for (const char* p = c.chain; *p; ++p) chain.push_back(&facts(*p));
+        EXPECT_EQ(Bead::chainStep(chain.data(), chain.size(), facts(c.candidate)), c.want);
+    }
+}
+
 // ---- colours, info, bars, marks, pop-ups -------------------------------------------------------
 
 TEST_F(BeadTest, ColourChangesTypeAndShadow) {
