@@ -295,8 +295,8 @@ TEST_F(ScriptSurfaceTest, TheShippedScriptsDefineEveryFunctionTheNativeCodeCalls
         for (const Json::Value& fmt : f["formats"]) {
             const ScriptCallFormat parsed = parseScriptCallFormat(fmt.asCString());
             EXPECT_TRUE(parsed.valid) << name << " " << fmt.asString();
-            for (char c : parsed.arguments) EXPECT_TRUE(isScriptArgumentLetter(c)) << name << " " << fmt.asString();
-            for (char c : parsed.results) {
+            for (char c : parsed.arguments.str()) EXPECT_TRUE(isScriptArgumentLetter(c)) << name << " " << fmt.asString();
+            for (char c : parsed.results.str()) {
                 EXPECT_NE(std::string("dfbsowt").find(c), std::string::npos) << name << " " << fmt.asString();
             }
         }
