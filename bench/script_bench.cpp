@@ -61,6 +61,21 @@ void BM_CallByFormat(benchmark::State& state) {
 }
 BENCHMARK(BM_CallByFormat);
 
+// The same call through the typed front end.
+void BM_CallTyped(benchmark::State& state) {
+    Host& h = host();
+    lune::Object* out = nullptr;
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        out = h.host->callScriptFor<lune::Object*>("f", "hello").value_or(nullptr);
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["allocs/call"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+    if (out != h.result) state.SkipWithError("wrong result");
+}
+BENCHMARK(BM_CallTyped);
+
 // The same call by hand: look the function up, push the text, call, take the userdata's object.
 void BM_CallRaw(benchmark::State& state) {
     Host& h = host();

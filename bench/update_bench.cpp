@@ -1,7 +1,8 @@
 // The start-up update: 200 files, 50 MB in all, from the reference server on loopback into an
 // empty writable directory, through the road as the game runs it (the version check, the list,
-// one file at a time with its MD5 check, the atomic save and the journal), the frames stepped
-// as fast as they come. In the same run plain curl fetches the same files one after another into
+// one file at a time streamed to its ".part" file with its MD5 made on the way, the MD5 check, the
+// rename into place and the journal), the frames stepped as fast as they come (one answer a
+// frame, so this measures the road's own costs, not the frame rate). In the same run plain curl fetches the same files one after another into
 // files of their own. Counters: ratio_to_curl (goal 1.3 or less), the longest and the mean frame
 // while downloading (goal under 4 ms: the network never blocks the frame).
 #include <benchmark/benchmark.h>

@@ -4,7 +4,10 @@
 The player starts with the hero table's "startSquad" at level 1 and has won every earlier level of
 the map once. Each win gives its "exp" in full to every hero of the squad; a hero at level n needs
 100 x n more to reach n + 1, up to its "maxLevel" (profile.giveExp in
-Resources/luaScript/data/profile.lua keeps the same rule for the game).
+Resources/luaScript/data/profile.lua keeps the same rule for the game). Each win also pays the
+level's "money" and its monsters' gold; the player spends it all on training (profile.train: level n
+to n + 1 for the hero table's training "moneyPerLevel" x n), the lowest hero of the squad first.
+With --no-training the gold is kept, as a player who never trains.
 
     scripts/lab_progress.py --out DIR                 # DIR/squads/LEVEL.json, one squad file per level
     scripts/lab_progress.py --out DIR --run --seeds 1-100 [--lab build/default/tamberlune-lab] [--jobs N]
@@ -37,18 +40,43 @@ def give_exp(level, exp, amount, top):
     return level, exp
 
 
-def progress(tables):
-    """[(level id, squad, {hero: level})] for each level of the map, as it opens."""
-    heroes = {h["id"]: h for h in json.load(open(os.path.join(tables, "HeroDataModel.json")))["heroes"]}
+def winnings(level):
+    """The gold of a won level: its own and every monster's of its waves."""
+    return int(level.get("money", 0)) + sum(int(m.get("money", 0)) for wave in level.get("waves", []) for m in wave)
+
+
+def train(state, squad, heroes, money, per_level):
+    """Spends the gold on levels, the lowest hero first (squad order among equals); the gold left."""
+    if per_level <= 0:
+        return money
+    while True:
+        open_ = [h for h in squad if state[h][0] < max(1, int(heroes[h].get("maxLevel", 30)))]
+        if not open_:
+            return money
+        h = min(open_, key=lambda x: (state[x][0], squad.index(x)))
+        price = per_level * state[h][0]
+        if money < price:
+            return money
+        money -= price
+        level, exp = state[h]
+        state[h] = give_exp(level + 1, exp, 0, max(1, int(heroes[h].get("maxLevel", 30))))
+
+
+def progress(tables, training=True):
+    """[(level id, squad, {hero: level}, gold left)] for each level of the map, as it opens."""
     data = json.load(open(os.path.join(tables, "HeroDataModel.json")))
+    heroes = {h["id"]: h for h in data["heroes"]}
+    per_level = int(data.get("training", {}).get("moneyPerLevel", 0)) if training else 0
     squad = list(data["startSquad"])
     levels = [l for l in json.load(open(os.path.join(tables, "LevelDataModel.json")))["levels"] if not l.get("hidden")]
     state = {h: (1, 0) for h in squad}
+    money = 0
     out = []
     for level in levels:
-        out.append((str(level["id"]), squad, {h: state[h][0] for h in squad}))
+        out.append((str(level["id"]), squad, {h: state[h][0] for h in squad}, money))
         for h in squad:
             state[h] = give_exp(*state[h], int(level.get("exp", 0)), max(1, int(heroes[h].get("maxLevel", 30))))
+        money = train(state, squad, heroes, money + winnings(level), per_level)
     return out
 
 
@@ -71,16 +99,17 @@ def main():
     ap.add_argument("--seeds", default="1-100")
     ap.add_argument("--lab", default=os.path.join(ROOT, "build", "default", "tamberlune-lab"))
     ap.add_argument("--jobs", type=int, default=0)
+    ap.add_argument("--no-training", action="store_true", help="the player keeps the gold")
     a = ap.parse_args()
     os.makedirs(os.path.join(a.out, "squads"), exist_ok=True)
     rows = []
-    for level, squad, levels in progress(a.tables):
+    for level, squad, levels, money in progress(a.tables, not a.no_training):
         path = os.path.join(a.out, "squads", level + ".json")
         with open(path, "w") as f:
             json.dump({"squad": squad, "levels": levels}, f, indent=1, sort_keys=True)
         shown = ",".join(str(levels[h]) for h in squad)
         if not a.run:
-            print(f"{level}: levels {shown} -> {path}")
+            print(f"{level}: levels {shown}, {money} gold kept -> {path}")
             continue
         cmd = [a.lab, "--levels", level, "--seeds", a.seeds, "--squad", path, "--out", os.path.join(a.out, level)]
         if a.jobs > 0:

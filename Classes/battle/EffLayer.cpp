@@ -32,7 +32,7 @@ void EffLayer::dispatcheventDelay(float delay, int id) {
 }
 
 void EffLayer::playSoundEff(lune::Node*, const std::string& path) {
-    if (LuaManage* host = LuaManage::sharedHD(false)) host->cppCallLuaFun("AudioEngine_playEffect", "%s", path.c_str());
+    if (LuaManage* host = LuaManage::sharedHD(false)) host->callScript("AudioEngine_playEffect", path);
 }
 
 void EffLayer::creatBtnEff(lune::Object* sender) {

@@ -69,7 +69,7 @@ void addEnc(std::string& field, int v, bool replace) {
 }
 
 LuaManage* host() { return LuaManage::sharedHD(true); }
-void playEffect(const char* path) { host()->cppCallLuaFun("AudioEngine_playEffect", "%s", path); }
+void playEffect(const char* path) { host()->callScript("AudioEngine_playEffect", path); }
 
 // A picture; an empty sprite when the file is missing, so the layout still holds.
 lune::Sprite* picture(const std::string& file) {
@@ -256,8 +256,8 @@ void FightLayer::initMe() {
     levelData = fm->getFightLevelData(fm->getEnterType());
     if (levelData) {
         const std::string music = levelData->getStringValueDic("music");
-        host()->cppCallLuaFun("AudioEngine_playMusic", "%s%b", ("sound/music/" + music).c_str(), true);
-        host()->cppCallLuaFun("GuideDataModel_checkConditionGuide", "%d%s", 4, levelData->getLevelId().c_str());
+        host()->callScript("AudioEngine_playMusic", "sound/music/" + music, true);
+        host()->callScript("GuideDataModel_checkConditionGuide", 4, levelData->getLevelId());
     }
     FightRecord::begin(FightRecord::nextPath());
 
@@ -325,7 +325,7 @@ void FightLayer::onExit() {
     if (listener) lune::TouchDispatcher::instance().removeListener(listener);
     // Leaving the screen at teardown comes after the script host is gone: no new host for it.
     if (LuaManage* scripts = LuaManage::sharedHD(false))
-        scripts->cppCallLuaFun("AudioEngine_playMusic", "%s%b", "sound/music/M_bg_1.mp3", true);
+        scripts->callScript("AudioEngine_playMusic", "sound/music/M_bg_1.mp3", true);
     lune::Layer::onExit();
 }
 
@@ -424,7 +424,7 @@ void FightLayer::beginFight(lune::Object*) {
         for (int k = 1; k <= 4; ++k) {
             if (Bead* e = static_cast<Bead*>(enemyDic->objectForKey(k))) {
                 if (BeadModel* m = e->getBeadModel())
-                    host()->cppCallLuaFun("GuideDataModel_checkConditionGuide", "%d%s", 6, m->getMyKemuId().c_str());
+                    host()->callScript("GuideDataModel_checkConditionGuide", 6, m->getMyKemuId());
             }
         }
     }
@@ -444,7 +444,7 @@ void FightLayer::fightPlay(lune::Object*) {
         isFirstPlay = false;
         return;
     }
-    host()->cppCallLuaFun("GuideDataModel_checkGuide", "%d", 3);
+    host()->callScript("GuideDataModel_checkGuide", 3);
     if (beginEffNode) {
         beginEffNode->removeFromParent();
         beginEffNode = nullptr;
@@ -954,8 +954,7 @@ void FightLayer::sweepBead(Bead* bead, int place) {
 void FightLayer::showAllSkillLabel(Bead* first) {
     lune::Ref<Bead> keep(first);
     if (spBeadArr->count() > 0) {
-        float d = 0;
-        host()->cppCallLuaFun("showAllSpEff", "%o%o%:%f", spBeadArr, spSkillArr, &d);
+        const float d = host()->callScriptFor<float>("showAllSpEff", spBeadArr, spSkillArr).value_or(0.0f);
         runAction(lune::act::sequence({lune::act::wait(d), lune::act::call([this, keep] {
                                            spBeadArr->removeAllObjects();
                                            spSkillArr->removeAllObjects();
@@ -1132,7 +1131,7 @@ void FightLayer::setRound(int n, bool replace) {
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    host()->cppCallLuaFun("GuideDataModel_checkGuide", "%d", 4);
+    host()->callScript("GuideDataModel_checkGuide", 4);
     addEnc(round, n, false);
     lune::log("round__%d", getRound());
     FightRecord::setRound(getRound());
@@ -1308,7 +1307,7 @@ void FightLayer::moveSceneEnd() {
     for (int k = 1; k <= 4; ++k) {
         if (Bead* e = static_cast<Bead*>(enemyDic->objectForKey(k))) {
             if (BeadModel* m = e->getBeadModel())
-                host()->cppCallLuaFun("GuideDataModel_checkConditionGuide", "%d%s", 6, m->getMyKemuId().c_str());
+                host()->callScript("GuideDataModel_checkConditionGuide", 6, m->getMyKemuId());
         }
     }
 }
@@ -1388,7 +1387,7 @@ void FightLayer::fightOver(lune::Object*) {
     EventData::dispatchevent("changeround");
     updataFightScore(nullptr);
     paused = false;
-    host()->cppCallLuaFun("fightOverFun", "%d", 0);
+    host()->callScript("fightOverFun", 0);
     lune::Loop::instance().setTimeScale(1);
 }
 

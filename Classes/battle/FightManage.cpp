@@ -230,10 +230,8 @@ void FightManage::setGuideStepIndex(GuideStepIndex query) { guideStepIndex() = s
 void FightManage::setBattleBuilder(BattleBuilder build) { battleBuilder() = std::move(build); }
 
 LevelData* FightManage::levelById(const std::string& id) {
-    lune::Object* level = nullptr;
     LuaManage* host = LuaManage::sharedHD(true);
-    if (!host->cppCallLuaFun("LevelDataModel_getLevelData", "%s%:%o", id.c_str(), &level)) return nullptr;
-    return dynamic_cast<LevelData*>(level);
+    return dynamic_cast<LevelData*>(host->callScriptFor<lune::Object*>("LevelDataModel_getLevelData", id).value_or(nullptr));
 }
 
 void FightManage::enterFight(const Json::Value& answer) {
@@ -277,15 +275,15 @@ void FightManage::initFight(LevelData* level) {
     LuaManage* host = LuaManage::sharedHD(true);
     if (enterType == kEnterTutorial || isPvp(enterType)) {
         GRID_HEIGHT = 4;
-        host->cppCallLuaFun("setFightGridOffY", "%d", -1);
+        host->callScript("setFightGridOffY", -1);
         if (isPvp(enterType)) beadOffY = 190;
     } else {
-        host->cppCallLuaFun("setFightGridByLevel", "%d", -1);
+        host->callScript("setFightGridByLevel", -1);
     }
     if (gridSetHook) gridSetHook();
 
-    host->cppCallLuaFun("removeUIByName", "%s", "UI_Main");
-    host->cppCallLuaFun("removeAllLuaSprite", "%");
+    host->callScript("removeUIByName", "UI_Main");
+    host->callScript("removeAllLuaSprite");
     lune::ArmatureDataManager::instance().removeAllArmatureFiles();
     lune::SpriteFrameCache::instance().removeUnusedSpriteFrames();
     lune::TextureCache::instance().removeUnusedTextures();

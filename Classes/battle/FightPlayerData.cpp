@@ -122,9 +122,9 @@ FightPlayerData* FightPlayerData::creatFightPlayerData(PlayerModel* player, int 
 LuaArray* FightPlayerData::guideSquad(PlayerModel* player) {
     LuaManage* host = LuaManage::sharedHD(false);
     if (!host) return nullptr;
-    Json::Value ids, levels;
-    host->cppCallLuaFun("GuideDataModel_getBeadInitIDArr", "%:%t", &ids);
-    host->cppCallLuaFun("GuideDataModel_getBeadInitLevelArr", "%:%t", &levels);
+    const Json::Value ids = host->callScriptFor<Json::Value>("GuideDataModel_getBeadInitIDArr").value_or(Json::Value());
+    const Json::Value levels =
+        host->callScriptFor<Json::Value>("GuideDataModel_getBeadInitLevelArr").value_or(Json::Value());
     // Script tables arrive as objects keyed "0", "1", ... or as arrays.
     auto at = [](const Json::Value& v, int i) -> const Json::Value& {
         if (v.isArray()) return i < static_cast<int>(v.size()) ? v[i] : Json::Value::nullSingleton();
@@ -357,9 +357,8 @@ void FightPlayerData::initFightData() {
                 auto* aurin = dynamic_cast<AurinModel*>(aurins->getObjectAtIndex(i));
                 if (!aurin || !aurin->getIsActively() || !aurin->getInFight()) continue;
                 useEach(aurin->getTianfuSkill(), camp, false);
-                bool open = false;
                 LuaManage* host = LuaManage::sharedHD(false);
-                if (host && host->cppCallLuaFun("getGongnengIsOpen", "%s%:%b", "zhufu", &open) && open) {
+                if (host && host->callScriptFor<bool>("getGongnengIsOpen", "zhufu").value_or(false)) {
                     useEach(aurin->getAurinSkill(), camp, true);
                 }
             }

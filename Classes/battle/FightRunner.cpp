@@ -88,12 +88,10 @@ FightRunner::Status FightRunner::run(const Options& o, Summary& summary, std::st
     // The player the battle is for, as the login makes it; the scripts fill it.
     if (!PlayerControl::getInstance()->getPlayer()) PlayerControl::getInstance()->setPlayerInfo();
     LuaManage* host = LuaManage::sharedHD(true);
-    bool started = false;
-    if (!host->cppCallLuaFun("Runner_startBattle", "%s%:%b", o.level.c_str(), &started) || !started) {
+    if (!host->callScriptFor<bool>("Runner_startBattle", o.level).value_or(false)) {
         // Scripts that can tell a level they do not have say so ("Runner_hasLevel" is optional).
-        bool known = true;
         if (host->hasLuaFunction("Runner_hasLevel") &&
-            host->cppCallLuaFun("Runner_hasLevel", "%s%:%b", o.level.c_str(), &known) && !known) {
+            !host->callScriptFor<bool>("Runner_hasLevel", o.level).value_or(true)) {
             reason = "no level " + o.level;
             const Status s = finish(kError);
             summary.levelKnown = false;

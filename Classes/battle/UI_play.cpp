@@ -203,10 +203,10 @@ bool UI_play::initMe() {
 
     // 3. the Aurin
     lune::Object* aurin = nullptr;
-    if (LuaManage* h = host()) h->cppCallLuaFun("AurinDataModel_getAurinInFight", "%o%:%o", nullptr, &aurin);
+    if (LuaManage* h = host()) aurin = h->callScriptFor<lune::Object*>("AurinDataModel_getAurinInFight", nullptr).value_or(nullptr);
     lune::Object* aurinView = nullptr;
     if (aurin && host())
-        host()->cppCallLuaFun("createdItemViewStatic", "%o%d%d%d%d%d%b%:%o", aurin, 1, 0, 0, 0, 0, false, &aurinView);
+        aurinView = host()->callScriptFor<lune::Object*>("createdItemViewStatic", aurin, 1, 0, 0, 0, 0, false).value_or(nullptr);
     if (auto* view = dynamic_cast<lune::Node*>(aurinView); view && widget("aurin_back")) {
         // The holder is the picture's place: centred in it, a larger picture shrunk to fit.
         lune::UIWidget* holder = widget("aurin_back");
@@ -316,8 +316,8 @@ void UI_play::setupAutoButton() {
         setTouchable(autoBtn, false);
         autoAllowed = false;
     } else {
-        bool open = false;
-        if (LuaManage* h = host()) h->cppCallLuaFun("getGongnengIsOpen", "%s%:%b", "autofight", &open);
+        LuaManage* h = host();
+        const bool open = h && h->callScriptFor<bool>("getGongnengIsOpen", "autofight").value_or(false);
         if (open && level && level->getLevelType() == 3) {
             if (autoBtn) EffUtil::garyView(autoBtn, true);
             autoAllowed = false;
@@ -672,13 +672,13 @@ void UI_play::runNextBeads() {
 // ---- buttons ------------------------------------------------------------------------------------
 
 void UI_play::playClick() {
-    if (LuaManage* h = host()) h->cppCallLuaFun("AudioEngine_playEffect", "%s", "sound/effect/S_click_1.mp3");
+    if (LuaManage* h = host()) h->callScript("AudioEngine_playEffect", "sound/effect/S_click_1.mp3");
 }
 
 void UI_play::showWarning(const std::string& feature) {
-    const char* out = nullptr;
-    if (LuaManage* h = host()) h->cppCallLuaFun("getOpenModelPro", "%s%s%:%s", feature.c_str(), "warning", &out);
-    smallAlert::CreatMe(out ? out : "");
+    std::string warning;
+    if (LuaManage* h = host()) warning = h->callScriptFor<std::string>("getOpenModelPro", feature, "warning").value_or("");
+    smallAlert::CreatMe(warning);
 }
 
 void UI_play::refreshSpeedTitle() {
@@ -697,8 +697,8 @@ void UI_play::speedPressed() {
     FightManage* fm = FightManage::getInstance();
     bool open2 = false, open3 = false;
     if (LuaManage* h = host()) {
-        h->cppCallLuaFun("getGongnengIsOpen", "%s%:%b", "speed2", &open2);
-        h->cppCallLuaFun("getGongnengIsOpen", "%s%:%b", "speed3", &open3);
+        open2 = h->callScriptFor<bool>("getGongnengIsOpen", "speed2").value_or(false);
+        open3 = h->callScriptFor<bool>("getGongnengIsOpen", "speed3").value_or(false);
     }
     const int highest = open3 ? 3 : open2 ? 2 : 0;
     if (highest == 0) {
@@ -735,12 +735,12 @@ void UI_play::autoPressed() {
 
 void UI_play::menuPressed() {
     playClick();
-    if (LuaManage* h = host()) h->cppCallLuaFun("CreateUI_Set", "%d%d%s", 2, 0, "ALERT_layer");
+    if (LuaManage* h = host()) h->callScript("CreateUI_Set", 2, 0, "ALERT_layer");
 }
 
 void UI_play::onShakeBehit(lune::Object*) {
     if (isPvp()) return;
-    if (LuaManage* h = host()) h->cppCallLuaFun("AudioEngine_playEffect", "%s", "sound/effect/S_rolebehit_1.mp3");
+    if (LuaManage* h = host()) h->callScript("AudioEngine_playEffect", "sound/effect/S_rolebehit_1.mp3");
 }
 
 void UI_play::backMain(lune::Object*) {

@@ -86,19 +86,9 @@ const lune::script::Binding kImageView[] = {
 // ---- global functions -----------------------------------------------------------------------------
 
 // Game_log(text): one line in the game's log (scripts' print goes here too).
-int Game_log(lua_State* L) {
-    std::string text;
-    if (!luaargs::lastText(L, "Game_log", text)) return 0;
-    lune::log("%s", text.c_str());
-    return 0;
-}
+void Game_log(const std::string& text) { lune::log("%s", text.c_str()); }
 
-int Sound_playEffect(lua_State* L) {
-    std::string file;
-    if (!luaargs::lastText(L, "Sound_playEffect", file)) return 0;
-    lune::Audio::instance().playEffect(file);
-    return 0;
-}
+void Sound_playEffect(const std::string& file) { lune::Audio::instance().playEffect(file); }
 
 // Sound_playMusic(file[, loop]): loop is true unless false is given.
 int Sound_playMusic(lua_State* L) {
@@ -112,10 +102,7 @@ int Sound_playMusic(lua_State* L) {
     return 0;
 }
 
-int Sound_stopMusic(lua_State*) {
-    lune::Audio::instance().stopMusic();
-    return 0;
-}
+void Sound_stopMusic() { lune::Audio::instance().stopMusic(); }
 
 // Store_getString(key[, default]) and Store_setString(key, value): the saved settings.
 int Store_getString(lua_State* L) {
@@ -130,41 +117,27 @@ int Store_getString(lua_State* L) {
     return 1;
 }
 
-int Store_setString(lua_State* L) {
-    std::string key, value;
-    if (lua_gettop(L) != 2) {
-        lune::log("%s has wrong number of arguments: %d, was expecting %d \n", "Store_setString", lua_gettop(L), 2);
-        return 0;
-    }
-    if (!textAt(L, 1, key) || !textAt(L, 2, value)) {
-        argError("Store_setString", "string");
-        return 0;
-    }
+void Store_setString(const std::string& key, const std::string& value) {
     lune::KeyValueStore* store = lune::KeyValueStore::instance();
     store->setString(key, value);
     store->flush();
-    return 0;
 }
 
 // LanManager_changeLanguage(code): true when "config/language_<code>.xml" exists; the language
 // texts are then read from it afresh (keys the old language had and the new one lacks are gone)
 // and handed to the scripts' "InitializeXmlList" again.
-int LanManager_changeLanguage(lua_State* L) {
-    std::string code;
-    if (!luaargs::lastText(L, "LanManager_changeLanguage", code)) return 0;
+bool LanManager_changeLanguage(const std::string& code) {
     bool known = !code.empty() && code.find_first_of("/\\.") == std::string::npos;
     const std::string file = GameVersion::getResNameByName("config/language_" + code + ".xml");
     if (known) known = !lune::FileUtils::instance().fullPathForFilename(file).empty();
     if (!known) {
         lune::log("[LUA ERROR] LanManager_changeLanguage - no language file for '%s'", code.c_str());
-        lua_pushboolean(L, 0);
-        return 1;
+        return false;
     }
     app_language = code;
     if (LuaManage* host = LuaManage::sharedHD(false)) host->languageTexts.clear();
     LanManager::getInstance()->resetXML();
-    lua_pushboolean(L, 1);
-    return 1;
+    return true;
 }
 
 }  // namespace
@@ -188,12 +161,15 @@ void LuaContentBindings::registerAll(lua_State* L) {
     lune::script::registerClass(L, "UILoadingBar", "UIWidget", kLoadingBar);
     lune::script::registerClass(L, "UIImageView", "UIWidget", kImageView);
     lune::script::registerClass(L, "UIListView", "UIScrollView", kListView);
-    lune::script::registerFunction(L, "Game_log", &Game_log);
-    lune::script::registerFunction(L, "Sound_playEffect", &Sound_playEffect);
-    lune::script::registerFunction(L, "Sound_playMusic", &Sound_playMusic);
-    lune::script::registerFunction(L, "Sound_stopMusic", &Sound_stopMusic);
-    lune::script::registerFunction(L, "Store_getString", &Store_getString);
-    lune::script::registerFunction(L, "Store_setString", &Store_setString);
-    lune::script::registerFunction(L, "LanManager_changeLanguage", &LanManager_changeLanguage);
+    static const lune::script::Binding kFunctions[] = {
+        LUNE_FUNCTION("Game_log", &Game_log),
+        LUNE_FUNCTION("Sound_playEffect", &Sound_playEffect),
+        {"Sound_playMusic", &Sound_playMusic},
+        LUNE_FUNCTION("Sound_stopMusic", &Sound_stopMusic),
+        {"Store_getString", &Store_getString},
+        LUNE_COUNTED_FUNCTION("Store_setString", "Store_setString", &Store_setString),
+        LUNE_FUNCTION("LanManager_changeLanguage", &LanManager_changeLanguage),
+    };
+    lune::script::registerFunctions(L, kFunctions);
     lune::UIWidget::setScriptTouchHook(&LuaContentBindings::deliverTouch);
 }

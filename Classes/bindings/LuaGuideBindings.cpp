@@ -51,11 +51,6 @@ void LuaGuideBindings::registerAll(lua_State* L) {
     lune::script::registerClass(L, "MyRect", "Object", kMyRect);
 }
 
-int LuaGuideBindings::UI_Guide_getInstance(lua_State* L) {
-    lune::script::Value<lune::Object*>::push(L, UI_Guide::getInstance(false));
-    return 1;
-}
-
 int LuaGuideBindings::UI_Guide_nextGuide(lua_State* L) {
     if (!lua_isnumber(L, 1)) {
         lune::log("[LUA ERROR] arg0 is must to be int");
@@ -90,26 +85,6 @@ int LuaGuideBindings::UI_Guide_reSetGuide(lua_State* L) {
     return 0;
 }
 
-int LuaGuideBindings::UI_Guide_updataData(lua_State*) {
-    UI_Guide::getInstance(true)->updataData();
-    return 0;
-}
-
-int LuaGuideBindings::UI_Guide_clearGuide(lua_State*) {
-    UI_Guide::clearGuide();
-    return 0;
-}
-
-int LuaGuideBindings::GuideManager_getNowGuideData(lua_State* L) {
-    lune::script::Value<lune::Object*>::push(L, GuideManage::getInstance()->getNowGuideData());
-    return 1;
-}
-
-int LuaGuideBindings::UI_talkInfo_updataData(lua_State*) {
-    if (UI_talkInfo* talk = UI_talkInfo::getInstance(false)) talk->updataData();
-    return 0;
-}
-
 namespace {
 
 lune::UIWidget* visibleWidget(lune::Node* root, const std::string& name) {
@@ -140,13 +115,28 @@ int LuaGuideBindings::UI_Guide_getWorldRect(lua_State* L) {
     return 1;
 }
 
+namespace {
+
+lune::Object* UI_Guide_getInstance() { return UI_Guide::getInstance(false); }
+void UI_Guide_updataData() { UI_Guide::getInstance(true)->updataData(); }
+void UI_Guide_clearGuide() { UI_Guide::clearGuide(); }
+lune::Object* GuideManager_getNowGuideData() { return GuideManage::getInstance()->getNowGuideData(); }
+void UI_talkInfo_updataData() {
+    if (UI_talkInfo* talk = UI_talkInfo::getInstance(false)) talk->updataData();
+}
+
+}  // namespace
+
 void LuaGuideBindings::registerFuncHandle(lua_State* L) {
-    lune::script::registerFunction(L, "UI_Guide_getWorldRect", &UI_Guide_getWorldRect);
-    lune::script::registerFunction(L, "UI_Guide_getInstance", &UI_Guide_getInstance);
-    lune::script::registerFunction(L, "UI_Guide_nextGuide", &UI_Guide_nextGuide);
-    lune::script::registerFunction(L, "UI_Guide_reSetGuide", &UI_Guide_reSetGuide);
-    lune::script::registerFunction(L, "UI_Guide_updataData", &UI_Guide_updataData);
-    lune::script::registerFunction(L, "UI_Guide_clearGuide", &UI_Guide_clearGuide);
-    lune::script::registerFunction(L, "GuideManager_getNowGuideData", &GuideManager_getNowGuideData);
-    lune::script::registerFunction(L, "UI_talkInfo_updataData", &UI_talkInfo_updataData);
+    static const Binding kFunctions[] = {
+        {"UI_Guide_getWorldRect", &UI_Guide_getWorldRect},
+        LUNE_FUNCTION("UI_Guide_getInstance", &UI_Guide_getInstance),
+        {"UI_Guide_nextGuide", &UI_Guide_nextGuide},
+        {"UI_Guide_reSetGuide", &UI_Guide_reSetGuide},
+        LUNE_FUNCTION("UI_Guide_updataData", &UI_Guide_updataData),
+        LUNE_FUNCTION("UI_Guide_clearGuide", &UI_Guide_clearGuide),
+        LUNE_FUNCTION("GuideManager_getNowGuideData", &GuideManager_getNowGuideData),
+        LUNE_FUNCTION("UI_talkInfo_updataData", &UI_talkInfo_updataData),
+    };
+    lune::script::registerFunctions(L, kFunctions);
 }

@@ -16,13 +16,8 @@ public:
     static void registerAll(lua_State* L);
     static void registerFuncHandle(lua_State* L);
 
-    static int UI_Guide_getInstance(lua_State* L);
     static int UI_Guide_nextGuide(lua_State* L);
     static int UI_Guide_reSetGuide(lua_State* L);
-    static int UI_Guide_updataData(lua_State* L);
-    static int UI_Guide_clearGuide(lua_State* L);
-    static int GuideManager_getNowGuideData(lua_State* L);
-    static int UI_talkInfo_updataData(lua_State* L);
     // (layer name, widget name) -> the widget's box on screen {x, y, width, height} (its first
     // visible instance under that layer), or nil.
     static int UI_Guide_getWorldRect(lua_State* L);

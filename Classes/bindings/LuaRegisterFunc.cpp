@@ -5,6 +5,7 @@
 #include <tolua++.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -40,15 +41,9 @@
 namespace {
 
 using luaargs::argError;
-using luaargs::lastNumber;
-using luaargs::lastText;
 using luaargs::pushObject;
-
-void pushText(lua_State* L, const std::string& s) { lua_pushlstring(L, s.data(), s.size()); }
-// Encoded value texts end in NUL padding; scripts get the text up to the first NUL.
-void pushCText(lua_State* L, const std::string& s) { lua_pushstring(L, s.c_str()); }
-
-std::string styled(const Json::Value& value) { return JsonUtil::JsonToJsonStr(value); }
+using lune::script::Lenient;
+using lune::script::Quiet;
 
 // Script errors of the handler registrations: a missing self, or wrong arguments (the first value
 // not an object, the second not a function, or a wrong count).
@@ -77,6 +72,18 @@ std::string styled(const Json::Value& value) { return JsonUtil::JsonToJsonStr(va
     __builtin_unreachable();
 }
 
+lune::Node* nodeAt(lua_State* L, int index) {
+    if (!lune::ScriptEngine::isObjectOfType(L, index, "Node")) return nullptr;
+    return static_cast<lune::Node*>(lune::ScriptEngine::toObject(L, index));
+}
+
+void setPausedBelow(lune::Node* node, bool paused) {
+    for (lune::Node* child : node->children()) {
+        if (paused) child->pause(); else child->resume();
+        setPausedBelow(child, paused);
+    }
+}
+
 // The references scripts took with object_retain and have not given back, per object. An object in
 // here is alive (the script's reference keeps it), so its address stays its own.
 std::unordered_map<const lune::Object*, int>& scriptReferences() {
@@ -84,26 +91,8 @@ std::unordered_map<const lune::Object*, int>& scriptReferences() {
     return held;
 }
 
-template <int* Setting>
-int getSetting(lua_State* L) {
-    lua_pushnumber(L, *Setting);
-    return 1;
-}
-
-template <int* Setting>
-int setSetting(lua_State* L) {
-    if (lua_gettop(L) >= 1 && lua_isnumber(L, -1)) *Setting = lune::script::toInt(L, -1);
-    return 0;
-}
 
 }  // namespace
-
-int LuaRegisterFunc::initRequire(lua_State* L) {
-    std::string name;
-    if (!lastText(L, "initRequire", name)) return 0;
-    LuaManage::sharedHD(true)->registerLuaFile("luaScript/" + name + ".lua");
-    return 0;
-}
 
 int LuaRegisterFunc::dispatchEventHandle(lua_State* L) {
     if (lua_gettop(L) < 1 || !lua_isstring(L, 1)) {
@@ -151,17 +140,6 @@ int LuaRegisterFunc::getModelData(lua_State* L) {
     lune::Array* list = LuaManage::sharedHD(true)->modelDataList;
     lune::Object* obj = index >= 0 ? list->objectAt(static_cast<std::size_t>(index)) : nullptr;
     pushObject(L, obj, "Object");
-    return 1;
-}
-
-int LuaRegisterFunc::TabletoJson(lua_State* L) {
-    if (lua_gettop(L) < 1 || !lua_istable(L, -1)) {
-        argError("TabletoJson", "table");
-        return 0;
-    }
-    lua_pushvalue(L, -1);
-    const std::string text = styled(LuaUtil::analyticalTable(L, true));
-    pushText(L, text);
     return 1;
 }
 
@@ -214,45 +192,6 @@ int LuaRegisterFunc::object_release(lua_State* L) {
     return 1;
 }
 
-int LuaRegisterFunc::getUSE_SDK(lua_State* L) {
-    lua_pushnumber(L, 1);
-    return 1;
-}
-
-int LuaRegisterFunc::getDebughaveGuide(lua_State* L) {
-    lua_pushboolean(L, Debug_haveGuide ? 1 : 0);
-    return 1;
-}
-
-int LuaRegisterFunc::getNormalFontName(lua_State* L) {
-    if (normalFontName.empty()) {
-        lua_pushnil(L);
-    } else {
-        pushText(L, normalFontName);
-    }
-    return 1;
-}
-
-int LuaRegisterFunc::getLayerByName(lua_State* L) {
-    const std::string name = lua_gettop(L) >= 1 && lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-    LayerManage* layers = LayerManage::getInstance(false);
-    pushObject(L, layers ? layers->getLayerByName(name) : nullptr, "Layer");
-    return 1;
-}
-
-namespace {
-lune::Node* nodeAt(lua_State* L, int index) {
-    if (!lune::ScriptEngine::isObjectOfType(L, index, "Node")) return nullptr;
-    return static_cast<lune::Node*>(lune::ScriptEngine::toObject(L, index));
-}
-
-void setPausedBelow(lune::Node* node, bool paused) {
-    for (lune::Node* child : node->children()) {
-        if (paused) child->pause(); else child->resume();
-        setPausedBelow(child, paused);
-    }
-}
-}  // namespace
 
 int LuaRegisterFunc::addNode(lua_State* L) {
     const int given = lua_gettop(L);
@@ -279,159 +218,100 @@ int LuaRegisterFunc::addNode(lua_State* L) {
     return 0;
 }
 
-int LuaRegisterFunc::LayerManage_pause(lua_State* L) {
-    const bool pause = lua_gettop(L) >= 1 && lua_isboolean(L, -1) && lua_toboolean(L, -1);
+
+namespace {
+// ---- the plain functions: the binding layer reads, checks and logs their arguments ----
+
+void initRequire(const std::string& name) { LuaManage::sharedHD(true)->registerLuaFile("luaScript/" + name + ".lua"); }
+std::string TabletoJson(const Json::Value& table) { return JsonUtil::JsonToJsonStr(table); }
+int getUSE_SDK() { return 1; }
+bool getDebughaveGuide() { return Debug_haveGuide; }
+std::optional<std::string> getNormalFontName() {
+    if (normalFontName.empty()) return std::nullopt;
+    return normalFontName;
+}
+lune::Layer* getLayerByName(Lenient<std::string> name) {
     LayerManage* layers = LayerManage::getInstance(false);
-    if (layers && layers->fristLayer) setPausedBelow(layers->fristLayer, pause);
-    return 0;
+    return layers ? layers->getLayerByName(name.value) : nullptr;
 }
-
-int LuaRegisterFunc::smallAlert_CreatMe(lua_State* L) {
-    // A non-text (a missing language key read as nil, say) still shows: an empty alert.
-    const std::string text = lua_gettop(L) >= 1 && lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-    smallAlert::CreatMe(text);
-    return 0;
+void LayerManage_pause(Lenient<bool> pause) {
+    LayerManage* layers = LayerManage::getInstance(false);
+    if (layers && layers->fristLayer) setPausedBelow(layers->fristLayer, pause.value);
 }
-
-int LuaRegisterFunc::getResNameByName(lua_State* L) {
-    std::string name;
-    if (!lastText(L, "getResNameByName", name)) return 0;
-    pushText(L, GameVersion::getResNameByName(name));
-    return 1;
-}
-
-int LuaRegisterFunc::getOldResNameByName(lua_State* L) {
-    std::string name;
-    if (!lastText(L, "getOldResNameByName", name)) return 0;
-    pushText(L, GameVersion::getOldResNameByName(name));
-    return 1;
-}
-
-int LuaRegisterFunc::LanManger_getConfigTextByName(lua_State* L) {
-    std::string key;
-    if (!lastText(L, "LanManger_getConfigTextByName", key)) return 0;
-    pushText(L, LanManager::getInstance()->getMyConfigTextByName(key));
-    return 1;
-}
-
-int LuaRegisterFunc::LanManger_getMyTextByName(lua_State* L) {
-    std::string key;
-    if (!lastText(L, "LanManger_getMyTextByName", key)) return 0;
-    pushText(L, LanManager::getInstance()->getMyTextByName(key));
-    return 1;
-}
-
-int LuaRegisterFunc::EncryptUtil_getEncryptStrInt(lua_State* L) {
-    double d = 0;
-    if (!lastNumber(L, "EncryptUtil_getEncryptStrInt", "int", d)) return 0;
-    pushCText(L, EncryptUtil::getEncryptStr(lune::script::numberTo<int>(d)));
-    return 1;
-}
-
-int LuaRegisterFunc::EncryptUtil_getEncryptStrFloat(lua_State* L) {
-    double d = 0;
-    if (!lastNumber(L, "EncryptUtil_getEncryptStrFloat", "float", d)) return 0;
-    pushCText(L, EncryptUtil::getEncryptStr(static_cast<float>(d)));
-    return 1;
-}
-
-int LuaRegisterFunc::EncryptUtil_getEncryptStrString(lua_State* L) {
-    std::string text;
-    if (!lastText(L, "EncryptUtil_getEncryptStrString", text)) return 0;
-    pushCText(L, EncryptUtil::getEncryptStr(text));
-    return 1;
-}
-
-int LuaRegisterFunc::EncryptUtil_getIntByString(lua_State* L) {
-    std::string text;
-    if (!lastText(L, "EncryptUtil_getIntByString", text)) return 0;
-    lua_pushnumber(L, EncryptUtil::getIntByString(text));
-    return 1;
-}
-
-int LuaRegisterFunc::EncryptUtil_getFloatByString(lua_State* L) {
-    std::string text;
-    if (!lastText(L, "EncryptUtil_getFloatByString", text)) return 0;
-    lua_pushnumber(L, EncryptUtil::getFloatByString(text));
-    return 1;
-}
-
-int LuaRegisterFunc::EncryptUtil_getStrByString(lua_State* L) {
-    std::string text;
-    if (!lastText(L, "EncryptUtil_getStrByString", text)) return 0;
-    pushText(L, EncryptUtil::getStrByString(text));
-    return 1;
-}
-
-int LuaRegisterFunc::TransformType_getValueByPercent(lua_State* L) {
-    std::string text;
-    if (!lastText(L, "TransformType_getValueByPercent", text)) return 0;
-    lua_pushnumber(L, TransformType::getValueByPercent(text));
-    return 1;
-}
-
-int LuaRegisterFunc::TransformType_floatFloor(lua_State* L) {
-    const double d = lua_gettop(L) >= 1 && lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0.0;
+// A non-text (a missing language key read as nil, say) still shows: an empty alert.
+void smallAlert_CreatMe(Lenient<std::string> text) { smallAlert::CreatMe(text.value); }
+std::string getResNameByName(const std::string& name) { return GameVersion::getResNameByName(name); }
+std::string getOldResNameByName(const std::string& name) { return GameVersion::getOldResNameByName(name); }
+std::string LanManger_getConfigTextByName(const std::string& key) { return LanManager::getInstance()->getMyConfigTextByName(key); }
+std::string LanManger_getMyTextByName(const std::string& key) { return LanManager::getInstance()->getMyTextByName(key); }
+// Encoded value texts end in NUL padding; scripts get the text up to the first NUL.
+std::string EncryptUtil_getEncryptStrInt(int n) { return EncryptUtil::getEncryptStr(n).c_str(); }
+std::string EncryptUtil_getEncryptStrFloat(float f) { return EncryptUtil::getEncryptStr(f).c_str(); }
+std::string EncryptUtil_getEncryptStrString(const std::string& t) { return EncryptUtil::getEncryptStr(t).c_str(); }
+int EncryptUtil_getIntByString(const std::string& t) { return EncryptUtil::getIntByString(t); }
+double EncryptUtil_getFloatByString(const std::string& t) { return EncryptUtil::getFloatByString(t); }
+std::string EncryptUtil_getStrByString(const std::string& t) { return EncryptUtil::getStrByString(t); }
+float TransformType_getValueByPercent(const std::string& t) { return TransformType::getValueByPercent(t); }
+std::string TransformType_floatFloor(Lenient<double> d) {
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.1lf", d);
-    lua_pushstring(L, buf);
-    return 1;
+    std::snprintf(buf, sizeof buf, "%.1lf", d.value);
+    return buf;
+}
+// The grid settings: a non-integer changes nothing and logs nothing.
+template <int* Setting>
+int getSetting() {
+    return *Setting;
+}
+template <int* Setting>
+void setSetting(Quiet<int> value) {
+    *Setting = value.value;
 }
 
-int LuaRegisterFunc::getBeadLieNum(lua_State* L) { return getSetting<&GRID_WIDTH>(L); }
-int LuaRegisterFunc::getBeadHangNum(lua_State* L) { return getSetting<&GRID_HEIGHT>(L); }
-int LuaRegisterFunc::getBeadGridWidth(lua_State* L) { return getSetting<&gridWidth>(L); }
-int LuaRegisterFunc::getBeadGridHeight(lua_State* L) { return getSetting<&gridHeight>(L); }
-int LuaRegisterFunc::getBeadOffY(lua_State* L) { return getSetting<&beadOffY>(L); }
-int LuaRegisterFunc::setBeadLieNum(lua_State* L) { return setSetting<&GRID_WIDTH>(L); }
-int LuaRegisterFunc::setBeadHangNum(lua_State* L) { return setSetting<&GRID_HEIGHT>(L); }
-int LuaRegisterFunc::setBeadGridWidth(lua_State* L) { return setSetting<&gridWidth>(L); }
-int LuaRegisterFunc::setBeadGridHeight(lua_State* L) { return setSetting<&gridHeight>(L); }
-int LuaRegisterFunc::setBeadOffY(lua_State* L) { return setSetting<&beadOffY>(L); }
+}  // namespace
 
 void LuaRegisterFunc::registerFuncHandle(lua_State* L) {
     // A new script state holds no references yet.
     scriptReferences().clear();
-    static const luaL_Reg kFunctions[] = {
-        {"initRequire", &initRequire},
+    static const lune::script::Binding kFunctions[] = {
+        LUNE_FUNCTION("initRequire", &initRequire),
         {"dispatch", &dispatchEventHandle},
         {"registerScriptHandler", &registerScriptHandler},
         {"unregisterScriptHandler", &unregisterScriptHandler},
         {"getModelData", &getModelData},
-        {"TabletoJson", &TabletoJson},
+        LUNE_FUNCTION("TabletoJson", &TabletoJson),
         {"object_retain", &object_retain},
         {"object_release", &object_release},
-        {"getUSE_SDK", &getUSE_SDK},
-        {"getDebughaveGuide", &getDebughaveGuide},
-        {"getNormalFontName", &getNormalFontName},
-        {"getLayerByName", &getLayerByName},
+        LUNE_FUNCTION("getUSE_SDK", &getUSE_SDK),
+        LUNE_FUNCTION("getDebughaveGuide", &getDebughaveGuide),
+        LUNE_FUNCTION("getNormalFontName", &getNormalFontName),
+        LUNE_FUNCTION("getLayerByName", &getLayerByName),
         {"addNode", &addNode},
-        {"LayerManage_pause", &LayerManage_pause},
-        {"smallAlert_CreatMe", &smallAlert_CreatMe},
-        {"getResNameByName", &getResNameByName},
-        {"getOldResNameByName", &getOldResNameByName},
-        {"LanManger_getConfigTextByName", &LanManger_getConfigTextByName},
-        {"LanManger_getMyTextByName", &LanManger_getMyTextByName},
-        {"EncryptUtil_getEncryptStrInt", &EncryptUtil_getEncryptStrInt},
-        {"EncryptUtil_getEncryptStrFloat", &EncryptUtil_getEncryptStrFloat},
-        {"EncryptUtil_getEncryptStrString", &EncryptUtil_getEncryptStrString},
-        {"EncryptUtil_getIntByString", &EncryptUtil_getIntByString},
-        {"EncryptUtil_getFloatByString", &EncryptUtil_getFloatByString},
-        {"EncryptUtil_getStrByString", &EncryptUtil_getStrByString},
-        {"TransformType_getValueByPercent", &TransformType_getValueByPercent},
-        {"TransformType_floatFloor", &TransformType_floatFloor},
-        {"getBeadLieNum", &getBeadLieNum},
-        {"getBeadHangNum", &getBeadHangNum},
-        {"getBeadGridWidth", &getBeadGridWidth},
-        {"getBeadGridHeight", &getBeadGridHeight},
-        {"getBeadOffY", &getBeadOffY},
-        {"setBeadLieNum", &setBeadLieNum},
-        {"setBeadHangNum", &setBeadHangNum},
-        {"setBeadGridWidth", &setBeadGridWidth},
-        {"setBeadGridHeight", &setBeadGridHeight},
-        {"setBeadOffY", &setBeadOffY},
+        LUNE_FUNCTION("LayerManage_pause", &LayerManage_pause),
+        LUNE_FUNCTION("smallAlert_CreatMe", &smallAlert_CreatMe),
+        LUNE_FUNCTION("getResNameByName", &getResNameByName),
+        LUNE_FUNCTION("getOldResNameByName", &getOldResNameByName),
+        LUNE_FUNCTION("LanManger_getConfigTextByName", &LanManger_getConfigTextByName),
+        LUNE_FUNCTION("LanManger_getMyTextByName", &LanManger_getMyTextByName),
+        LUNE_FUNCTION("EncryptUtil_getEncryptStrInt", &EncryptUtil_getEncryptStrInt),
+        LUNE_FUNCTION("EncryptUtil_getEncryptStrFloat", &EncryptUtil_getEncryptStrFloat),
+        LUNE_FUNCTION("EncryptUtil_getEncryptStrString", &EncryptUtil_getEncryptStrString),
+        LUNE_FUNCTION("EncryptUtil_getIntByString", &EncryptUtil_getIntByString),
+        LUNE_FUNCTION("EncryptUtil_getFloatByString", &EncryptUtil_getFloatByString),
+        LUNE_FUNCTION("EncryptUtil_getStrByString", &EncryptUtil_getStrByString),
+        LUNE_FUNCTION("TransformType_getValueByPercent", &TransformType_getValueByPercent),
+        LUNE_FUNCTION("TransformType_floatFloor", &TransformType_floatFloor),
+        LUNE_FUNCTION("getBeadLieNum", &getSetting<&GRID_WIDTH>),
+        LUNE_FUNCTION("getBeadHangNum", &getSetting<&GRID_HEIGHT>),
+        LUNE_FUNCTION("getBeadGridWidth", &getSetting<&gridWidth>),
+        LUNE_FUNCTION("getBeadGridHeight", &getSetting<&gridHeight>),
+        LUNE_FUNCTION("getBeadOffY", &getSetting<&beadOffY>),
+        LUNE_FUNCTION("setBeadLieNum", &setSetting<&GRID_WIDTH>),
+        LUNE_FUNCTION("setBeadHangNum", &setSetting<&GRID_HEIGHT>),
+        LUNE_FUNCTION("setBeadGridWidth", &setSetting<&gridWidth>),
+        LUNE_FUNCTION("setBeadGridHeight", &setSetting<&gridHeight>),
+        LUNE_FUNCTION("setBeadOffY", &setSetting<&beadOffY>),
     };
-    for (const luaL_Reg& f : kFunctions) lune::script::registerFunction(L, f.name, f.func);
+    lune::script::registerFunctions(L, kFunctions);
     LuaRegisterFunc_Platform::registerFuncHandle(L);
     LuaRegisterFunc_Loader::registerFuncHandle(L);
     LuaRegisterFunc_Fight::registerFuncHandle(L);

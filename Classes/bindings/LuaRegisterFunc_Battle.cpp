@@ -8,17 +8,6 @@
 #include "engine/loop/Actions.h"
 #include "engine/script/Binding.h"
 
-int LuaRegisterFunc_Battle::FightLayer_setInSkillTime(lua_State* L) {
-    const bool on = lua_gettop(L) >= 1 && lua_isboolean(L, 1) && lua_toboolean(L, 1);
-    if (FightLayer* layer = FightLayer::getInstance(false)) layer->setInSkillTime(on);
-    return 0;
-}
-
-int LuaRegisterFunc_Battle::FightLayer_friendBossRefight(lua_State*) {
-    if (FightLayer* layer = FightLayer::getInstance(false)) layer->friendBossRefight();
-    return 0;
-}
-
 int LuaRegisterFunc_Battle::FightLayer_dispatchAfter(lua_State* L) {
     if (lua_gettop(L) < 2 || !lua_isnumber(L, 1) || !lua_isstring(L, 2)) {
         lune::log("[LUA ERROR] FightLayer_dispatchAfter - arg0 is must to be number, arg1 string");
@@ -33,22 +22,33 @@ int LuaRegisterFunc_Battle::FightLayer_dispatchAfter(lua_State* L) {
     return 0;
 }
 
-int LuaRegisterFunc_Battle::FightLayer_pause(lua_State* L) {
-    const bool on = lua_gettop(L) >= 1 && lua_isboolean(L, 1) && lua_toboolean(L, 1);
-    if (FightLayer* layer = FightLayer::getInstance(false)) layer->setPaused(on);
-    return 0;
+namespace {
+
+using lune::script::Lenient;
+
+void FightLayer_setInSkillTime(Lenient<bool> on) {
+    if (FightLayer* layer = FightLayer::getInstance(false)) layer->setInSkillTime(on.value);
+}
+void FightLayer_friendBossRefight() {
+    if (FightLayer* layer = FightLayer::getInstance(false)) layer->friendBossRefight();
+}
+void FightLayer_pause(Lenient<bool> on) {
+    if (FightLayer* layer = FightLayer::getInstance(false)) layer->setPaused(on.value);
+}
+bool FightLayer_isOnScreen() {
+    FightLayer* layer = FightLayer::getInstance(false);
+    return layer && layer->isRunning();
 }
 
-int LuaRegisterFunc_Battle::FightLayer_isOnScreen(lua_State* L) {
-    FightLayer* layer = FightLayer::getInstance(false);
-    lua_pushboolean(L, layer && layer->isRunning());
-    return 1;
-}
+}  // namespace
 
 void LuaRegisterFunc_Battle::registerFuncHandle(lua_State* L) {
-    lune::script::registerFunction(L, "FightLayer_setInSkillTime", &FightLayer_setInSkillTime);
-    lune::script::registerFunction(L, "FightLayer_friendBossRefight", &FightLayer_friendBossRefight);
-    lune::script::registerFunction(L, "FightLayer_dispatchAfter", &FightLayer_dispatchAfter);
-    lune::script::registerFunction(L, "FightLayer_pause", &FightLayer_pause);
-    lune::script::registerFunction(L, "FightLayer_isOnScreen", &FightLayer_isOnScreen);
+    static const lune::script::Binding kFunctions[] = {
+        LUNE_FUNCTION("FightLayer_setInSkillTime", &FightLayer_setInSkillTime),
+        LUNE_FUNCTION("FightLayer_friendBossRefight", &FightLayer_friendBossRefight),
+        {"FightLayer_dispatchAfter", &FightLayer_dispatchAfter},
+        LUNE_FUNCTION("FightLayer_pause", &FightLayer_pause),
+        LUNE_FUNCTION("FightLayer_isOnScreen", &FightLayer_isOnScreen),
+    };
+    lune::script::registerFunctions(L, kFunctions);
 }

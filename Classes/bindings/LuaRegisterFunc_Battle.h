@@ -10,14 +10,10 @@ public:
     static void registerFuncHandle(lua_State* L);
 
     // (optional boolean, false when absent): the battle layer's in-skill-time flag.
-    static int FightLayer_setInSkillTime(lua_State* L);
     // (): FightLayer::friendBossRefight on the current battle layer.
-    static int FightLayer_friendBossRefight(lua_State* L);
     // (seconds, event name): the event is raised that many seconds of game time later, timed on the
     // battle layer, so a battle that has gone (or been retried) gets nothing.
     static int FightLayer_dispatchAfter(lua_State* L);
     // (boolean): true pauses the current battle (FightLayer::setPaused), anything else resumes it.
-    static int FightLayer_pause(lua_State* L);
     // (): true while a battle layer is on screen.
-    static int FightLayer_isOnScreen(lua_State* L);
 };

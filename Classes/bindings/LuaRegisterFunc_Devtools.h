@@ -1,5 +1,6 @@
-// The developer tools' names from the scripts' side: the game's tools (the animation viewer and the
-// grid editor) read their lists themselves, so these take what a script hands them and keep nothing.
+// The developer tools' names from the scripts' side, DebugRoleTest_addRoleName(name, number) and
+// DebugRoleTest_addIconName(text, text): the game's tools (the animation viewer and the grid
+// editor) read their lists themselves, so these take what a script hands them and keep nothing.
 #pragma once
 
 #include <lua.hpp>
@@ -7,7 +8,4 @@
 class LuaRegisterFunc_Devtools {
 public:
     static void registerFuncHandle(lua_State* L);
-    // DebugRoleTest_addRoleName(name, number) and DebugRoleTest_addIconName(text, text).
-    static int DebugRoleTest_addRoleName(lua_State* L);
-    static int DebugRoleTest_addIconName(lua_State* L);
 };

@@ -8,6 +8,4 @@ class LuaRegisterFunc_Fight {
 public:
     static void registerFuncHandle(lua_State* L);
 
-    static int FightManage_enterFightByStr(lua_State* L);
-    static int Fight_creatBead_initFriendBossCreatInfo(lua_State* L);
 };

@@ -15,7 +15,6 @@
 namespace {
 
 using luaargs::argError;
-using luaargs::lastText;
 using luaargs::nativeAt;
 using luaargs::pushObject;
 using luaargs::textAt;
@@ -60,89 +59,7 @@ int LuaRegisterFunc_Loader::JsonUtil_saveJsonFile(lua_State* L) {
     return 0;
 }
 
-int LuaRegisterFunc_Loader::JsonUtil_ParseJsonFromFile(lua_State* L) {
-    std::string name;
-    if (!lastText(L, "JsonUtil_ParseJsonFromFile", name)) return 0;
-    const std::string text = JsonUtil::JsonToJsonStr(JsonUtil::ParseJsonFromFile(name, true));
-    lua_pushlstring(L, text.data(), text.size());
-    return 1;
-}
-
-int LuaRegisterFunc_Loader::JsonUtil_checkFileHave(lua_State* L) {
-    std::string name;
-    if (!lastText(L, "JsonUtil_checkFileHave", name)) return 0;
-    lua_pushboolean(L, JsonUtil::checkFileHave(name) ? 1 : 0);
-    return 1;
-}
-
 // ---- the loader's caches -----------------------------------------------------------------------
-
-int LuaRegisterFunc_Loader::getVellumStudioExprotJson(lua_State* L) {
-    std::string name;
-    if (!lastText(L, "getVellumStudioExprotJson", name)) return 0;
-    pushObject(L, LoaderManager::getUIWidgetByName(name), "Object");
-    return 1;
-}
-
-int LuaRegisterFunc_Loader::LoaderManager_removeUIWidgetByName(lua_State* L) {
-    std::string name;
-    if (!lastText(L, "LoaderManager_removeUIWidgetByName", name)) return 0;
-    LoaderManager::removeUIWidgetByName(name);
-    return 0;
-}
-
-int LuaRegisterFunc_Loader::LoaderManager_addSpriteFrameRes(lua_State* L) {
-    std::string plist, png;
-    if (!textAt(L, 1, plist) || !textAt(L, 2, png)) {
-        argError("LoaderManager_addSpriteFrameRes", "string");
-        return 0;
-    }
-    LoaderManager::addSpriteFrameRes(plist, png);
-    return 0;
-}
-
-int LuaRegisterFunc_Loader::LoaderManager_removeSpriteFrameRes(lua_State* L) {
-    std::string plist, png;
-    if (!textAt(L, 1, plist) || !textAt(L, 2, png)) {
-        argError("LoaderManager_removeSpriteFrameRes", "string");
-        return 0;
-    }
-    LoaderManager::removeSpriteFrameRes(plist, png);
-    return 0;
-}
-
-int LuaRegisterFunc_Loader::LoadManager_loadAnimationByListData(lua_State* L) {
-    if (lua_gettop(L) < 1 || !lua_istable(L, -1)) {
-        argError("LoadManager_loadAnimationByListData", "table");
-        return 0;
-    }
-    lua_pushvalue(L, -1);
-    const Json::Value list = LuaUtil::analyticalTable(L, true);
-    LoaderManager::getInstance()->loadAnimationByListData(list, "");
-    return 0;
-}
-
-int LuaRegisterFunc_Loader::LoaderManager_loadByListData(lua_State* L) {
-    if (lua_gettop(L) < 1 || !lua_istable(L, -1)) {
-        argError("LoaderManager_loadByListData", "table");
-        return 0;
-    }
-    lua_pushvalue(L, -1);
-    const Json::Value list = LuaUtil::analyticalTable(L, true);
-    LoaderManager::getInstance()->loadByListData(list);
-    return 0;
-}
-
-int LuaRegisterFunc_Loader::LoaderManager_isNewRes(lua_State* L) {
-    lua_pushboolean(L, LoaderManager::getInstance()->isNewRes() ? 1 : 0);
-    return 1;
-}
-
-int LuaRegisterFunc_Loader::LoaderManager_getshort_version(lua_State* L) {
-    const std::string v = LoaderManager::getInstance()->getShort_version();
-    lua_pushlstring(L, v.data(), v.size());
-    return 1;
-}
 
 // ---- widgets, layers and arrays ----------------------------------------------------------------
 
@@ -211,25 +128,42 @@ int LuaRegisterFunc_Loader::Array_objectAtIndex(lua_State* L) {
     return 1;
 }
 
+namespace {
+
+std::string JsonUtil_ParseJsonFromFile(const std::string& name) { return JsonUtil::JsonToJsonStr(JsonUtil::ParseJsonFromFile(name, true)); }
+bool JsonUtil_checkFileHave(const std::string& name) { return JsonUtil::checkFileHave(name); }
+lune::Object* getVellumStudioExprotJson(const std::string& name) { return LoaderManager::getUIWidgetByName(name); }
+void LoaderManager_removeUIWidgetByName(const std::string& name) { LoaderManager::removeUIWidgetByName(name); }
+void LoaderManager_addSpriteFrameRes(const std::string& plist, const std::string& png) { LoaderManager::addSpriteFrameRes(plist, png); }
+void LoaderManager_removeSpriteFrameRes(const std::string& plist, const std::string& png) {
+    LoaderManager::removeSpriteFrameRes(plist, png);
+}
+void LoadManager_loadAnimationByListData(const Json::Value& list) { LoaderManager::getInstance()->loadAnimationByListData(list, ""); }
+void LoaderManager_loadByListData(const Json::Value& list) { LoaderManager::getInstance()->loadByListData(list); }
+bool LoaderManager_isNewRes() { return LoaderManager::getInstance()->isNewRes(); }
+std::string LoaderManager_getshort_version() { return LoaderManager::getInstance()->getShort_version(); }
+
+}  // namespace
+
 void LuaRegisterFunc_Loader::registerFuncHandle(lua_State* L) {
     lune::script::registerClass(L, "Array", "Object", kArray);
-    static const luaL_Reg kFunctions[] = {
+    static const lune::script::Binding kFunctions[] = {
         {"ModelControl_parse_mData", &ModelControl_parse_mData},
         {"JsonUtil_saveJsonFile", &JsonUtil_saveJsonFile},
-        {"JsonUtil_ParseJsonFromFile", &JsonUtil_ParseJsonFromFile},
-        {"JsonUtil_checkFileHave", &JsonUtil_checkFileHave},
-        {"getVellumStudioExprotJson", &getVellumStudioExprotJson},
-        {"LoaderManager_removeUIWidgetByName", &LoaderManager_removeUIWidgetByName},
-        {"LoaderManager_addSpriteFrameRes", &LoaderManager_addSpriteFrameRes},
-        {"LoaderManager_removeSpriteFrameRes", &LoaderManager_removeSpriteFrameRes},
-        {"LoadManager_loadAnimationByListData", &LoadManager_loadAnimationByListData},
-        {"LoaderManager_loadByListData", &LoaderManager_loadByListData},
-        {"LoaderManager_isNewRes", &LoaderManager_isNewRes},
-        {"LoaderManager_getshort_version", &LoaderManager_getshort_version},
+        LUNE_FUNCTION("JsonUtil_ParseJsonFromFile", &JsonUtil_ParseJsonFromFile),
+        LUNE_FUNCTION("JsonUtil_checkFileHave", &JsonUtil_checkFileHave),
+        LUNE_FUNCTION("getVellumStudioExprotJson", &getVellumStudioExprotJson),
+        LUNE_FUNCTION("LoaderManager_removeUIWidgetByName", &LoaderManager_removeUIWidgetByName),
+        LUNE_FUNCTION("LoaderManager_addSpriteFrameRes", &LoaderManager_addSpriteFrameRes),
+        LUNE_FUNCTION("LoaderManager_removeSpriteFrameRes", &LoaderManager_removeSpriteFrameRes),
+        LUNE_FUNCTION("LoadManager_loadAnimationByListData", &LoadManager_loadAnimationByListData),
+        LUNE_FUNCTION("LoaderManager_loadByListData", &LoaderManager_loadByListData),
+        LUNE_FUNCTION("LoaderManager_isNewRes", &LoaderManager_isNewRes),
+        LUNE_FUNCTION("LoaderManager_getshort_version", &LoaderManager_getshort_version),
         {"UIButton_loadTexture", &UIButton_loadTexture},
         {"UIImageView_loadTexture", &UIImageView_loadTexture},
         {"UILayer_SetSwallowsTouches", &UILayer_SetSwallowsTouches},
         {"Array_objectAtIndex", &Array_objectAtIndex},
     };
-    for (const luaL_Reg& f : kFunctions) lune::script::registerFunction(L, f.name, f.func);
+    lune::script::registerFunctions(L, kFunctions);
 }

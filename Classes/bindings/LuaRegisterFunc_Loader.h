@@ -21,19 +21,9 @@ public:
     // Data files
     static int ModelControl_parse_mData(lua_State* L);
     static int JsonUtil_saveJsonFile(lua_State* L);
-    static int JsonUtil_ParseJsonFromFile(lua_State* L);
-    static int JsonUtil_checkFileHave(lua_State* L);
 
     // The loader's caches
-    static int getVellumStudioExprotJson(lua_State* L);
-    static int LoaderManager_removeUIWidgetByName(lua_State* L);
-    static int LoaderManager_addSpriteFrameRes(lua_State* L);
-    static int LoaderManager_removeSpriteFrameRes(lua_State* L);
-    static int LoadManager_loadAnimationByListData(lua_State* L);
     // The start-up road
-    static int LoaderManager_loadByListData(lua_State* L);
-    static int LoaderManager_isNewRes(lua_State* L);
-    static int LoaderManager_getshort_version(lua_State* L);
 
     // Widgets, layers and arrays
     static int UIButton_loadTexture(lua_State* L);

@@ -15,45 +15,9 @@
 
 namespace {
 
-using luaargs::argError;
-using luaargs::lastNumber;
-using luaargs::lastText;
 using luaargs::nativeAt;
-using luaargs::pushObject;
-using luaargs::textAt;
-
-// A model (first) and a text (second) handed to one ModelControl operation.
-int withModelAndText(lua_State* L, const char* fn, void (*op)(ModelBase*, const std::string&)) {
-    auto* model = nativeAt<ModelBase>(L, 1);
-    std::string text;
-    if (!textAt(L, 2, text)) {
-        argError(fn, "string");
-        return 0;
-    }
-    if (!model) {
-        lune::log("Invalid Native Object");
-        return 0;
-    }
-    op(model, text);
-    return 0;
-}
-
-// An object the player control holds, as "Object"; nil and the log line when it holds none.
-int pushHeld(lua_State* L, lune::Object* obj, const char* emptyLine) {
-    if (!obj) lune::log("%s", emptyLine);
-    pushObject(L, obj, "Object");
-    return 1;
-}
 
 }  // namespace
-
-int LuaRegisterFunc_Models::PlayerModel_getUserData(lua_State* L) {
-    return pushHeld(L, PlayerControl::getInstance()->getPlayer(), "[LUA ERROR] PlayerModel_getUserData return empty!");
-}
-
-int LuaRegisterFunc_Models::BagModel_getBagModel(lua_State* L) {
-    return pushHeld(L, PlayerControl::getInstance()->getBagModel(), "[LUA ERROR] BagModel_getBagModel return empty!");
-}
 
 int LuaRegisterFunc_Models::PlayerControl_setBagModel(lua_State* L) {
     auto* bag = nativeAt<BagModel>(L, lua_gettop(L));
@@ -65,99 +29,51 @@ int LuaRegisterFunc_Models::PlayerControl_setBagModel(lua_State* L) {
     return 0;
 }
 
-int LuaRegisterFunc_Models::PlayerControl_setBagTypeNum(lua_State* L) {
-    double n = 0;
-    if (!lastNumber(L, "PlayerControl_setBagTypeNum", "int", n)) return 0;
-    BAGTYPE_NUM = lune::script::numberTo<int>(n);
-    return 0;
-}
+namespace {
 
-int LuaRegisterFunc_Models::PlayerControl_setBagTypeDicType(lua_State* L) {
-    std::string name;
-    if (!textAt(L, 1, name)) {
-        argError("PlayerControl_setBagTypeDicType", "string");
-        return 0;
-    }
-    if (lua_gettop(L) < 2 || !lua_isnumber(L, 2)) {
-        argError("PlayerControl_setBagTypeDicType", "int");
-        return 0;
-    }
-    PlayerControl::getInstance()->setBagTypeDicType(name, lune::script::toInt(L, 2));
-    return 0;
-}
+using lune::script::Native;
 
-int LuaRegisterFunc_Models::PlayerControl_getBagTypeByTypeStr(lua_State* L) {
-    std::string name;
-    if (!lastText(L, "PlayerControl_getBagTypeByTypeStr", name)) return 0;
-    lua_pushnumber(L, PlayerControl::getInstance()->getBagTypeByTypeStr(name));
-    return 1;
+// An object the player control holds, as "Object"; nil and the log line when it holds none.
+lune::Object* held(lune::Object* obj, const char* emptyLine) {
+    if (!obj) lune::log("%s", emptyLine);
+    return obj;
 }
+lune::Object* PlayerModel_getUserData() {
+    return held(PlayerControl::getInstance()->getPlayer(), "[LUA ERROR] PlayerModel_getUserData return empty!");
+}
+lune::Object* BagModel_getBagModel() {
+    return held(PlayerControl::getInstance()->getBagModel(), "[LUA ERROR] BagModel_getBagModel return empty!");
+}
+void PlayerControl_setBagTypeNum(int n) { BAGTYPE_NUM = n; }
+void PlayerControl_setBagTypeDicType(const std::string& name, int n) { PlayerControl::getInstance()->setBagTypeDicType(name, n); }
+int PlayerControl_getBagTypeByTypeStr(const std::string& name) { return PlayerControl::getInstance()->getBagTypeByTypeStr(name); }
+void PlayerControl_addProPart(const std::string& part) { ModelBase::addProPart(part); }
+void ModelControl_clearProByPart(Native<ModelBase> model, const std::string& part) { ModelControl::clearProByPart(model.value, part); }
+void PropDataModel_initPropByID(Native<ModelBase> model, const std::string& id) { ModelControl::initPropByID(model.value, id); }
+void PlayerControl_setSessionID(const std::string& id) { PlayerControl::getInstance()->setSessionID(id); }
+void PlayerControl_changeTeamID() { PlayerControl::getInstance()->changeTeamID(); }
+void FriendControl_addZhuzhan(Native<FriendModel> friendModel) { PlayerControl::getInstance()->addZhuzhan(friendModel.value); }
+void PlayerControl_deleteZhuzhan() { PlayerControl::getInstance()->deleteZhuzhan(); }
+int Eat_getRoleState(const std::string& id) { return PlayerControl::getInstance()->getRoleState(id).front(); }
 
-int LuaRegisterFunc_Models::PlayerControl_addProPart(lua_State* L) {
-    std::string part;
-    if (!lastText(L, "PlayerControl_addProPart", part)) return 0;
-    ModelBase::addProPart(part);
-    return 0;
-}
-
-int LuaRegisterFunc_Models::ModelControl_clearProByPart(lua_State* L) {
-    return withModelAndText(L, "ModelControl_clearProByPart", &ModelControl::clearProByPart);
-}
-
-int LuaRegisterFunc_Models::PropDataModel_initPropByID(lua_State* L) {
-    return withModelAndText(L, "PropDataModel_initPropByID", &ModelControl::initPropByID);
-}
-
-int LuaRegisterFunc_Models::PlayerControl_setSessionID(lua_State* L) {
-    std::string id;
-    if (!lastText(L, "PlayerControl_setSessionID", id)) return 0;
-    PlayerControl::getInstance()->setSessionID(id);
-    return 0;
-}
-
-int LuaRegisterFunc_Models::PlayerControl_changeTeamID(lua_State*) {
-    PlayerControl::getInstance()->changeTeamID();
-    return 0;
-}
-
-int LuaRegisterFunc_Models::FriendControl_addZhuzhan(lua_State* L) {
-    auto* friendModel = nativeAt<FriendModel>(L, lua_gettop(L));
-    if (!friendModel) {
-        lune::log("Invalid Native Object");
-        return 0;
-    }
-    PlayerControl::getInstance()->addZhuzhan(friendModel);
-    return 0;
-}
-
-int LuaRegisterFunc_Models::PlayerControl_deleteZhuzhan(lua_State*) {
-    PlayerControl::getInstance()->deleteZhuzhan();
-    return 0;
-}
-
-int LuaRegisterFunc_Models::Eat_getRoleState(lua_State* L) {
-    std::string id;
-    if (!lastText(L, "Eat_getRoleState", id)) return 0;
-    lua_pushnumber(L, PlayerControl::getInstance()->getRoleState(id).front());
-    return 1;
-}
+}  // namespace
 
 void LuaRegisterFunc_Models::registerFuncHandle(lua_State* L) {
-    static const luaL_Reg kFunctions[] = {
-        {"PlayerModel_getUserData", &PlayerModel_getUserData},
-        {"BagModel_getBagModel", &BagModel_getBagModel},
+    static const lune::script::Binding kFunctions[] = {
+        LUNE_FUNCTION("PlayerModel_getUserData", &PlayerModel_getUserData),
+        LUNE_FUNCTION("BagModel_getBagModel", &BagModel_getBagModel),
         {"PlayerControl_setBagModel", &PlayerControl_setBagModel},
-        {"PlayerControl_setBagTypeNum", &PlayerControl_setBagTypeNum},
-        {"PlayerControl_setBagTypeDicType", &PlayerControl_setBagTypeDicType},
-        {"PlayerControl_getBagTypeByTypeStr", &PlayerControl_getBagTypeByTypeStr},
-        {"PlayerControl_addProPart", &PlayerControl_addProPart},
-        {"ModelControl_clearProByPart", &ModelControl_clearProByPart},
-        {"PropDataModel_initPropByID", &PropDataModel_initPropByID},
-        {"PlayerControl_setSessionID", &PlayerControl_setSessionID},
-        {"PlayerControl_changeTeamID", &PlayerControl_changeTeamID},
-        {"FriendControl_addZhuzhan", &FriendControl_addZhuzhan},
-        {"PlayerControl_deleteZhuzhan", &PlayerControl_deleteZhuzhan},
-        {"Eat_getRoleState", &Eat_getRoleState},
+        LUNE_FUNCTION("PlayerControl_setBagTypeNum", &PlayerControl_setBagTypeNum),
+        LUNE_FUNCTION("PlayerControl_setBagTypeDicType", &PlayerControl_setBagTypeDicType),
+        LUNE_FUNCTION("PlayerControl_getBagTypeByTypeStr", &PlayerControl_getBagTypeByTypeStr),
+        LUNE_FUNCTION("PlayerControl_addProPart", &PlayerControl_addProPart),
+        LUNE_FUNCTION("ModelControl_clearProByPart", &ModelControl_clearProByPart),
+        LUNE_FUNCTION("PropDataModel_initPropByID", &PropDataModel_initPropByID),
+        LUNE_FUNCTION("PlayerControl_setSessionID", &PlayerControl_setSessionID),
+        LUNE_FUNCTION("PlayerControl_changeTeamID", &PlayerControl_changeTeamID),
+        LUNE_FUNCTION("FriendControl_addZhuzhan", &FriendControl_addZhuzhan),
+        LUNE_FUNCTION("PlayerControl_deleteZhuzhan", &PlayerControl_deleteZhuzhan),
+        LUNE_FUNCTION("Eat_getRoleState", &Eat_getRoleState),
     };
-    for (const luaL_Reg& f : kFunctions) lune::script::registerFunction(L, f.name, f.func);
+    lune::script::registerFunctions(L, kFunctions);
 }

@@ -8,5 +8,4 @@ public:
     static void registerFuncHandle(lua_State* L);
 
     // (skill, target text): Fight_skill::initSkillTargetByStr.
-    static int Fight_skill_initSkillTargetByStr(lua_State* L);
 };

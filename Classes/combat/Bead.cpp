@@ -117,14 +117,14 @@ private:
 };
 
 void playSound(const char* path) {
-    if (LuaManage* host = LuaManage::sharedHD(false)) host->cppCallLuaFun("AudioEngine_playEffect", "%s", path);
+    if (LuaManage* host = LuaManage::sharedHD(false)) host->callScript("AudioEngine_playEffect", path);
 }
 
 }  // namespace
 
 // ---- creation ------------------------------------------------------------------------------------
 
-Bead::Bead() : attack_(new BeadAttack(this)) {
+Bead::Bead() {
     ++_test_beadNum;
     if (developerLogLines()) lune::log("bead nums ++++++++++++++++++++++++ %d", _test_beadNum);
     EventData::addEventListener(this, &Bead::onHideBead, "hideBead");
@@ -162,7 +162,7 @@ Bead::~Bead() {
     }
     if (nowSkill) nowSkill->release();
     if (subBeads) subBeads->release();
-    attack_->release();
+    if (attack_) attack_->release();
 }
 
 Bead* Bead::creatMe(int camp) {
@@ -213,7 +213,7 @@ Bead* Bead::creatMe(int camp) {
 Bead* Bead::creatMe(const std::string& monsterId) {
     lune::Object* made = nullptr;
     if (LuaManage* host = LuaManage::sharedHD(false))
-        host->cppCallLuaFun("MonsterModel_creatBeadModelByID", "%s%:%o", monsterId.c_str(), &made);
+        made = host->callScriptFor<lune::Object*>("MonsterModel_creatBeadModelByID", monsterId).value_or(nullptr);
     auto* model = dynamic_cast<BeadModel*>(made);
     if (!model) {
         lune::log("creat bead failed: no monster of id %s", monsterId.c_str());
@@ -1087,7 +1087,7 @@ void Bead::onExit() {
 }
 
 void Bead::update(float dt) {
-    if (roleSprite && attack_->getHitHold() && roleSprite->getCurrentLabel() == "hit" && attack_->holdRunsOut(dt))
+    if (attack_ && attack_->getHitHold() && roleSprite && roleSprite->getCurrentLabel() == "hit" && attack_->holdRunsOut(dt))
         playRole("standby");
     if (!isMainBead) return;
     const lune::Point at = position();
@@ -1110,7 +1110,7 @@ void Bead::update(float dt) {
 void Bead::deleteMeByAction() {
     BattleBoard* board = BattleBoard::current();
     if (!isDeleting) {
-        if (isMonster() && attack_->getBehitConst() > 0) return;
+        if (isMonster() && attack_ && attack_->getBehitConst() > 0) return;
         isDeleting = true;
         if (shadow) {
             shadow->removeFromParent();
@@ -1159,7 +1159,7 @@ void Bead::deleteMeByAction() {
         runAction(lune::act::sequence({lune::act::wait(wait), lune::act::call([this] { deleteMeByAction(); })}));
         return;
     }
-    if (getBeadType() == kHero && attack_->getAttackConst() != 0) {
+    if (getBeadType() == kHero && attack_ && attack_->getAttackConst() != 0) {
         attack_->leaveHeldBack = true;
         return;
     }

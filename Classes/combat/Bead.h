@@ -211,8 +211,12 @@ public:
     bool getIsDeleting() const { return isDeleting; }
 
     // ---- the attack sequence and the hits ---------------------------------------------------
-    // The bead's own attack and hit state, made with it.
-    BeadAttack& attack() const { return *attack_; }
+    // The bead's own attack and hit state, made when first asked for (a bead that never fights,
+    // a preview's, has none); it goes with the bead.
+    BeadAttack& attack() const {
+        if (!attack_) attack_ = new BeadAttack(const_cast<Bead*>(this));
+        return *attack_;
+    }
     bool getIsDied() const { return isDied; }
     void setIsDied(bool died) { isDied = died; }
 
@@ -270,7 +274,7 @@ private:
 
     SkillData* nowSkill = nullptr;  // retained
 
-    BeadAttack* attack_ = nullptr;  // owned
+    mutable BeadAttack* attack_ = nullptr;  // owned
     bool isDied = false;
     bool isDeleting = false;
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <vector>
 
 #include "Classes/app/GameConfig.h"
@@ -41,9 +40,10 @@
 
 namespace {
 
-std::set<BeadAttack*>& liveStates() {
-    static std::set<BeadAttack*> states;
-    return states;
+// The first of every bead's state, linked through prevLive_ and nextLive_ (no allocation per bead).
+BeadAttack*& firstLive() {
+    static BeadAttack* first = nullptr;
+    return first;
 }
 
 int& serialCounter() {
@@ -56,7 +56,7 @@ constexpr int kSignTag = 991;
 constexpr const char* kJobWords[] = {"", "zhan", "tu", "da", "she", "mo"};
 
 LuaManage* host() { return LuaManage::sharedHD(true); }
-void playEffect(const std::string& path) { host()->cppCallLuaFun("AudioEngine_playEffect", "%s", path.c_str()); }
+void playEffect(const std::string& path) { host()->callScript("AudioEngine_playEffect", path); }
 
 lune::Size winSize() { return lune::Stage::instance().viewport().designSize(); }
 
@@ -116,27 +116,31 @@ BeadModel* modelOf(const Bead* b) { return b ? b->getBeadModel() : nullptr; }
 
 // ---- the state ----------------------------------------------------------------------------------
 
+BeadAttack::BeadAttack(Bead* bead) : bead_(bead) {
+    nextLive_ = firstLive();
+    if (nextLive_) nextLive_->prevLive_ = this;
+    firstLive() = this;
+}
+
 namespace {
-// Every bead's two multipliers start at 1, encoded once.
-const std::string& encodedOne() {
-    static const std::string one = EncryptUtil::getEncryptStr(1.0f);
-    return one;
+// A multiplier never set is the 1 every bead starts with (nothing is encoded for a bead that never
+// attacks).
+float decodedRate(const std::string& text) {
+    return text.empty() ? 1.0f : static_cast<float>(EncryptUtil::getFloatByString(text));
 }
 }  // namespace
 
-BeadAttack::BeadAttack(Bead* bead) : attackRate_(encodedOne()), attackSocreRateNum_(encodedOne()), bead_(bead) {
-    liveStates().insert(this);
-}
-
-float BeadAttack::getAttackRate() const { return static_cast<float>(EncryptUtil::getFloatByString(attackRate_)); }
+float BeadAttack::getAttackRate() const { return decodedRate(attackRate_); }
 void BeadAttack::setAttackRate(float rate) { attackRate_ = EncryptUtil::getEncryptStr(rate); }
 float BeadAttack::getAttackSocreRateNum() const {
-    return static_cast<float>(EncryptUtil::getFloatByString(attackSocreRateNum_));
+    return decodedRate(attackSocreRateNum_);
 }
 void BeadAttack::setAttackSocreRateNum(float rate) { attackSocreRateNum_ = EncryptUtil::getEncryptStr(rate); }
 
 BeadAttack::~BeadAttack() {
-    liveStates().erase(this);
+    if (prevLive_) prevLive_->nextLive_ = nextLive_;
+    else firstLive() = nextLive_;
+    if (nextLive_) nextLive_->prevLive_ = prevLive_;
     clearTargets();
     lune::releaseAndClear(nextAttacker);
     lune::releaseAndClear(lastAttacker);
@@ -154,7 +158,8 @@ bool BeadAttack::holdRunsOut(float dt) {
 }
 
 void BeadAttack::dropAllLinks() {
-    const std::set<BeadAttack*> states = liveStates();
+    std::vector<BeadAttack*> states;
+    for (BeadAttack* a = firstLive(); a; a = a->nextLive_) states.push_back(a);
     for (BeadAttack* a : states) {
         a->clearTargets();
         lune::releaseAndClear(a->nextAttacker);
@@ -999,8 +1004,7 @@ void BeadAttack::takeSpecialAttack(Bead* bead) {
 void BeadAttack::bishaEff(Bead* bead) {
     lune::Ref<Bead> keep(bead);
     BeadModel* m = bead->getBeadModel();
-    float d = 0;
-    host()->cppCallLuaFun("showBishaEff", "%d%:%f", m ? m->getZhiye() : 0, &d);
+    const float d = host()->callScriptFor<float>("showBishaEff", m ? m->getZhiye() : 0).value_or(0.0f);
     lune::Node* l = battleNode();
     if (!l) return;
     l->runAction(lune::act::sequence({lune::act::call([keep] { attackAction(keep.get()); }), lune::act::wait(d),

@@ -1,8 +1,8 @@
 // What a bead does in a fight: how it picks its targets, runs to them or shoots at them, finds the
 // moment of the hit in its role's animation, sends its hits and hands over to the next bead of the
 // chain; and what a hit does to the bead it reaches (the defences, the health change, the pop-up,
-// the sounds and shakes, the wait before the next step). Every bead owns one (Bead::attack), made
-// with it: the bead's attack and hit state, its counters and timers.
+// the sounds and shakes, the wait before the next step). Every bead owns one (Bead::attack, made
+// when first asked for): the bead's attack and hit state, its counters and timers.
 #pragma once
 
 #include <string>
@@ -149,8 +149,8 @@ public:
 
 private:
     friend class Bead;
-    std::string attackRate_;          // encoded float, 1 when made
-    std::string attackSocreRateNum_;  // encoded float, 1 when made
+    std::string attackRate_;          // encoded float; empty: 1, as made
+    std::string attackSocreRateNum_;  // encoded float; empty: 1, as made
     explicit BeadAttack(Bead* bead);
     void clearTargets();
 
@@ -163,4 +163,6 @@ private:
     bool hitHold = false;
     float hitTimer = 0;
     std::string name_;
+    BeadAttack* prevLive_ = nullptr;
+    BeadAttack* nextLive_ = nullptr;
 };

@@ -117,9 +117,7 @@ void Fight_skill::forgetOwnerBead(RoleModel* model, lune::Object* bead) {
 SkillData* Fight_skill::creatSkillData(const std::string& id, const Json::Value& /*settings*/) {
     LuaManage* host = LuaManage::sharedHD(false);
     if (!host) return nullptr;
-    lune::Object* obj = nullptr;
-    if (!host->cppCallLuaFun("SkillDataModel_creatSkillData", "%s%:%o", id.c_str(), &obj)) return nullptr;
-    return dynamic_cast<SkillData*>(obj);
+    return dynamic_cast<SkillData*>(host->callScriptFor<lune::Object*>("SkillDataModel_creatSkillData", id).value_or(nullptr));
 }
 
 void Fight_skill::initSkillData(SkillData* skill, const Json::Value& settings) {
@@ -127,8 +125,7 @@ void Fight_skill::initSkillData(SkillData* skill, const Json::Value& settings) {
     skill->creatMySkillArr();
     LuaManage* host = LuaManage::sharedHD(false);
     if (!host) return;
-    const std::string text = JsonUtil::JsonToJsonStr(settings);
-    host->cppCallLuaFun("SkillDataModel_initSkillData", "%o%s", static_cast<lune::Object*>(skill), text.c_str());
+    host->callScript("SkillDataModel_initSkillData", skill, JsonUtil::JsonToJsonStr(settings));
 }
 
 SkillData* Fight_skill::copySkillData(SkillData* skill) {
@@ -433,12 +430,8 @@ BuffModel* Fight_skill::creatBuffModel(SkillData* skill) {
 float Fight_skill::useActiveSkill(RoleModel* role, SkillData* skill, float value) {
     if (currentStage) currentStage->setInSkillTime(true);
     LuaManage* host = LuaManage::sharedHD(false);
-    float duration = 0.0f;
-    if (host) {
-        host->cppCallLuaFun("showActiveSkillEff", "%o%o%f%:%f", static_cast<lune::Object*>(role),
-                            static_cast<lune::Object*>(skill), static_cast<double>(value), &duration);
-    }
-    return duration;
+    if (!host) return 0.0f;
+    return host->callScriptFor<float>("showActiveSkillEff", role, skill, value).value_or(0.0f);
 }
 
 // --- a skill reaching a bead ---

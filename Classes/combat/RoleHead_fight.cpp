@@ -86,7 +86,7 @@ void RoleHead_fight::setModel(RoleModel* r) {
     }
     lune::Object* made = nullptr;
     if (LuaManage* h = LuaManage::sharedHD(false); h && role)
-        h->cppCallLuaFun("createdItemViewStatic", "%o%d%d%d%d%d%b%:%o", role, 1, 1, 0, 0, 0, false, &made);
+        made = h->callScriptFor<lune::Object*>("createdItemViewStatic", role, 1, 1, 0, 0, 0, false).value_or(nullptr);
     headView = dynamic_cast<lune::Node*>(made);
     setAnchorPoint({0, 0});
     if (headView) {

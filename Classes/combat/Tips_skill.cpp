@@ -38,9 +38,8 @@ std::string languageText(const std::string& key) {
 }
 
 std::string scriptText(const char* key) {
-    const char* out = nullptr;
-    if (LuaManage* h = LuaManage::sharedHD(false)) h->cppCallLuaFun("getText", "%s%:%s", key, &out);
-    return out ? out : "";
+    LuaManage* h = LuaManage::sharedHD(false);
+    return h ? h->callScriptFor<std::string>("getText", key).value_or(std::string()) : std::string();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "Classes/app/GameConfig.h"
 #include "Classes/models/TransformType.h"
+#include "Classes/script/ResourceNames.h"
 
 namespace {
 Json::Value& versionDic() {
@@ -63,3 +64,5 @@ const Json::Value& GameVersion::resMap() { return versionDic(); }
 const std::map<std::string, std::string>& GameVersion::oldResMap() { return oldversionDic(); }
 
 void GameVersion::inttVersionInfo() {}
+
+std::string mappedResourceName(const std::string& name) { return GameVersion::getResNameByName(name); }

@@ -11,6 +11,7 @@
 #include "Classes/script/EventData.h"
 #include "Classes/app/GameConfig.h"
 #include "Classes/loader/GameVersion.h"
+#include "Classes/loader/JournalWriter.h"
 #include "Classes/loader/UI_Loading.h"
 #include "engine/loop/Loop.h"
 #include "Classes/script/JsonUtil.h"
@@ -157,6 +158,7 @@ LoaderManager::LoaderManager() {
 }
 
 LoaderManager::~LoaderManager() {
+    waitForJournal();
     // The loading screen goes with the game (a road that stopped on a failure leaves it up).
     if (UI_Loading* screen = UI_Loading::getInstance(false)) screen->deleteMe();
     if (m_listeningLogin) EventData::removeEventListener(this, "loginComplete");

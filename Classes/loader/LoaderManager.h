@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "engine/resources/SpriteFrame.h"
 #include "engine/ui/Widget.h"
 
+class JournalWriter;
 class ModelBase;
 class ModelProBase;
 namespace lune {
@@ -188,7 +190,16 @@ private:
     std::string m_animationEventName;
 
     // The road.
-    void download(const std::string& tag, const std::string& url);
+    // toFile: a file of the list, streamed into its stored name + ".part" (its MD5 made as it
+    // arrives) and renamed into place once its digest matches.
+    void download(const std::string& tag, const std::string& url, bool toFile = false);
+    bool commitDownloaded(const std::string& tag);
+    // Saves the journal (through the journal writer) when a file was added to it since the last
+    // save; waitForJournal returns once it is on the disk (before the journal is read or removed).
+    void saveJournal();
+    void waitForJournal();
+    bool m_journalDirty = false;
+    std::unique_ptr<JournalWriter> m_journalWriter;
     void stopOnFailure(const std::string& text);
     void deleteStored(const std::string& name, const std::string& version);
     // With a public key set: whether the XML or the list is signed with it (refusals logged).
@@ -202,6 +213,7 @@ private:
     bool m_failed = false;
     bool m_listeningLogin = false;
     std::string m_lastTag, m_lastUrl;
+    bool m_lastToFile = false;
     std::vector<std::string> m_modifyNames;
     std::map<std::string, std::string> m_superseded;  // name -> the version a download replaced
     lune::Node* m_dialog = nullptr;

@@ -3,6 +3,8 @@
 // through onGetResFinished, one file of the list in flight at a time.
 #include "Classes/loader/LoaderManager.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,10 +12,12 @@
 #include "Classes/app/LayerManage.h"
 #include "Classes/app/Manage.h"
 #include "Classes/loader/GameVersion.h"
+#include "Classes/loader/JournalWriter.h"
 #include "Classes/loader/LanManager.h"
 #include "Classes/loader/MyXmlParser.h"
 #include "Classes/loader/UI_Loading.h"
 #include "Classes/loader/UpdateSignature.h"
+#include "Classes/models/EncryptUtil.h"
 #include "Classes/models/TransformType.h"
 #include "Classes/models/WireCodec.h"
 #include "Classes/net/GameInfo.h"
@@ -211,6 +215,7 @@ void LoaderManager::getOldResMap() {
     downLoadedData = Json::Value(0);
     m_failed = false;
     m_superseded.clear();
+    waitForJournal();
     removeLeftovers();
     // The writable directory is searched first, then the packaged resources (FileUtils).
     const Json::Value local = JsonUtil::ParseJsonFromFile(kPackagedRecord, true);
@@ -238,11 +243,36 @@ void LoaderManager::getOldResMap() {
 
 // ---- R2, R3 ------------------------------------------------------------------------------------
 
-void LoaderManager::download(const std::string& tag, const std::string& url) {
+void LoaderManager::download(const std::string& tag, const std::string& url, bool toFile) {
     m_lastTag = tag;
     m_lastUrl = url;
-    HttpParsing::getInstance()->loadRes(
-        tag, url, this, [this](lune::HttpResponse* r) { onGetResFinished(r); }, true);
+    m_lastToFile = toFile;
+    if (!toFile) {
+        HttpParsing::getInstance()->loadRes(
+            tag, url, this, [this](lune::HttpResponse* r) { onGetResFinished(r); }, true);
+        return;
+    }
+    // The body goes to the disk as it arrives, and its MD5 is made on the way: the game thread
+    // neither holds nor reads it. The file is whole under its real name only after the rename.
+    const std::string path = lune::FileUtils::instance().writablePath() + tag;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    UI_Loading::setNowDownloadOneStatic(0, true);
+    lune::HttpRequest* request =
+        lune::HttpRequest::create(url, tag, [this](lune::HttpResponse* r) { onGetResFinished(r); }, this);
+    request->setSaveTo(path + ".part");
+    lune::HttpClient::getInstance()->send(request);
+}
+
+bool LoaderManager::commitDownloaded(const std::string& tag) {
+    const std::string path = lune::FileUtils::instance().writablePath() + tag;
+    if (std::rename((path + ".part").c_str(), path.c_str()) == 0) {
+        lune::log("savePath: %s", path.c_str());
+        return true;
+    }
+    lune::log("LoaderManager: %s could not be put in place (%s)", path.c_str(), std::strerror(errno));
+    std::remove((path + ".part").c_str());
+    return false;
 }
 
 void LoaderManager::initLoadRes(bool force) {
@@ -274,7 +304,7 @@ void LoaderManager::onGetResFinished(lune::HttpResponse* response) {
         if (tag == "gonggaoUrl") return;
         if (reTryConst < kMaxRetries) {
             ++reTryConst;
-            download(m_lastTag, m_lastUrl);
+            download(m_lastTag, m_lastUrl, m_lastToFile);
         } else {
             stopOnFailure(lanText("loading_errow_1"));
         }
@@ -334,25 +364,29 @@ void LoaderManager::onGetResFinished(lune::HttpResponse* response) {
     if (m_downloadIndex < 0 || m_downloadIndex >= static_cast<int>(m_modifyNames.size())) return;
     const std::string& name = m_modifyNames[m_downloadIndex];
     const std::string expected = text(newResData["content"]["modify"][name]);
+    const bool inFile = !response->request()->saveTo().empty();
     const std::string& body = response->body();
-    if (WireCodec::md5Hex(body) == expected) {
+    const std::string got = inFile ? response->savedMd5() : WireCodec::md5Hex(body);
+    if (got == expected) {
         // Recorded in the journal only once it is whole under its real name.
-        if (JsonUtil::saveFile(tag, body) == 0) {
+        if (inFile ? commitDownloaded(tag) : JsonUtil::saveFile(tag, body) == 0) {
             reTryConst = 0;
-            downLoadedData[expected + "_" + name] = Json::Int64(body.size());
-            JsonUtil::saveJsonFile(kJournal, downLoadedData);
+            downLoadedData[expected + "_" + name] = Json::Int64(inFile ? response->savedBytes() : body.size());
+            // Saved once the next file is on its way (loaderNext), so that the two overlap.
+            m_journalDirty = true;
             loaderNext();
             return;
         }
         lune::log("LoaderManager: %s could not be saved", tag.c_str());
     } else {
-        lune::log("LoaderManager: %s arrived with the MD5 %s instead of %s; fetched again", name.c_str(),
-                  WireCodec::md5Hex(body).c_str(), expected.c_str());
+        if (inFile) std::remove(response->request()->saveTo().c_str());
+        lune::log("LoaderManager: %s arrived with the MD5 %s instead of %s; fetched again", name.c_str(), got.c_str(),
+                  expected.c_str());
     }
     if (reTryConst < kMaxRetries) {
         ++reTryConst;
         if (UI_Loading* screen = UI_Loading::getInstance(false)) screen->setNowDownloadOne(0, true);
-        download(m_lastTag, m_lastUrl);
+        download(m_lastTag, m_lastUrl, m_lastToFile);
     } else {
         stopOnFailure("[" + name + "]" + lanText("loading_errow_2"));
     }
@@ -372,6 +406,7 @@ void LoaderManager::beginLoadRequest(lune::Object*) {
 
 void LoaderManager::loadByListData(const Json::Value& listIn) {
     const Json::Value list = listIn.isObject() ? listIn : Json::Value(Json::objectValue);
+    waitForJournal();
     // The list names the scripts the game runs next: an unsigned or wrongly signed one changes
     // nothing.
     if (!trustedList(list)) {
@@ -466,14 +501,34 @@ void LoaderManager::loaderNext() {
         }
         if (name.find("language_") != std::string::npos) needReLan = true;
         download(GameVersion::getResNameByName(name, md5, true),
-                 m_downloadBase + GameVersion::getResDownNameByName(name, md5));
+                 m_downloadBase + GameVersion::getResDownNameByName(name, md5), true);
+        saveJournal();
         return;
     }
 }
 
 // ---- R9, R10 -----------------------------------------------------------------------------------
 
+void LoaderManager::saveJournal() {
+    if (!m_journalDirty || !downLoadedData.isObject()) return;
+    m_journalDirty = false;
+    // The journal's usual encoding, written compactly: the styled writer took most of an update's
+    // time on the game thread once the journal held a few hundred files. The write itself goes to
+    // the journal writer: replacing a file can wait on the disk.
+    if (!m_journalWriter) m_journalWriter = std::make_unique<JournalWriter>();
+    m_journalWriter->post(lune::FileUtils::instance().writablePath() + kJournal,
+                          base32_encode(UpdateSignature::canonicalJson(downLoadedData), kBase32ModePrivate));
+}
+
+void LoaderManager::waitForJournal() {
+    if (!m_journalWriter) return;
+    std::string error;
+    m_journalWriter->drain(&error);
+    if (!error.empty()) lune::log("LoaderManager: the journal could not be saved (%s)", error.c_str());
+}
+
 void LoaderManager::loadComplete() {
+    saveJournal();
     JsonUtil::saveJsonFile(kRecord, myResData);
     for (const auto& [name, version] : m_superseded) {
         const std::string now = myResData.isObject() ? text(myResData["content"][name]) : std::string();
@@ -668,7 +723,7 @@ void LoaderManager::dialogBoxSure(lune::Object* sender, int touchEvent) {
         reTryConst = 0;
         removeDialog();
         if (UI_Loading* screen = UI_Loading::getInstance(false)) screen->setShowText(lanText("loading_title_1"));
-        download(m_lastTag, m_lastUrl);
+        download(m_lastTag, m_lastUrl, m_lastToFile);
     }
 }
 

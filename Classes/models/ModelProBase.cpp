@@ -1,6 +1,7 @@
 #include "Classes/models/ModelProBase.h"
 
 #include <climits>
+#include <cstring>
 
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/models/TransformType.h"
@@ -43,11 +44,23 @@ void ModelProBase::drop(LuaDictionary*& dic) {
 
 void ModelProBase::setIntValueDic(std::string_view key, int value, bool replace) {
     if (!replace) value = TransformType::AddSaturated(value, getIntValueDic(key));
+    forgetInts();
     store(intValueMap_, key, EncryptUtil::getEncryptStr(value));
 }
 
 int ModelProBase::getIntValueDic(std::string_view key) const {
-    return EncryptUtil::getIntByString(lookup(intValueMap_, key));
+    for (const IntMemo& m : intMemo_) {
+        if (m.size == key.size() && std::string_view(m.key, m.size) == key) return m.value;
+    }
+    const int value = EncryptUtil::getIntByString(lookup(intValueMap_, key));
+    if (key.size() <= sizeof(IntMemo::key)) {
+        IntMemo& m = intMemo_[intMemoNext_];
+        intMemoNext_ = static_cast<unsigned char>((intMemoNext_ + 1) % kIntMemoSize);
+        if (!key.empty()) std::memcpy(m.key, key.data(), key.size());
+        m.size = static_cast<unsigned char>(key.size());
+        m.value = value;
+    }
+    return value;
 }
 
 void ModelProBase::setStringValueDic(std::string_view key, const std::string& text) {

@@ -52,7 +52,11 @@ public:
 
     // The raw maps (encoded texts as stored), for copying a model's data into another.
     const TextMap& intValueMap() const { return intValueMap_; }
-    TextMap& intValueMap() { return intValueMap_; }
+    // For writing: the integers remembered as read are forgotten.
+    TextMap& intValueMap() {
+        forgetInts();
+        return intValueMap_;
+    }
     const TextMap& stringValueMap() const { return stringValueMap_; }
     TextMap& stringValueMap() { return stringValueMap_; }
     const TextMap& stringInfoMap() const { return stringInfoMap_; }
@@ -70,6 +74,21 @@ protected:
 
 private:
     static LuaDictionary* ensure(LuaDictionary*& dic);
+    void forgetInts() const {
+        for (IntMemo& m : intMemo_) m.size = kNoKey;
+    }
+
+    // The last integers read, by the key's bytes, as decoded: a battle reads a bead's same few
+    // values (its colour, kind, size) every frame. Every store of an integer forgets them all.
+    static constexpr unsigned char kNoKey = 0xff;
+    struct IntMemo {
+        char key[23];
+        unsigned char size = kNoKey;
+        int value = 0;
+    };
+    static constexpr int kIntMemoSize = 4;
+    mutable IntMemo intMemo_[kIntMemoSize];
+    mutable unsigned char intMemoNext_ = 0;
     static void drop(LuaDictionary*& dic);
 
     TextMap intValueMap_;

@@ -4,8 +4,6 @@
 
 #include "Classes/script/JsonObject.h"
 #include "Classes/script/LuaManage.h"
-#include "Classes/app/LayerManage.h"
-#include "Classes/battle/EffLayer.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/loop/Loop.h"
 
@@ -65,11 +63,7 @@ int EventData::dispatcheventDelay(float seconds, const std::string& name, lune::
     envenNameMap[id] = name;
     envenObjMap[id] = payload;
     envenAutoMap[id] = autorelease;
-    LayerManage* layers = LayerManage::getInstance(false);
-    auto* eff = layers ? dynamic_cast<EffLayer*>(layers->getLayerByName("eff_layer")) : nullptr;
-    if (eff) {
-        eff->dispatcheventDelay(seconds, id);
-    } else {
+    if (!runDelayedEventOnEffectLayer(seconds, id)) {
         // No effect layer yet: the delay still runs in game time, on the scheduler.
         lune::Loop::instance().scheduler().scheduleOnce([id](float) { dispatcheventByID(id); }, delayOwner(),
                                                         "delayedEvent_" + std::to_string(id), seconds);

@@ -48,3 +48,8 @@ public:
     // Back to no delayed events (tests).
     static void resetDelayed();
 };
+
+// The bus's hook for delayed events: raises event `id` after `seconds` on the effect layer's clock
+// (EventData::dispatcheventByID), false when there is no effect layer. The start-up place defines
+// it (Classes/app/EventClock.cpp), so the bus names no layer.
+bool runDelayedEventOnEffectLayer(float seconds, int id);

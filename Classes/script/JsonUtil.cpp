@@ -24,7 +24,7 @@
 
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/models/ZipCodec.h"
-#include "Classes/loader/GameVersion.h"
+#include "Classes/script/ResourceNames.h"
 #include "engine/core/Log.h"
 #include "engine/core/WholeFile.h"
 #include "engine/resources/FileUtils.h"
@@ -140,7 +140,7 @@ int JsonUtil::saveFile(const std::string& relativeName, const std::string& conte
 }
 
 bool JsonUtil::checkFileHave(const std::string& name) {
-    return lune::FileUtils::instance().isFileExist(GameVersion::getResNameByName(name));
+    return lune::FileUtils::instance().isFileExist(mappedResourceName(name));
 }
 
 namespace {
@@ -232,7 +232,7 @@ struct TableRead {
 
 TableRead readTable(const std::string& name) {
     TableRead r;
-    r.mapped = GameVersion::getResNameByName(name);
+    r.mapped = mappedResourceName(name);
     r.path = writablePath() + r.mapped;
     r.content = readWhole(r.path);
     if (!r.content.empty()) return r;

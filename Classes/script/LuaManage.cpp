@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "Classes/loader/GameVersion.h"
+#include "Classes/script/ResourceNames.h"
 #include "Classes/script/LuaUtil.h"
 #include "Classes/script/ScriptCallFormat.h"
 #include "Classes/script/ScriptRegistration.h"
@@ -242,8 +242,8 @@ bool LuaManage::cppCallLuaFun(const char* name, const char* format, ...) {
 
     va_list ap;
     va_start(ap, format);
-    for (const char letter : shape.arguments) {
-        switch (letter) {
+    for (std::size_t i = 0; i < shape.arguments.size(); ++i) {
+        switch (shape.arguments[i]) {
             case 'd':
                 pushArgument(va_arg(ap, int));
                 break;
@@ -377,7 +377,7 @@ bool LuaManage::runChunk(const std::string& bytes, const std::string& chunkName,
 
 bool LuaManage::registerLuaFile(const std::string& name) {
     lune::FileUtils& fu = lune::FileUtils::instance();
-    const std::string downloaded = fu.writablePath() + GameVersion::getResNameByName(name);
+    const std::string downloaded = fu.writablePath() + mappedResourceName(name);
     std::string path;
     if (fu.isFileExist(downloaded)) {
         path = downloaded;

@@ -2,14 +2,13 @@
 
 #include <cstring>
 
-#include "Classes/loader/GameVersion.h"
-#include "Classes/models/TransformType.h"
+#include "Classes/script/ResourceNames.h"
 #include "engine/core/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/script/ScriptEngine.h"
 #include "engine/script/ScriptJson.h"
 
-std::string LuaUtil::csti(const Json::Value& value) { return TransformType::JsonToStr(value); }
+std::string LuaUtil::csti(const Json::Value& value) { return lune::script::jsonScalarText(value); }
 
 void LuaUtil::writeTableFormItem(lua_State* L, const std::string& key, const std::string& value) {
     lua_pushlstring(L, key.data(), key.size());
@@ -77,7 +76,7 @@ int LuaUtil::luaA_DoFile(lua_State* L) {
 int LuaUtil::luaA_LoadFile(lua_State* L, const char* name) {
     std::string file = name ? name : "";
     if (file.find('.') == std::string::npos) file += ".lua";
-    file = GameVersion::getResNameByName(file);
+    file = mappedResourceName(file);
     lune::FileUtils& fu = lune::FileUtils::instance();
     const std::string path = fu.fullPathForFilename(file);
     std::string bytes;

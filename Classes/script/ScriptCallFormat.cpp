@@ -25,11 +25,11 @@ ScriptCallFormat parseScriptCallFormat(const char* format) {
         if (c - piece == 1) {
             const char letter = piece[0];
             if (out.hasResults) {
-                out.results += letter;
+                out.results.push(letter);
             } else if (letter == ':') {
                 out.hasResults = true;
             } else {
-                out.arguments += letter;
+                out.arguments.push(letter);
                 if (isScriptArgumentLetter(letter)) ++out.pushed;
             }
         }
@@ -37,7 +37,10 @@ ScriptCallFormat parseScriptCallFormat(const char* format) {
         ++percents;
         piece = c + 1;
     }
-    if (percents == 0) return ScriptCallFormat{};
+    if (percents == 0) {
+        out = ScriptCallFormat{};
+        return out;
+    }
     out.valid = true;
     if (out.hasResults) {
         out.resultCount = percents - out.pushed - 1;

@@ -1,8 +1,13 @@
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <nettle/md5.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -39,6 +44,8 @@ struct Finished {
     long code;
     std::string body;
     std::string error;
+    std::string md5;
+    std::size_t savedBytes;
 };
 
 // An address the client fetches: http or https, nothing else (no files, no other schemes).
@@ -56,6 +63,11 @@ struct HttpClient::Transfer {
     std::size_t limit;
     bool tooLarge = false;
     char error[CURL_ERROR_SIZE] = {0};
+    // A body saved to a file: its descriptor (-1 when kept in memory), MD5 so far, bytes written.
+    int fd = -1;
+    md5_ctx md5{};
+    std::size_t written = 0;
+    std::string writeError{};
 };
 
 // The answers waiting for the game thread, kept beside the client so the header stays free of
@@ -102,7 +114,7 @@ void HttpClient::send(HttpRequest* request) {
     if (!fetchable(request->url())) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++pending_;
-        g_finished.push_back({request, false, 0, std::string(), "not an http or https address"});
+        g_finished.push_back({request, false, 0, std::string(), "not an http or https address", std::string(), 0});
         return;
     }
     {
@@ -163,6 +175,8 @@ void HttpClient::dispatchResponseCallbacks() {
     response->code_ = f.code;
     response->body_ = std::move(f.body);
     response->error_ = std::move(f.error);
+    response->md5_ = std::move(f.md5);
+    response->savedBytes_ = f.savedBytes;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (pending_ > 0) --pending_;
@@ -189,17 +203,47 @@ int HttpClient::progressTrampoline(void* clientp, long long dlTotal, long long d
 std::size_t HttpClient::writeTrampoline(char* data, std::size_t size, std::size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t bytes = size * n;
-    if (t->body.size() + bytes > t->limit) {
+    const std::size_t have = t->fd >= 0 ? t->written : t->body.size();
+    if (have + bytes > t->limit) {
         t->tooLarge = true;
         return 0;  // fails the transfer
     }
-    t->body.append(data, bytes);
+    if (t->fd < 0) {
+        // Room for the whole body at once when its length is known: no regrowing copies.
+        if (t->body.empty()) {
+            curl_off_t length = -1;
+            if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+                static_cast<std::size_t>(length) <= t->limit)
+                t->body.reserve(static_cast<std::size_t>(length));
+        }
+        t->body.append(data, bytes);
+        return bytes;
+    }
+    for (std::size_t done = 0; done < bytes;) {
+        const ssize_t w = ::write(t->fd, data + done, bytes - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            t->writeError = std::string("cannot write the file: ") + std::strerror(errno);
+            return 0;  // fails the transfer
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    md5_update(&t->md5, bytes, reinterpret_cast<const uint8_t*>(data));
+    t->written += bytes;
     return bytes;
 }
 
 void HttpClient::networkLoop() {
     CURLM* multi = static_cast<CURLM*>(multi_);
     std::map<CURL*, Transfer*> running;
+    // Finished handles, reset and used again: one update makes hundreds of transfers in a row.
+    std::vector<CURL*> idle;
+    auto takeHandle = [&idle] {
+        if (idle.empty()) return curl_easy_init();
+        CURL* e = idle.back();
+        idle.pop_back();
+        return e;
+    };
     while (!stopping_) {
         std::deque<HttpRequest*> fresh;
         HttpSettings settings;
@@ -209,8 +253,20 @@ void HttpClient::networkLoop() {
             settings = settings_;
         }
         for (HttpRequest* r : fresh) {
-            auto* t = new Transfer{this, r, curl_easy_init(), std::string(), settings.maxBodyBytes};
+            auto* t = new Transfer{this, r, takeHandle(), std::string(), settings.maxBodyBytes};
             CURL* e = t->easy;
+            if (!r->saveTo().empty()) {
+                md5_init(&t->md5);
+                t->fd = ::open(r->saveTo().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (t->fd < 0) {
+                    const std::string why = "cannot create " + r->saveTo() + ": " + std::strerror(errno);
+                    idle.push_back(e);
+                    delete t;
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    g_finished.push_back({r, false, 0, std::string(), why, std::string(), 0});
+                    continue;
+                }
+            }
             curl_easy_setopt(e, CURLOPT_URL, r->url().c_str());
             curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
             curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -224,6 +280,8 @@ void HttpClient::networkLoop() {
             curl_easy_setopt(e, CURLOPT_TIMEOUT, settings.transferTimeoutSeconds);
             curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+            // Fewer, larger reads: a few hundred kilobytes a file arrive in a handful of writes.
+            curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
             curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::writeTrampoline);
             curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
             curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
@@ -244,10 +302,11 @@ void HttpClient::networkLoop() {
             running.erase(e);
             long code = 0;
             curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
-            Finished f{t->request, false, code, std::string(), std::string()};
+            Finished f{t->request, false, code, std::string(), std::string(), std::string(), 0};
             if (msg->data.result != CURLE_OK) {
                 f.error = t->tooLarge ? "body too large"
-                                      : (t->error[0] ? t->error : curl_easy_strerror(msg->data.result));
+                          : !t->writeError.empty() ? t->writeError
+                                                   : (t->error[0] ? t->error : curl_easy_strerror(msg->data.result));
             } else if (code < 200 || code > 299) {
                 f.error = "HTTP " + std::to_string(code);
                 f.body = std::move(t->body);
@@ -255,19 +314,45 @@ void HttpClient::networkLoop() {
                 f.succeed = true;
                 f.body = std::move(t->body);
             }
+            if (t->fd >= 0) {
+                if (::close(t->fd) != 0 && f.succeed) {
+                    f.succeed = false;
+                    f.error = std::string("cannot write the file: ") + std::strerror(errno);
+                }
+                t->fd = -1;
+                if (f.succeed) {
+                    uint8_t digest[MD5_DIGEST_SIZE];
+                    md5_digest(&t->md5, sizeof digest, digest);
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    for (uint8_t b : digest) {
+                        f.md5 += kHex[b >> 4];
+                        f.md5 += kHex[b & 15];
+                    }
+                    f.savedBytes = t->written;
+                } else {
+                    ::unlink(t->request->saveTo().c_str());
+                }
+            }
             curl_multi_remove_handle(multi, e);
-            curl_easy_cleanup(e);
+            curl_easy_reset(e);
+            if (idle.size() < 4) idle.push_back(e);
+            else curl_easy_cleanup(e);
             delete t;
             std::lock_guard<std::mutex> lock(mutex_);
             g_finished.push_back(std::move(f));
         }
         curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
+    for (CURL* e : idle) curl_easy_cleanup(e);
     // Stopped: transfers in flight are dropped; their requests go back to the game thread, which
     // releases them with the client.
     for (auto& [e, t] : running) {
         curl_multi_remove_handle(multi, e);
         curl_easy_cleanup(e);
+        if (t->fd >= 0) {
+            ::close(t->fd);
+            ::unlink(t->request->saveTo().c_str());
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         incoming_.push_back(t->request);
         delete t;

@@ -31,6 +31,11 @@ public:
     const std::string& url() const { return url_; }
     const std::string& tag() const { return tag_; }
     const Handler& handler() const { return handler_; }
+    // The body goes into this file (made or emptied when the transfer starts; its directory must
+    // exist) instead of memory, and its MD5 is made as it arrives. A failed transfer removes the
+    // file. Empty (the default): the body is kept in memory.
+    void setSaveTo(const std::string& path) { saveTo_ = path; }
+    const std::string& saveTo() const { return saveTo_; }
 
     ~HttpRequest() override;
 
@@ -38,6 +43,7 @@ private:
     HttpRequest() = default;
     std::string url_;
     std::string tag_;
+    std::string saveTo_;
     Handler handler_;
     Object* keepAlive_ = nullptr;
 };
@@ -49,7 +55,11 @@ public:
     // True when the transfer completed with an HTTP status of 200 to 299.
     bool isSucceed() const { return succeed_; }
     long responseCode() const { return code_; }
+    // Empty for a request saved to a file (see savedMd5).
     const std::string& body() const { return body_; }
+    // For a request saved to a file: the body's MD5 in lower-case hexadecimal and its length.
+    const std::string& savedMd5() const { return md5_; }
+    std::size_t savedBytes() const { return savedBytes_; }
     // Why it failed (the transport's words, or "HTTP <code>"); empty on success.
     const std::string& errorText() const { return error_; }
 
@@ -63,6 +73,8 @@ private:
     long code_ = 0;
     std::string body_;
     std::string error_;
+    std::string md5_;
+    std::size_t savedBytes_ = 0;
 };
 
 struct HttpSettings {

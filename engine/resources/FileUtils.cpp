@@ -38,20 +38,30 @@ std::string FileUtils::withSlash(const std::string& dir) {
 void FileUtils::reset() {
     writable_ = defaultWritablePath();
     search_.clear();
+    rememberFound_ = false;
+    found_.clear();
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
+    found_.clear();
     writable_ = withSlash(dir);
     std::error_code ec;
     fs::create_directories(writable_, ec);
 }
 
 void FileUtils::setSearchPaths(std::vector<std::string> dirs) {
+    found_.clear();
     search_.clear();
     for (auto& d : dirs) search_.push_back(withSlash(d));
 }
 
+void FileUtils::setRememberFoundPaths(bool remember) {
+    rememberFound_ = remember;
+    found_.clear();
+}
+
 void FileUtils::addSearchPath(const std::string& dir, bool front) {
+    found_.clear();
     const std::string d = withSlash(dir);
     if (front) {
         search_.insert(search_.begin(), d);
@@ -68,9 +78,15 @@ static bool isRegularFile(const std::string& path) {
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return {};
     if (isAbsolute(name)) return name;
+    if (rememberFound_) {
+        if (const auto it = found_.find(name); it != found_.end()) return it->second;
+    }
     if (!writable_.empty() && isRegularFile(writable_ + name)) return writable_ + name;
     for (const std::string& dir : search_) {
-        if (isRegularFile(dir + name)) return dir + name;
+        if (isRegularFile(dir + name)) {
+            if (rememberFound_) found_.emplace(name, dir + name);
+            return dir + name;
+        }
     }
     return {};
 }
@@ -89,6 +105,7 @@ bool FileUtils::getContents(const std::string& nameOrPath, std::string& out) con
 bool FileUtils::readWholeFile(const std::string& path, std::string& out) { return lune::readWholeFile(path, out); }
 
 bool FileUtils::writeFile(const std::string& path, const std::string& data) {
+    found_.clear();
     std::error_code ec;
     const fs::path p(path);
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
@@ -101,6 +118,7 @@ bool FileUtils::writeFile(const std::string& path, const std::string& data) {
 }
 
 bool FileUtils::removeFile(const std::string& path) {
+    found_.clear();
     std::error_code ec;
     return fs::remove(path, ec);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace lune {
@@ -23,6 +24,12 @@ public:
     // then in each search path. Empty when the file is nowhere.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& nameOrPath) const;
+    // While set, a name found under a search path is remembered and not looked up again: a process
+    // that plays battle after battle of the same packaged files (the battle lab's workers) asks the
+    // file system once per name. Names found in the writable directory are looked up each time;
+    // a file written there by other means than writeFile under a remembered name goes unseen.
+    // Changing the paths, writeFile and removeFile forget what was remembered.
+    void setRememberFoundPaths(bool remember);
     bool getContents(const std::string& nameOrPath, std::string& out) const;
     // The whole of one regular file at `path` (no lookup); false for anything else (missing,
     // unreadable, a directory), leaving `out` as it was. Every whole-file read of the game uses it.
@@ -46,6 +53,8 @@ private:
 
     std::string writable_;
     std::vector<std::string> search_;
+    bool rememberFound_ = false;
+    mutable std::unordered_map<std::string, std::string> found_;
 };
 
 }  // namespace lune

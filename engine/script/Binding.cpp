@@ -15,6 +15,20 @@ std::deque<BindingInfo>& infos() {
     static std::deque<BindingInfo> all;
     return all;
 }
+// Every native entry runs through here: the calling state is marked for the call (a coroutine's
+// own stack, not the main state's), then the binding itself runs with the info in upvalue 1.
+int callingStateTrampoline(lua_State* L) {
+    CallingState calling(L);
+    auto fn = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(2)));
+    return fn(L);
+}
+
+void pushEntry(lua_State* L, const char* binding, const char* name, const char* cls, lua_CFunction fn) {
+    infos().push_back(BindingInfo{binding, name, cls});
+    lua_pushlightuserdata(L, &infos().back());
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(fn));
+    lua_pushcclosure(L, &callingStateTrampoline, 2);
+}
 }  // namespace
 
 void registerClass(lua_State* L, const char* name, const char* base, const Binding* entries, std::size_t count) {
@@ -31,10 +45,8 @@ void registerClass(lua_State* L, const char* name, const char* base, const Bindi
     tolua_beginmodule(L, nullptr);
     tolua_beginmodule(L, name);
     for (std::size_t i = 0; i < count; ++i) {
-        infos().push_back(BindingInfo{std::string(name) + "_" + entries[i].name, entries[i].name, name});
         lua_pushstring(L, entries[i].name);
-        lua_pushlightuserdata(L, &infos().back());
-        lua_pushcclosure(L, entries[i].fn, 1);
+        pushEntry(L, (std::string(name) + "_" + entries[i].name).c_str(), entries[i].name, name, entries[i].fn);
         lua_rawset(L, -3);
     }
     tolua_endmodule(L);
@@ -42,8 +54,20 @@ void registerClass(lua_State* L, const char* name, const char* base, const Bindi
 }
 
 void registerFunction(lua_State* L, const char* name, lua_CFunction fn) {
-    lua_pushcfunction(L, fn);
+    pushEntry(L, name, name, "", fn);
     lua_setglobal(L, name);
+}
+
+void registerFunctions(lua_State* L, const Binding* entries, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) registerFunction(L, entries[i].name, entries[i].fn);
+}
+
+void logRefusedArgument(lua_State* L, const char* kind) {
+    if (kind) {
+        log("[LUA ERROR] %s - arg0 is must to be %s", currentInfo(L).name, kind);
+    } else {
+        logInvalidNativeObject();
+    }
 }
 
 const BindingInfo& currentInfo(lua_State* L) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -456,6 +457,172 @@ C* checkSelf(lua_State* L) {
 }
 bool checkCount(lua_State* L, int given, int expected);
 
+// ---- Global native functions ----
+// A global function is a plain C++ function in a table entry (LUNE_FUNCTION). Its arguments are
+// read by position, except that a one-argument function reads the last argument it is given; a
+// missing trailing argument takes its default. An argument of the wrong kind is refused with the
+// log line "[LUA ERROR] <name> - arg0 is must to be <kind>" (string, int, float or table), or
+// "Invalid Native Object" for an object, and the function then returns nothing. Two wrappers
+// change that for one argument: Lenient<T> reads anything else as T's empty value, and Quiet<T>
+// makes the function return nothing without a log line.
+
+template <class T>
+struct Lenient {
+    T value{};
+};
+template <class T>
+struct Quiet {
+    T value{};
+};
+// An engine object of class T, whatever script type it was handed out with (scripts get many
+// objects as "Object" and need not cast them).
+template <class T>
+struct Native {
+    T* value = nullptr;
+};
+
+template <class T>
+constexpr const char* functionKind() {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> || std::is_same_v<T, const char*>) {
+        return "string";
+    } else if constexpr (std::is_integral_v<T>) {
+        return "int";
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return "float";
+    } else if constexpr (std::is_same_v<T, Json::Value>) {
+        return "table";
+    } else {
+        return nullptr;
+    }
+}
+
+enum class ArgRead { Ok, Refused, Silent };
+
+template <class T>
+struct FunctionArg {
+    static constexpr const char* kind = functionKind<T>();
+    static ArgRead read(lua_State* L, int i, bool present, T& out) {
+        return present && Value<T>::check(L, i, out) ? ArgRead::Ok : ArgRead::Refused;
+    }
+};
+template <class T>
+struct FunctionArg<Lenient<T>> {
+    static constexpr const char* kind = functionKind<T>();
+    static ArgRead read(lua_State* L, int i, bool present, Lenient<T>& out) {
+        bool ok = present;
+        if constexpr (std::is_same_v<T, std::string>) {
+            ok = ok && lua_type(L, i) == LUA_TSTRING;  // a number is no text here
+        } else if constexpr (std::is_same_v<T, bool>) {
+            ok = ok && lua_isboolean(L, i);
+        }
+        if (!ok || !Value<T>::check(L, i, out.value)) out.value = T{};
+        return ArgRead::Ok;
+    }
+};
+template <class T>
+struct FunctionArg<Quiet<T>> {
+    static constexpr const char* kind = functionKind<T>();
+    static ArgRead read(lua_State* L, int i, bool present, Quiet<T>& out) {
+        return present && Value<T>::check(L, i, out.value) ? ArgRead::Ok : ArgRead::Silent;
+    }
+};
+template <class T>
+struct FunctionArg<Native<T>> {
+    static constexpr const char* kind = nullptr;
+    static ArgRead read(lua_State* L, int i, bool present, Native<T>& out) {
+        out.value = present && ScriptEngine::isObjectOfType(L, i, "Object") ? dynamic_cast<T*>(ScriptEngine::toObject(L, i))
+                                                                             : nullptr;
+        return out.value ? ArgRead::Ok : ArgRead::Refused;
+    }
+};
+
+// The pattern log of a refused argument (kind null: an object).
+void logRefusedArgument(lua_State* L, const char* kind);
+
+template <class Tuple, auto... Defs>
+struct FunctionArgReader {
+    static constexpr int N = std::tuple_size_v<Tuple>;
+    static constexpr int D = sizeof...(Defs);
+    static_assert(D <= N, "more defaults than arguments");
+
+    template <std::size_t I>
+    static ArgRead readOne(lua_State* L, int first, int given, Tuple& args) {
+        using T = std::tuple_element_t<I, Tuple>;
+        const bool present = static_cast<int>(I) < given;
+        if (!present && static_cast<int>(I) >= N - D) {
+            std::get<I>(args) = ArgReader<Tuple, Defs...>::template pick<T, I - (N - D)>();
+            return ArgRead::Ok;
+        }
+        const ArgRead r = FunctionArg<T>::read(L, first + static_cast<int>(I), present, std::get<I>(args));
+        if (r == ArgRead::Refused) logRefusedArgument(L, FunctionArg<T>::kind);
+        return r;
+    }
+    template <std::size_t... I>
+    static bool readAll(lua_State* L, int first, int given, Tuple& args, std::index_sequence<I...>) {
+        (void)L, (void)first, (void)given, (void)args;
+        return ((readOne<I>(L, first, given, args) == ArgRead::Ok) && ...);
+    }
+    static bool read(lua_State* L, Tuple& args) {
+        const int top = lua_gettop(L);
+        // One argument: the last one given.
+        const int first = N == 1 && top > 1 ? top : 1;
+        const int given = N == 1 ? (top >= 1 ? 1 : 0) : top;
+        return readAll(L, first, given, args, std::make_index_sequence<N>());
+    }
+};
+
+// Results of a global function: none for void, nil for an empty optional.
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class R>
+int pushFunctionResult(lua_State* L, R&& r) {
+    if constexpr (IsOptional<Stored<R>>::value) {
+        if (!r.has_value()) {
+            lua_pushnil(L);
+            return 1;
+        }
+        return pushResult(L, *r);
+    } else {
+        return pushResult(L, std::forward<R>(r));
+    }
+}
+
+template <auto Fn, auto... Defs>
+int functionThunk(lua_State* L) {
+    using Sig = Signature<decltype(Fn)>;
+    using Args = typename Sig::Args;
+    Args args;
+    if (!FunctionArgReader<Args, Defs...>::read(L, args)) return 0;
+    if constexpr (std::is_void_v<typename Sig::Result>) {
+        std::apply([](auto&&... a) { Fn(a...); }, args);
+        return 0;
+    } else {
+        return pushFunctionResult(L, std::apply([](auto&&... a) -> decltype(auto) { return Fn(a...); }, args));
+    }
+}
+
+// A global function that takes exactly its arguments: another count logs the wrong-count line
+// under `LogName` and gives no result.
+template <Text LogName, auto Fn>
+int countedFunctionThunk(lua_State* L) {
+    constexpr int n = Signature<decltype(Fn)>::arity;
+    if (lua_gettop(L) != n) {
+        logWrongCount(LogName.chars, lua_gettop(L), n, false);
+        return 0;
+    }
+    return functionThunk<Fn>(L);
+}
+
+// Registers every entry of a table of global functions.
+void registerFunctions(lua_State* L, const Binding* entries, std::size_t count);
+template <std::size_t N>
+void registerFunctions(lua_State* L, const Binding (&entries)[N]) {
+    registerFunctions(L, entries, N);
+}
+
 }  // namespace lune::script
 
 #define LUNE_METHOD(Cls, m, ...) \
@@ -471,5 +638,11 @@ bool checkCount(lua_State* L, int given, int expected);
 // A method written as an adapter function R fn(Cls* self, args...).
 #define LUNE_ADAPT(name, fn, ...) \
     ::lune::script::Binding { name, &::lune::script::adapterThunk<fn __VA_OPT__(, ) __VA_ARGS__> }
+// A global native function: LUNE_FUNCTION("name", &fn, defaults...).
+#define LUNE_FUNCTION(name, fn, ...) \
+    ::lune::script::Binding { name, &::lune::script::functionThunk<fn __VA_OPT__(, ) __VA_ARGS__> }
+// A global native function of a fixed count, whose wrong-count line names `countName`.
+#define LUNE_COUNTED_FUNCTION(name, countName, fn) \
+    ::lune::script::Binding { name, &::lune::script::countedFunctionThunk<::lune::script::Text{countName}, fn> }
 #define LUNE_NEW(Cls) \
     ::lune::script::Binding { "new", &::lune::script::newThunk<Cls> }

@@ -45,6 +45,9 @@ ScriptEngine::ScriptEngine() {
     L_ = luaL_newstate();
     luaL_openlibs(L_);
     tolua_open(L_);
+    lua_pushvalue(L_, LUA_REGISTRYINDEX);
+    registry_ = lua_topointer(L_, -1);
+    lua_pop(L_, 1);
     lua_newtable(L_);
     objectsRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
     lua_newtable(L_);
@@ -88,7 +91,7 @@ void ScriptEngine::wrapCollector(const char* metatableName) {
 }
 
 int ScriptEngine::collectUserdata(lua_State* L) {
-    if (g_engine && g_engine->L_ == L) g_engine->userdata_.erase(lua_touserdata(L, 1));
+    if (g_engine && g_engine->owns(L)) g_engine->userdata_.erase(lua_touserdata(L, 1));
     lua_pushvalue(L, lua_upvalueindex(1));
     if (!lua_isfunction(L, -1)) return 0;
     lua_insert(L, 1);
@@ -97,40 +100,43 @@ int ScriptEngine::collectUserdata(lua_State* L) {
 }
 
 bool ScriptEngine::hasType(const char* name) const {
-    luaL_getmetatable(L_, name);
-    bool has = lua_istable(L_, -1);
-    lua_pop(L_, 1);
+    lua_State* S = state();
+    luaL_getmetatable(S, name);
+    bool has = lua_istable(S, -1);
+    lua_pop(S, 1);
     return has;
 }
 
 void ScriptEngine::recordObject(Object* obj, const char* type) {
+    lua_State* S = state();
     if (!obj) return;
     if (obj->scriptId() == 0) obj->setScriptId(obj->objectId());
     const int id = static_cast<int>(obj->scriptId());
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, objectsRef_);
-    lua_rawgeti(L_, -1, id);
-    const bool known = !lua_isnil(L_, -1);
-    lua_pop(L_, 1);
+    lua_rawgeti(S, LUA_REGISTRYINDEX, objectsRef_);
+    lua_rawgeti(S, -1, id);
+    const bool known = !lua_isnil(S, -1);
+    lua_pop(S, 1);
     if (!known) {
-        lua_pushlightuserdata(L_, obj);
-        lua_rawseti(L_, -2, id);
-        lua_rawgeti(L_, LUA_REGISTRYINDEX, typesRef_);
-        lua_pushstring(L_, type);
-        lua_rawseti(L_, -2, id);
-        lua_pop(L_, 1);
+        lua_pushlightuserdata(S, obj);
+        lua_rawseti(S, -2, id);
+        lua_rawgeti(S, LUA_REGISTRYINDEX, typesRef_);
+        lua_pushstring(S, type);
+        lua_rawseti(S, -2, id);
+        lua_pop(S, 1);
         ++known_;
     }
-    lua_pop(L_, 1);
+    lua_pop(S, 1);
 }
 
 void ScriptEngine::pushObject(Object* obj, const char* type) {
+    lua_State* S = state();
     if (!obj) {
-        lua_pushnil(L_);
+        lua_pushnil(S);
         return;
     }
     recordObject(obj, type);
-    tolua_pushusertype(L_, obj, type);
-    if (lua_type(L_, -1) == LUA_TUSERDATA) userdata_.insert(lua_touserdata(L_, -1));
+    tolua_pushusertype(S, obj, type);
+    if (lua_type(S, -1) == LUA_TUSERDATA) userdata_.insert(lua_touserdata(S, -1));
 }
 
 Object* ScriptEngine::toObject(lua_State* L, int index) {
@@ -145,7 +151,7 @@ bool ScriptEngine::checkType(lua_State* L, int index, const char* type) {
     const void* mt = lua_topointer(L, -1);
     lua_settop(L, -2);
     TypeCheck* slot = nullptr;
-    if (g_engine && g_engine->L_ == L) {
+    if (g_engine && g_engine->owns(L)) {
         const auto h = (reinterpret_cast<uintptr_t>(mt) >> 4) ^ reinterpret_cast<uintptr_t>(type);
         slot = &g_engine->typeChecks_[h % kTypeCheckSlots];
         if (slot->mt == mt && slot->type == type) return slot->ok;
@@ -166,7 +172,7 @@ int ScriptEngine::objectOfType(lua_State* L, int index, const char* type, Object
     // The root type: any userdata this engine handed out is of it, whatever its own type.
     if (type == kRootType || std::strcmp(type, kRootType) == 0) {
         void* ud = lua_touserdata(L, index);
-        if (ud && g_engine && g_engine->L_ == L && g_engine->userdata_.contains(ud)) {
+        if (ud && g_engine && g_engine->owns(L) && g_engine->userdata_.contains(ud)) {
             out = static_cast<Object*>(*static_cast<void**>(ud));
             return 1;
         }
@@ -183,13 +189,32 @@ int ScriptEngine::objectOfType(lua_State* L, int index, const char* type, Object
     return 1;
 }
 
+bool ScriptEngine::owns(lua_State* L) const {
+    if (L == L_ || L == active_) return true;
+    if (!L || !L_) return false;
+    // Coroutines share the main state's registry.
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    const void* theirs = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return theirs == registry_;
+}
+
+CallingState::CallingState(lua_State* L) : engine_(g_engine), previous_(g_engine ? g_engine->active_ : nullptr) {
+    if (engine_ && engine_->owns(L)) engine_->active_ = L == engine_->L_ ? nullptr : L;
+}
+
+CallingState::~CallingState() {
+    if (engine_ && engine_ == g_engine) engine_->active_ = previous_;
+}
+
 std::size_t ScriptEngine::knownObjectCount() const { return known_; }
 
 std::string ScriptEngine::recordedTypeName(uint32_t scriptId) const {
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, typesRef_);
-    lua_rawgeti(L_, -1, static_cast<int>(scriptId));
-    std::string name = lua_isstring(L_, -1) ? lua_tostring(L_, -1) : "";
-    lua_pop(L_, 2);
+    lua_State* S = state();
+    lua_rawgeti(S, LUA_REGISTRYINDEX, typesRef_);
+    lua_rawgeti(S, -1, static_cast<int>(scriptId));
+    std::string name = lua_isstring(S, -1) ? lua_tostring(S, -1) : "";
+    lua_pop(S, 2);
     return name;
 }
 
@@ -198,65 +223,69 @@ void ScriptEngine::forget(Object* obj) {
 }
 
 void ScriptEngine::forgetObject(Object* obj) {
+    lua_State* S = state();
     const int id = static_cast<int>(obj->scriptId());
     for (int k = 0; k < 3; ++k) {
         auto it = handlers_.find(handlerKey(obj->scriptId(), static_cast<ScriptHandlerKind>(k)));
         if (it != handlers_.end()) {
-            luaL_unref(L_, LUA_REGISTRYINDEX, it->second);
+            luaL_unref(S, LUA_REGISTRYINDEX, it->second);
             handlers_.erase(it);
         }
     }
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, typesRef_);
-    lua_rawgeti(L_, -1, id);
-    if (lua_isnil(L_, -1)) {
-        lua_pop(L_, 2);
+    lua_rawgeti(S, LUA_REGISTRYINDEX, typesRef_);
+    lua_rawgeti(S, -1, id);
+    if (lua_isnil(S, -1)) {
+        lua_pop(S, 2);
         return;
     }
-    std::string type = lua_tostring(L_, -1);
-    lua_pop(L_, 1);
-    lua_pushnil(L_);
-    lua_rawseti(L_, -2, id);
-    lua_pop(L_, 1);
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, objectsRef_);
-    lua_pushnil(L_);
-    lua_rawseti(L_, -2, id);
-    lua_pop(L_, 1);
+    std::string type = lua_tostring(S, -1);
+    lua_pop(S, 1);
+    lua_pushnil(S);
+    lua_rawseti(S, -2, id);
+    lua_pop(S, 1);
+    lua_rawgeti(S, LUA_REGISTRYINDEX, objectsRef_);
+    lua_pushnil(S);
+    lua_rawseti(S, -2, id);
+    lua_pop(S, 1);
     --known_;
     // The userdata may outlive the object in scripts: it now stands for nothing.
-    pushUbox(L_, type.c_str());
-    if (lua_istable(L_, -1)) {
-        lua_pushlightuserdata(L_, obj);
-        lua_rawget(L_, -2);
-        if (lua_type(L_, -1) == LUA_TUSERDATA) *static_cast<void**>(lua_touserdata(L_, -1)) = nullptr;
-        lua_pop(L_, 1);
-        lua_pushlightuserdata(L_, obj);
-        lua_pushnil(L_);
-        lua_rawset(L_, -3);
+    pushUbox(S, type.c_str());
+    if (lua_istable(S, -1)) {
+        lua_pushlightuserdata(S, obj);
+        lua_rawget(S, -2);
+        if (lua_type(S, -1) == LUA_TUSERDATA) *static_cast<void**>(lua_touserdata(S, -1)) = nullptr;
+        lua_pop(S, 1);
+        lua_pushlightuserdata(S, obj);
+        lua_pushnil(S);
+        lua_rawset(S, -3);
     }
-    lua_pop(L_, 1);
+    lua_pop(S, 1);
 }
 
 void ScriptEngine::setHandler(Object* obj, ScriptHandlerKind kind, int functionIndex) {
-    if (!obj || !lua_isfunction(L_, functionIndex)) return;
+    lua_State* S = state();
+    if (!obj || !lua_isfunction(S, functionIndex)) return;
     recordObject(obj, "Object");
     removeHandler(obj, kind);
-    lua_pushvalue(L_, functionIndex);
-    handlers_[handlerKey(obj->scriptId(), kind)] = luaL_ref(L_, LUA_REGISTRYINDEX);
+    lua_pushvalue(S, functionIndex);
+    handlers_[handlerKey(obj->scriptId(), kind)] = luaL_ref(S, LUA_REGISTRYINDEX);
 }
 
 void ScriptEngine::removeHandler(Object* obj, ScriptHandlerKind kind) {
+    lua_State* S = state();
     if (!obj || obj->scriptId() == 0) return;
     auto it = handlers_.find(handlerKey(obj->scriptId(), kind));
     if (it == handlers_.end()) return;
-    luaL_unref(L_, LUA_REGISTRYINDEX, it->second);
+    luaL_unref(S, LUA_REGISTRYINDEX, it->second);
     handlers_.erase(it);
 }
 
 bool ScriptEngine::pushHandler(Object* obj, ScriptHandlerKind kind) const {
+    lua_State* S = state();
     if (!obj || obj->scriptId() == 0) return false;
     auto it = handlers_.find(handlerKey(obj->scriptId(), kind));
     if (it == handlers_.end()) return false;
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, it->second);
+    lua_rawgeti(S, LUA_REGISTRYINDEX, it->second);
     return true;
 }
 
@@ -280,13 +309,15 @@ bool runLoadedChunk(lua_State* L, int top, int rc) {
 }  // namespace
 
 bool ScriptEngine::runString(const std::string& code, const std::string& chunkName) {
-    const int top = lua_gettop(L_);
-    return runLoadedChunk(L_, top, luaL_loadbuffer(L_, code.data(), code.size(), chunkName.c_str()));
+    lua_State* S = state();
+    const int top = lua_gettop(S);
+    return runLoadedChunk(S, top, luaL_loadbuffer(S, code.data(), code.size(), chunkName.c_str()));
 }
 
 bool ScriptEngine::runFile(const std::string& path) {
-    const int top = lua_gettop(L_);
-    return runLoadedChunk(L_, top, luaL_loadfile(L_, path.c_str()));
+    lua_State* S = state();
+    const int top = lua_gettop(S);
+    return runLoadedChunk(S, top, luaL_loadfile(S, path.c_str()));
 }
 
 }  // namespace lune

@@ -26,7 +26,13 @@ public:
     // Closes the state; every script value of an engine object is forgotten. Tests and teardown.
     static void destroyInstance();
 
-    lua_State* state() const { return L_; }
+    // The state script calls go to: while a native function runs, the state it was called on (the
+    // main state or a coroutine), so what it pushes and calls lands on the calling script's stack.
+    lua_State* state() const { return active_ ? active_ : L_; }
+    // The main state, for what belongs to the whole engine (types, the registry).
+    lua_State* mainState() const { return L_; }
+    // Whether L is the main state or one of its coroutines.
+    bool owns(lua_State* L) const;
 
     // Registers a script type under `name` derived from `base` (empty for a root type). Registering a
     // name twice keeps the first registration.
@@ -85,7 +91,10 @@ private:
     };
     static constexpr std::size_t kTypeCheckSlots = 64;
 
+    friend class CallingState;
     lua_State* L_ = nullptr;
+    lua_State* active_ = nullptr;  // the state of the native function running now, if any
+    const void* registry_ = nullptr;  // shared by the main state and its coroutines
 
     bool closing_ = false;
     TypeCheck typeChecks_[kTypeCheckSlots];
@@ -96,6 +105,20 @@ private:
     int typesRef_ = LUA_NOREF;    // script id -> type name
     std::size_t known_ = 0;
     std::unordered_map<uint64_t, int> handlers_;  // (script id, kind) -> function reference
+};
+
+// Marks, for its lifetime, the state a native function was called on (see ScriptEngine::state).
+// Script errors unwind through it like C++ exceptions, so it is restored on every way out.
+class CallingState {
+public:
+    explicit CallingState(lua_State* L);
+    ~CallingState();
+    CallingState(const CallingState&) = delete;
+    CallingState& operator=(const CallingState&) = delete;
+
+private:
+    ScriptEngine* engine_;
+    lua_State* previous_;
 };
 
 }  // namespace lune

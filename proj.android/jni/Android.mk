@@ -97,6 +97,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/app/AppDelegate.cpp \
     ../../Classes/app/BlockLayer.cpp \
     ../../Classes/app/DirectStart.cpp \
+    ../../Classes/app/EventClock.cpp \
     ../../Classes/app/GameConfig.cpp \
     ../../Classes/app/InstanceBasic.cpp \
     ../../Classes/app/LayerBase.cpp \
@@ -162,6 +163,7 @@ LOCAL_SRC_FILES := \
     ../../Classes/guide/UI_talkInfo.cpp \
     ../../Classes/loader/DataPack.cpp \
     ../../Classes/loader/GameVersion.cpp \
+    ../../Classes/loader/JournalWriter.cpp \
     ../../Classes/loader/LanManager.cpp \
     ../../Classes/loader/LoaderManager.cpp \
     ../../Classes/loader/LoaderRoad.cpp \

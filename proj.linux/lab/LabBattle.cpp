@@ -240,6 +240,8 @@ std::unique_ptr<LabSession> LabSession::open(const Setup& setup, std::string& er
     lune::FileUtils& files = lune::FileUtils::instance();
     files.setWritablePath(setup.writable);
     files.setSearchPaths({setup.resources, setup.art, TAMBERLUNE_CONTENT_DIR});
+    // The packaged files stay as they are for the whole session: each name is looked up once.
+    files.setRememberFoundPaths(true);
     lune::Loop::instance().setClock(lune::ClockKind::Manual);
     lune::Stage::instance().viewport().setFrameSize({640.0f, 960.0f});
     // Every battle starts by dropping the pictures nothing holds; the next battle would only read
@@ -267,6 +269,7 @@ LabSession::~LabSession() {
     app_.reset();
     lune::TextureCache::instance().setKeepUnused(false);
     lune::SpriteFrameCache::instance().setKeepUnused(false);
+    lune::FileUtils::instance().setRememberFoundPaths(false);
 }
 
 BattleResult LabSession::play(const std::string& level, long seed, const std::vector<std::string>& squad) {

@@ -574,10 +574,19 @@ void makeUiArt(Output& out) {
     out.writePicture("ui/common/font_miss.png", word(out, "MISS", 56, 0xEEEEEE, 0x757575, 0x111111));
     for (int i = 1; i <= 4; ++i) out.writePicture("ui/common/icon_chain_" + std::to_string(i) + ".png", chainBadge(i));
     out.writePicture("ui/common/loading_yun.png", cloud());
-    out.writePicture("ui/common/loading_strip_back.png", barBack(560, 30));
+    // As wide as the fourteen clouds of a full download (30 px apart, 40 px each).
+    out.writePicture("ui/common/loading_strip_back.png", barBack(440, 30));
+    // Clear at the top, night-dark at the bottom: the loading screen lays it over the start picture
+    // from a third of the way down, so it must have no edge of its own.
     out.writePicture("ui/common/loading_bg.png", drawn(640, 960, [](cairo_t* cr) {
                          cairo_rectangle(cr, 0, 0, 640, 960);
-                         fillVertical(cr, 0, 960, rgb(0x1A2340), rgb(0x05070D));
+                         cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 960);
+                         cairo_pattern_add_color_stop_rgba(g, 0, 0x1A / 255.0, 0x23 / 255.0, 0x40 / 255.0, 0);
+                         cairo_pattern_add_color_stop_rgba(g, 0.35, 0x1A / 255.0, 0x23 / 255.0, 0x40 / 255.0, 0.55);
+                         cairo_pattern_add_color_stop_rgba(g, 1, 0x05 / 255.0, 0x07 / 255.0, 0x0D / 255.0, 1);
+                         cairo_set_source(cr, g);
+                         cairo_fill(cr);
+                         cairo_pattern_destroy(g);
                      }));
     out.writePicture("ui/common/star_1.png", star(true));
     out.writePicture("ui/common/star_2.png", star(false));

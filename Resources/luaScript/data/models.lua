@@ -64,6 +64,7 @@ tables.onLoaded("HeroDataModel", function(t)
     end
     models.players = index(t.players, "id")
     models.startSquad = t.startSquad or {}
+    models.training = type(t.training) == "table" and t.training or {}
     models.source = {}
 end)
 tables.onLoaded("MonsterModel", function(t) models.monsters = index(t.monsters, "id") end)

@@ -129,6 +129,33 @@ function profile.giveExp(id, amount)
     return level
 end
 
+-- ---- training ----------------------------------------------------------------------------------
+-- Gold buys a hero one level on the squad screen: from level n to n + 1 costs the hero table's
+-- training "moneyPerLevel" x n. The experience toward the next level is kept.
+
+-- The price of the hero's next level; nil at its highest level (or when the table sells none).
+function profile.trainPrice(id)
+    local level = profile.heroLevel(id)
+    local training = require("luaScript/data/models").training or {}
+    local per = base.int(training.moneyPerLevel, 0)
+    if level >= maxLevel(id) or per <= 0 then return nil end
+    return per * level
+end
+
+-- One level for the gold it costs, saved; true with the new level, or false with why not
+-- ("max": at its highest level, "money": not enough gold).
+function profile.train(id)
+    id = tostring(id)
+    local price = profile.trainPrice(id)
+    if not price then return false, "max" end
+    if profile.count(profile.money, "money") < price then return false, "money" end
+    profile.money = profile.money - price
+    profile.levels[id] = profile.heroLevel(id) + 1
+    local level = profile.giveExp(id, 0)
+    profile.save()
+    return true, level
+end
+
 function profile.recordWin(levelId, stars, money, exp)
     levelId = tostring(levelId)
     profile.cleared[levelId] = math.max(profile.stars(levelId), math.max(1, stars))

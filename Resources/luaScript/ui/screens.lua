@@ -160,7 +160,21 @@ local function squadTexts(s)
     ui.setText(s.root, "Label_help", texts.format("squad_help", SQUAD_SIZE))
 end
 
+-- A hero's row as it fights now: its level, its stats at that level and the price of the next.
+local function showRow(row)
+    local def = models.heroDef(row.id)
+    local level = profile.heroLevel(row.id)
+    ui.setText(row.item, "Label_name", texts.format("squad_name_level", texts.get(def.name), level))
+    ui.setText(row.item, "Label_stats", texts.format("squad_stats", texts.get("job_" .. def.job),
+        models.statAt(def, "attack", level), models.statAt(def, "health", level), models.statAt(def, "recover", level)))
+    local price = profile.trainPrice(row.id)
+    ui.setText(row.item, "Label_train", price and texts.format("train_price", price) or texts.get("train_max"))
+    ui.setText(row.item, "Button_train", texts.get("train_button"))
+    ui.find(row.item, "Button_train"):setVisible(price ~= nil)
+end
+
 local function showSquad(s)
+    ui.setText(s.root, "Label_money", texts.format("squad_money", profile.count(profile.money, "money")))
     for i = 1, SQUAD_SIZE do
         local id = profile.squad[i]
         local def = id and models.heroDef(id)
@@ -169,6 +183,7 @@ local function showSquad(s)
         ui.setText(s.root, "Label_slot_" .. i, def and texts.get(def.name) or texts.get("squad_free"))
     end
     for _, row in ipairs(s.rows or {}) do
+        showRow(row)
         ui.setText(row.item, "Label_mark", inSquad(row.id) and texts.get("squad_in") or "")
     end
 end
@@ -192,13 +207,16 @@ ui.register("UI_Squad", {
             ui.find(item, "Image_head", "UIImageView"):loadTextureFile("head/" .. def.role .. ".png")
             ui.find(item, "Image_job", "UIImageView"):loadTextureFile("ui/common/" .. jobIcons[def.job])
             ui.find(item, "Image_color", "UIImageView"):loadTextureFile("ui/common/" .. colorIcons[def.color])
-            -- The hero as it fights: at its own level.
-            local level = profile.heroLevel(id)
-            ui.setText(item, "Label_name", texts.format("squad_name_level", texts.get(def.name), level))
-            ui.setText(item, "Label_stats", texts.format("squad_stats", texts.get("job_" .. def.job),
-                models.statAt(def, "attack", level), models.statAt(def, "health", level), models.statAt(def, "recover", level)))
             list:pushBackItem(item)
-            s.rows[#s.rows + 1] = { id = id, item = item }
+            local row = { id = id, item = item }
+            s.rows[#s.rows + 1] = row
+            -- Training: a level for gold; the squad fights at it from the next battle.
+            ui.button(item, "Button_train", function()
+                local ok, why = profile.train(id)
+                if not ok then dialogs.toast(why == "money" and "train_no_money" or "train_max"); return end
+                profile.applySquad()
+                showSquad(s)
+            end)
             ui.onTap(item, function()
                 local at = inSquad(id)
                 if at then

@@ -187,6 +187,46 @@ TEST_F(DirectStartTest, AnswersComeFromTheTables) {
     EXPECT_TRUE(log.contains("[LUA ERROR] LevelDataModel: no level with the id nope"));
 }
 
+// The typed front end and the format text ask the shipped scripts the same questions and get the
+// same answers.
+TEST_F(DirectStartTest, TypedCallsAnswerAsTheFormatCalls) {
+    startGame();
+    const char* s = nullptr;
+    ASSERT_TRUE(host->cppCallLuaFun("MonsterModel_getBeadResNameByID", "%s%:%s", "guaiwu_30014", &s));
+    const std::string byFormat = s;
+    EXPECT_EQ(host->callScriptFor<std::string>("MonsterModel_getBeadResNameByID", std::string("guaiwu_30014")), byFormat);
+    EXPECT_EQ(host->callScriptFor<std::string>("getText", "result_win"), "Victory!");
+
+    bool open = false;
+    ASSERT_TRUE(host->cppCallLuaFun("getGongnengIsOpen", "%s%:%b", "spskill", &open));
+    EXPECT_EQ(host->callScriptFor<bool>("getGongnengIsOpen", "spskill"), open);
+
+    int index = -99;
+    ASSERT_TRUE(host->cppCallLuaFun("GuideDataModel_getNowFightIDIndex", "%s%:%d", "yingxiong_20001", &index));
+    EXPECT_EQ(host->callScriptFor<int>("GuideDataModel_getNowFightIDIndex", "yingxiong_20001"), index);
+
+    float special = -1;
+    ASSERT_TRUE(host->cppCallLuaFun("showBishaEff", "%d%:%f", 3, &special));
+    EXPECT_GT(special, 0.0f);
+    EXPECT_EQ(host->callScriptFor<float>("showBishaEff", 3), special);
+
+    Json::Value ids;
+    ASSERT_TRUE(host->cppCallLuaFun("GuideDataModel_getBeadInitIDArr", "%:%t", &ids));
+    EXPECT_EQ(host->callScriptFor<Json::Value>("GuideDataModel_getBeadInitIDArr"), ids);
+
+    Object* level = nullptr;
+    ASSERT_TRUE(host->cppCallLuaFun("LevelDataModel_getLevelData", "%s%:%o", "101010103", &level));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(host->callScriptFor<Object*>("LevelDataModel_getLevelData", "101010103"), level);
+
+    // A JSON value goes as the table its text made.
+    Json::Value title(Json::objectValue);
+    title["uiType"] = "ui_layer";
+    title["uiName"] = "UI_Main";
+    EXPECT_TRUE(host->callScript("openUI", title));
+    EXPECT_FALSE(log.contains("[LUA ERROR]"));
+}
+
 TEST_F(DirectStartTest, HeroesAndMonstersCarryTheirTableValues) {
     startGame();
     Object* o = nullptr;
@@ -532,6 +572,122 @@ TEST_F(DirectStartTest, HeroesLevelUpWithTheirWinsAndFightAtTheirLevel) {
         }
         EXPECT_NE(swordsman.find('4'), std::string::npos) << "the swordsman's line: \"" << swordsman << "\"";
     }
+    EXPECT_FALSE(log.contains("[LUA ERROR]"));
+}
+
+}  // namespace
+}  // namespace lune::test
+
+namespace lune::test {
+namespace {
+
+// Gold buys levels on the squad screen: the hero table's price (50 gold x the level) is taken, the
+// hero fights one level higher, the progress is saved; without the gold or at the top level nothing
+// changes. Through the shipped screen's train button, on the screen opened twice.
+TEST_F(DirectStartTest, TheSquadScreenTrainsAHeroForGold) {
+    startGame();
+    lua_State* L = host->state();
+    auto run = [&](const char* code) {
+        ASSERT_EQ(luaL_dostring(L, code), 0) << lua_tostring(L, -1);
+    };
+    auto number = [&](const char* expr) {
+        luaL_dostring(L, (std::string("return ") + expr).c_str());
+        const int n = static_cast<int>(lua_tointeger(L, -1));
+        lua_pop(L, 1);
+        return n;
+    };
+    run(R"(
+        local profile = require('luaScript/data/profile')
+        Store_setString('profile', '{"money":180,"exp":0,"cleared":{},"squad":["yingxiong_20001","yingxiong_20007"],"levels":{"yingxiong_20001":2},"heroExp":{"yingxiong_20001":150}}')
+        profile.load({})
+        profile.applySquad()
+    )");
+    // Price by level, from the table; none at the top level.
+    EXPECT_EQ(number("require('luaScript/data/profile').trainPrice('yingxiong_20001')"), 100);
+    EXPECT_EQ(number("require('luaScript/data/profile').trainPrice('yingxiong_20007')"), 50);
+    EXPECT_EQ(number("require('luaScript/data/profile').trainPrice('yingxiong_20003') == nil and 1 or 0"), 0);
+
+    auto tapTrain = [&](const std::string& swordsmanLine) {
+        Node* layer = LayerManage::getInstance(true)->getLayerByName("ui_layer");
+        auto* list = dynamic_cast<UIListView*>(findWidget(layer, "List_heroes"));
+        ASSERT_NE(list, nullptr);
+        UIWidget* row = nullptr;
+        for (UIWidget* item : list->items()) {
+            auto* name = dynamic_cast<UILabel*>(item->findWidgetByName("Label_name"));
+            if (name && name->text() == swordsmanLine) row = item;
+        }
+        ASSERT_NE(row, nullptr) << "no row \"" << swordsmanLine << "\"";
+        auto* button = dynamic_cast<UIButton*>(row->findWidgetByName("Button_train"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        list->jumpToTop();  // the swordsman's row is the first
+        const Point at = button->convertToWorldSpace(Point(button->contentSize().width / 2, button->contentSize().height / 2));
+        TouchDispatcher::instance().touchBegan(at);
+        TouchDispatcher::instance().touchEnded(at);
+        stepFrames(1);
+    };
+    const char* lv = nullptr;
+    ASSERT_TRUE(host->cppCallLuaFun("getText", "%s%:%s", "hero_swordsman", &lv));
+    const std::string swordsman = lv;
+    auto line = [&](int level) {
+        const char* f = nullptr;
+        host->cppCallLuaFun("getText", "%s%:%s", "squad_name_level", &f);
+        std::string s = f;
+        s.replace(s.find("{1}"), 3, swordsman);
+        s.replace(s.find("{2}"), 3, std::to_string(level));
+        return s;
+    };
+    auto money = [&] {
+        auto* label = dynamic_cast<UILabel*>(findWidget(LayerManage::getInstance(true)->getLayerByName("ui_layer"), "Label_money"));
+        return label ? label->text() : std::string("(no money label)");
+    };
+
+    struct Step {
+        int levelBefore, moneyAfter, levelAfter;
+    };
+    // 180 gold: level 2 to 3 for 100, then 80 left is short of the 150 that level 3 to 4 costs.
+    const Step steps[] = {{2, 80, 3}, {3, 80, 3}};
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        run("local ui = require('luaScript/core/ui'); ui.closeAll(); ui.show('UI_Squad')");
+        stepFrames(2);
+        tapTrain(line(steps[pass].levelBefore));
+        stepFrames(30);  // the press and the toast settle before the picture
+        EXPECT_EQ(number("require('luaScript/data/profile').money"), steps[pass].moneyAfter);
+        EXPECT_EQ(number("require('luaScript/data/profile').heroLevel('yingxiong_20001')"), steps[pass].levelAfter);
+        EXPECT_NE(money().find(std::to_string(steps[pass].moneyAfter)), std::string::npos) << money();
+        // The row shows the new level at once; the squad in the battle's player model has it too.
+        bool shown = false;
+        for (UIWidget* item : dynamic_cast<UIListView*>(findWidget(LayerManage::getInstance(true)->getLayerByName("ui_layer"), "List_heroes"))->items()) {
+            auto* name = dynamic_cast<UILabel*>(item->findWidgetByName("Label_name"));
+            shown = shown || (name && name->text() == line(steps[pass].levelAfter));
+        }
+        EXPECT_TRUE(shown);
+        std::map<std::string, RoleModel*> roles;
+        PlayerModel::forEachRole(PlayerControl::getInstance()->getPlayer()->getHuobanInfo(), [&](int, RoleModel* r) { roles[r->getRoleName()] = r; });
+        ASSERT_EQ(roles.count("swordsman"), 1u);
+        EXPECT_EQ(roles["swordsman"]->getMyLevel(), steps[pass].levelAfter);
+        EXPECT_EQ(roles["swordsman"]->getAttack(), static_cast<int>(62 + 5.0 * (steps[pass].levelAfter - 1)));
+        std::filesystem::create_directories("/tmp/lune-render");
+        drawNode(Manage::getInstance(), 640, 960, Rgba(0, 0, 0, 255))
+            .savePng("/tmp/lune-render/squad_training_" + std::to_string(pass) + ".png");
+    }
+    // Saved: the next launch reads the level, the gold left and the experience kept toward the next.
+    run(R"(
+        local profile = require('luaScript/data/profile')
+        profile.levels, profile.money = {}, 0
+        profile.load({})
+        assert(profile.heroLevel('yingxiong_20001') == 3, 'level ' .. profile.heroLevel('yingxiong_20001'))
+        assert(profile.money == 80 and profile.heroExp['yingxiong_20001'] == 150)
+        -- Kept experience that reaches the next level counts at once; the top level sells nothing.
+        profile.money = 1000
+        profile.heroExp['yingxiong_20001'] = 450
+        assert(profile.train('yingxiong_20001') and profile.heroLevel('yingxiong_20001') == 5)
+        assert(profile.money == 850 and profile.heroExp['yingxiong_20001'] == 50)
+        profile.levels['yingxiong_20007'] = 30
+        local ok, why = profile.train('yingxiong_20007')
+        assert(not ok and why == 'max' and profile.money == 850)
+    )");
     EXPECT_FALSE(log.contains("[LUA ERROR]"));
 }
 

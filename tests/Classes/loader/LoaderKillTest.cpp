@@ -1,8 +1,8 @@
 // The desktop program killed with SIGKILL at random points of an update of 200 files from the
 // reference server on loopback, 50 times (bounded: each run at most a second; a run that got the
 // whole tree lets the next start afresh), then once to the end. After every kill a file under a name of the tree is whole (its MD5 is the list's) and the
-// journal names only whole files; the last run ends with the server's tree and no temporary file
-// of a killed save.
+// journal names only whole files; the last run ends with the server's tree and no ".part" or
+// ".tmp" file of a killed download or save.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -104,12 +104,16 @@ TEST(LoaderKillTest, KilledAtRandomPointsEveryResumeEndsWithTheSameTree) {
     }
     // Most kills fell inside an update (not before it began or after it ended).
     EXPECT_GE(killedMidUpdate, 10);
-    // What a save killed before its rename leaves (a kill rarely lands there by itself): the next
-    // launch removes it.
+    // What a kill left mid-file (a ".part") or mid-save (a ".tmp"; a kill rarely lands there by
+    // itself, so one is planted): the next launch removes them.
     std::vector<std::string> leftovers;
-    for (const auto& e : fs::recursive_directory_iterator(writable)) {
-        const std::string p = e.path().string();
-        if (p.size() > 4 && p.compare(p.size() - 4, 4, ".tmp") == 0) leftovers.push_back(p);
+    // The last run may have got the whole tree, and the loop then removed it.
+    if (fs::exists(writable)) {
+        for (const auto& e : fs::recursive_directory_iterator(writable)) {
+            const std::string p = e.path().string();
+            const bool part = p.size() > 5 && p.compare(p.size() - 5, 5, ".part") == 0;
+            if (part || (p.size() > 4 && p.compare(p.size() - 4, 4, ".tmp") == 0)) leftovers.push_back(p);
+        }
     }
     const std::string planted = writable + tree.begin()->first + ".tmp";
     fs::create_directories(fs::path(planted).parent_path());

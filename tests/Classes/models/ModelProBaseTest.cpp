@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Classes/models/EncryptUtil.h"
 #include "Classes/script/LuaArray.h"
 #include "Classes/script/LuaDictionary.h"
@@ -37,6 +40,46 @@ TEST_F(StoreTest, IntegerSetterStoresOrAdds) {
         store->setIntValueDic("count", s.value, s.replace);
         EXPECT_EQ(store->getIntValueDic("count"), s.expected) << s.value << " " << s.replace;
     }
+}
+
+// Integers read again come back as stored now, however they were changed: through the setter, by
+// adding, through the raw map (erased, replaced, a whole map assigned), with more keys read in turn
+// than are remembered, with keys too long to remember, and with keys that share their first bytes.
+TEST_F(StoreTest, IntegersReadAgainFollowEveryChange) {
+    store->setIntValueDic("proColor", 3, true);
+    EXPECT_EQ(store->getIntValueDic("proColor"), 3);
+    store->setIntValueDic("proColor", 4, true);
+    EXPECT_EQ(store->getIntValueDic("proColor"), 4);
+    store->setIntValueDic("proColor", 2, false);
+    EXPECT_EQ(store->getIntValueDic("proColor"), 6);
+    store->intValueMap().erase("proColor");
+    EXPECT_EQ(store->getIntValueDic("proColor"), 0);
+    store->intValueMap()["proColor"] = EncryptUtil::getEncryptStr(9);
+    EXPECT_EQ(store->getIntValueDic("proColor"), 9);
+    ModelProBase* other = new ModelProBase();
+    other->setIntValueDic("proColor", 11, true);
+    store->intValueMap() = other->intValueMap();
+    other->release();
+    EXPECT_EQ(store->getIntValueDic("proColor"), 11);
+
+    const std::string longKey(40, 'k');
+    const std::vector<std::string> keys = {"a", "ab", "abc", "proColo", "proColor2", "", longKey, longKey + "x", "beadType"};
+    for (std::size_t i = 0; i < keys.size(); ++i) store->setIntValueDic(keys[i], static_cast<int>(i) + 100, true);
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(store->getIntValueDic(keys[i]), static_cast<int>(i) + 100) << "\"" << keys[i] << "\" round " << round;
+        }
+        EXPECT_EQ(store->getIntValueDic("proColor"), 11);
+        EXPECT_EQ(store->getIntValueDic("absent"), 0);
+        store->setIntValueDic(keys[round], 1000 + round, true);
+        EXPECT_EQ(store->getIntValueDic(keys[round]), 1000 + round);
+        store->setIntValueDic(keys[round], static_cast<int>(round) + 100, true);
+    }
+    // A key read from a buffer that then holds another key.
+    std::string buffer = "proColor";
+    EXPECT_EQ(store->getIntValueDic(buffer), 11);
+    buffer = "beadType";
+    EXPECT_EQ(store->getIntValueDic(buffer), 108);
 }
 
 TEST_F(StoreTest, AddingSaturatesInsteadOfWrapping) {

@@ -30,6 +30,7 @@
 #include "Classes/loader/MyXmlParser.h"
 #include "Classes/models/BagModel.h"
 #include "Classes/models/PlayerControl.h"
+#include "Classes/models/WireCodec.h"
 #include "Classes/net/GameInfo.h"
 #include "Classes/net/HttpParsing.h"
 #include "Classes/net/Server.h"
@@ -608,6 +609,49 @@ TEST_F(HttpParsingTest, TheClientFetchesOnlyHttpAndHttps) {
         EXPECT_EQ(ok, c.succeed) << c.url;
         if (c.succeed) {
             EXPECT_EQ(body, "body");
+        }
+    }
+}
+
+// A request saved to a file: the body lands in the file (an older, longer file there is replaced)
+// with its MD5 and length in the answer and nothing in memory; a failed transfer leaves no file;
+// a file that cannot be made fails the request.
+TEST_F(HttpParsingTest, AnAnswerSavedToAFile) {
+    Endpoint ep;
+    std::string big(300 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    ep.files["big"] = big;
+    const std::string path = dir.path() + "/big.part";
+    std::ofstream(path, std::ios::binary) << std::string(big.size() + 100, 'x');
+    struct Case {
+        std::string url, saveTo;
+        bool succeed;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {ep.base() + "files/big", path, true, big},
+        {ep.base() + "files/missing", dir.path() + "/missing.part", false, ""},
+        {ep.base() + "files/big", dir.path() + "/no/such/dir/big.part", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url + " -> " + c.saveTo);
+        bool done = false;
+        HttpRequest* request = HttpRequest::create(c.url, "t", [&](HttpResponse* r) {
+            done = true;
+            EXPECT_EQ(r->isSucceed(), c.succeed) << r->errorText();
+            EXPECT_TRUE(r->body().empty());
+            if (c.succeed) {
+                EXPECT_EQ(r->savedMd5(), WireCodec::md5Hex(c.bytes));
+                EXPECT_EQ(r->savedBytes(), c.bytes.size());
+            }
+        });
+        request->setSaveTo(c.saveTo);
+        HttpClient::getInstance()->send(request);
+        ASSERT_TRUE(pumpUntil([&] { return done; }));
+        std::ifstream in(c.saveTo, std::ios::binary);
+        EXPECT_EQ(static_cast<bool>(in), c.succeed);
+        if (c.succeed) {
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes);
         }
     }
 }

@@ -37,15 +37,18 @@ TEST(ScriptCallFormatTest, PiecesLettersAndResultCounts) {
         {"%z%:%d", true, "z", 0, true, "d", 2},  // an unknown argument letter asks one more value
         {"%:%d%:", true, "", 0, true, "d:", 2},  // a second ":" is a result piece that reads nothing
         {"%:%t%w", true, "", 0, true, "tw", 2},
+        // More letters than are kept inline.
+        {"%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%s", true, "dddddddddddddddds", 17, false, "", 0},
+        {"%:%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%f%b", true, "", 0, true, "ddddddddddddddddfb", 18},
     };
     for (const FormatCase& c : cases) {
         const char* shown = c.format ? c.format : "(null)";
         const ScriptCallFormat f = parseScriptCallFormat(c.format);
         EXPECT_EQ(f.valid, c.valid) << shown;
-        EXPECT_EQ(f.arguments, c.arguments) << shown;
+        EXPECT_EQ(f.arguments.str(), c.arguments) << shown;
         EXPECT_EQ(f.pushed, c.pushed) << shown;
         EXPECT_EQ(f.hasResults, c.hasResults) << shown;
-        EXPECT_EQ(f.results, c.results) << shown;
+        EXPECT_EQ(f.results.str(), c.results) << shown;
         EXPECT_EQ(f.resultCount, c.resultCount) << shown;
     }
 }

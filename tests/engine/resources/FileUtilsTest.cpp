@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -47,6 +48,36 @@ TEST_F(FileUtilsTest, WritableDirectoryIsSearchedFirst) {
     ASSERT_TRUE(fu.getContents("a.txt", text));
     EXPECT_EQ(text, "downloaded");
     EXPECT_EQ(fu.fullPathForFilename("b.txt"), dir.path() + "/res2/b.txt");
+}
+
+TEST_F(FileUtilsTest, RememberedPathsAreLookedUpOnceAndForgottenWithTheirPaths) {
+    namespace fs = std::filesystem;
+    fu.setRememberFoundPaths(true);
+    const std::string packaged = dir.path() + "/res2/b.txt";
+    EXPECT_EQ(fu.fullPathForFilename("b.txt"), packaged);
+    // Found once, the name is not looked up again: a copy put beside it behind the lookup's back
+    // goes unseen ...
+    fs::create_directories(dir.path() + "/res");
+    { std::ofstream(dir.path() + "/res/b.txt") << "earlier path"; }
+    EXPECT_EQ(fu.fullPathForFilename("b.txt"), packaged);
+    // ... until something is written through the file utilities, or the paths change.
+    ASSERT_TRUE(fu.writeFile(fu.writablePath() + "other.txt", "x"));
+    EXPECT_EQ(fu.fullPathForFilename("b.txt"), dir.path() + "/res/b.txt");
+    ASSERT_TRUE(fu.writeFile(fu.writablePath() + "b.txt", "saved"));
+    EXPECT_EQ(fu.fullPathForFilename("b.txt"), fu.writablePath() + "b.txt");
+    // Names in the writable directory are looked up each time: gone, the packaged one is found.
+    fs::remove(fu.writablePath() + "b.txt");
+    EXPECT_EQ(fu.fullPathForFilename("b.txt"), dir.path() + "/res/b.txt");
+    fu.setSearchPaths({dir.path() + "/res2"});
+    EXPECT_EQ(fu.fullPathForFilename("b.txt"), packaged);
+    // A missing name is not remembered as missing.
+    EXPECT_EQ(fu.fullPathForFilename("late.txt"), "");
+    { std::ofstream(dir.path() + "/res2/late.txt") << "late"; }
+    EXPECT_EQ(fu.fullPathForFilename("late.txt"), dir.path() + "/res2/late.txt");
+    // Without remembering every lookup asks again.
+    fu.setRememberFoundPaths(false);
+    fs::remove(dir.path() + "/res2/late.txt");
+    EXPECT_EQ(fu.fullPathForFilename("late.txt"), "");
 }
 
 TEST_F(FileUtilsTest, MissingFilesAndDirectories) {
