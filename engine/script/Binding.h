@@ -485,6 +485,8 @@ template <class T>
 constexpr const char* functionKind() {
     if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> || std::is_same_v<T, const char*>) {
         return "string";
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return "boolean";
     } else if constexpr (std::is_integral_v<T>) {
         return "int";
     } else if constexpr (std::is_floating_point_v<T>) {
