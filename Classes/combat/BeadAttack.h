@@ -1,8 +1,8 @@
 // What a bead does in a fight: how it picks its targets, runs to them or shoots at them, finds the
 // moment of the hit in its role's animation, sends its hits and hands over to the next bead of the
 // chain; and what a hit does to the bead it reaches (the defences, the health change, the pop-up,
-// the sounds and shakes, the wait before the next step). Every bead owns one (Bead::attack), made
-// with it: the bead's attack and hit state, its counters and timers.
+// the sounds and shakes, the wait before the next step). Every bead owns one (Bead::attack, made
+// when first asked for): the bead's attack and hit state, its counters and timers.
 #pragma once
 
 #include <string>
@@ -138,6 +138,9 @@ public:
     int enemyAttackCount = 0;
     bool isBisha = false;
     float deleteDelay = 0;
+    // A hero that had walked off while a hit of its own was still on its way: it leaves when the
+    // hit lands.
+    bool leaveHeldBack = false;
     // The bead's name in the battle's record.
     const std::string& name() const { return name_; }
     void ensureName(Bead* bead);

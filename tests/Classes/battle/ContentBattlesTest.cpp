@@ -42,7 +42,8 @@ TEST_P(ContentBattlesTest, TheLevelIsPlayedToItsEnd) {
 // leave while a hit was still on its way, was held back, and must leave when the hit lands, or the
 // grid never refills and the battle never ends. Played one after another in one process.
 TEST_F(ContentBattlesTest, AHeroWhoseLastHitLandsAfterItsEffectStillLeaves) {
-    const std::tuple<const char*, long> kBattles[] = {{"101010101", 92}, {"101010105", 16}, {"101010105", 72}, {"101010105", 87}};
+    const std::tuple<const char*, long> kBattles[] = {
+        {"101010101", 92}, {"101010105", 16}, {"101010105", 72}, {"101010105", 87}, {"101010105", 174}};
     for (const auto& [level, seed] : kBattles) {
         SCOPED_TRACE(std::string(level) + " seed " + std::to_string(seed));
         srand48(seed);
