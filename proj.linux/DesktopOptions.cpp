@@ -191,6 +191,15 @@ const OptionSpec kOptions[] = {
          o.battleLog = v;
          return true;
      }},
+    {"--player", nullptr, "NAME", "with --auto, who draws the chains: auto (default) or greedy, as the lab's --player",
+     [](DesktopOptions& o, const std::string& v, std::string& e) {
+         if (v != "auto" && v != "greedy") {
+             e = "--player is auto or greedy";
+             return false;
+         }
+         o.battlePlayer = v;
+         return true;
+     }},
     {"--squad", nullptr, "FILE", "fight with the squad and hero levels of a lab squad file, as the lab does",
      [](DesktopOptions& o, const std::string& v, std::string& e) {
          if (v.empty()) {
@@ -310,7 +319,7 @@ bool checkTogether(const DesktopOptions& o, const std::set<std::string>& seen, s
         error = "--time-limit needs --battle or --script";
         return false;
     }
-    for (const char* battleOnly : {"--auto", "--speed", "--log", "--screenshot-every", "--squad"}) {
+    for (const char* battleOnly : {"--auto", "--speed", "--log", "--screenshot-every", "--squad", "--player"}) {
         if (seen.count(battleOnly) && o.battle.empty()) {
             error = std::string(battleOnly) + " needs --battle";
             return false;

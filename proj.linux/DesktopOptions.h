@@ -28,6 +28,7 @@ struct DesktopOptions {
     bool autoPlay = false;                // the player's side links by itself
     int speed = 0;                        // game speed; 0 keeps the scripts' speed
     std::string battleLog;                // the battle's events as JSON lines
+    std::string battlePlayer = "auto";    // who chooses automatic play's chains (the lab's --player)
     std::string battleSquad;              // a lab squad file (squad and hero levels); empty: the save's
     int screenshotEvery = 0;              // a PNG every N frames of the battle ...
     std::string screenshotDir;            // ... into this directory

@@ -27,6 +27,7 @@
 #include "Classes/app/GameConfig.h"
 #include "proj.linux/DesktopOptions.h"
 #include "proj.linux/lab/LabBattle.h"
+#include "proj.linux/lab/LabPlayer.h"
 #include "proj.linux/lab/LabMain.h"
 #include "Classes/script/LuaManage.h"
 #include "Classes/app/Manage.h"
@@ -291,6 +292,7 @@ int runBattle(const DesktopOptions& opt) {
         reason = "the battle scripts cannot take the squad";
         status = kExitError;
     } else {
+        lab::usePlayer(opt.battlePlayer);
         FightRunner::Options run;
         run.level = opt.battle;
         run.autoPlay = opt.autoPlay;

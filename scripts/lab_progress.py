@@ -100,6 +100,7 @@ def main():
     ap.add_argument("--lab", default=os.path.join(ROOT, "build", "default", "tamberlune-lab"))
     ap.add_argument("--jobs", type=int, default=0)
     ap.add_argument("--no-training", action="store_true", help="the player keeps the gold")
+    ap.add_argument("--player", default="auto", help="the lab's player: auto or greedy")
     a = ap.parse_args()
     os.makedirs(os.path.join(a.out, "squads"), exist_ok=True)
     rows = []
@@ -114,6 +115,8 @@ def main():
         cmd = [a.lab, "--levels", level, "--seeds", a.seeds, "--squad", path, "--out", os.path.join(a.out, level)]
         if a.jobs > 0:
             cmd += ["--jobs", str(a.jobs)]
+        if a.player != "auto":
+            cmd += ["--player", a.player]
         done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         lines = [json.loads(l) for l in open(os.path.join(a.out, level, "battles.jsonl")) if l.strip()]
         if done.returncode not in (0, 1) or not lines:

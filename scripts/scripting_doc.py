@@ -117,6 +117,15 @@ def surface(data):
         if t.get("own"):
             methods = ", ".join("`" + m + "`" for m in t["methods"]) or "no methods of its own"
             lines.append("- `{}` (base `{}`): {}.".format(t["name"], t["base"], methods))
+    lines += ["", "## Script functions the native code calls", "",
+              "Global functions the scripts define and the native code calls, with the format of each call "
+              "(above: letters before `%:` are the arguments, after it the results):", ""]
+    groups = {}
+    for f in data.get("scriptFunctions", []):
+        groups.setdefault(f["group"], []).append(f)
+    for group, members in groups.items():
+        calls = ", ".join("`{}` {}".format(f["name"], " or ".join("`" + x + "`" for x in f["formats"])) for f in members)
+        lines.append("- {}: {}.".format(group.lower() if group != "Start-up and login" else "start-up and login", calls))
     lines += ["", END]
     return "\n".join(lines) + "\n"
 

@@ -854,7 +854,8 @@ void FightLayer::countChain() {
             if (colour == 0) colour = b->getBeadColor();
             ++heroes;
         }
-        total = TransformType::AddSaturated(total, TransformType::FloatToInt(static_cast<float>(chainValue(b)) * fm->getAttackLinkRate(i + 1)));
+        const float value = static_cast<float>(chainValue(b)) * fm->getAttackLinkRate(i + 1);
+        total = TransformType::AddSaturated(total, TransformType::FloatToInt(value));
     }
     jianNum = enc(heroes);
     nowColor = enc(colour);

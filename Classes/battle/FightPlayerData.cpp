@@ -783,6 +783,15 @@ std::vector<FightPlayerData::Cell> FightPlayerData::getAllColorBeadPos() const {
     return out;
 }
 
+namespace {
+FightPlayerData::ChainSearch& chainSearch() {
+    static FightPlayerData::ChainSearch search;
+    return search;
+}
+}  // namespace
+
+void FightPlayerData::setChainSearch(ChainSearch search) { chainSearch() = std::move(search); }
+
 FightPlayerData::BeadChain FightPlayerData::autoLinkLine() {
     // Every bead's link facts once; the chains are then built over them.
     Bead::LinkFacts facts[kMaxGrid][kMaxGrid];
@@ -833,6 +842,16 @@ FightPlayerData::BeadChain FightPlayerData::autoLinkLine() {
             if (!moved) break;
         }
         if (chain.size() > best.size()) best = chain;
+    }
+    if (chainSearch()) {
+        BeadChain chosen;
+        for (const Bead::LinkFacts* f : best) chosen.push_back(cells_[f->row][f->col]);
+        chainSearch()(*this, chosen);
+        best.clear();
+        for (Bead* b : chosen) {
+            const Bead::LinkFacts f = b->linkFacts();
+            best.push_back(&facts[f.row][f.col]);
+        }
     }
     if (best.empty()) {
         for (int r = 0; r < rows_ && best.empty(); ++r)

@@ -88,6 +88,10 @@ public:
     bool changeActiveBead(BeadChain& chain, Bead* bead, int type, int colour);
     BeadChain getCanLinkLine(BeadChain chain, Cell start);
     BeadChain autoLinkLine();
+    // Another chooser of automatic play's chain (the battle lab's searching player): given the side
+    // and the walk's chain, it may put a longer valid chain in its place.
+    using ChainSearch = std::function<void(const FightPlayerData& side, BeadChain& chain)>;
+    static void setChainSearch(ChainSearch search);
     std::vector<Cell> getAllColorBeadPos() const;
 
     // ---- health ----------------------------------------------------------------------------

@@ -216,8 +216,12 @@ void LuaEffectBindings::registerAll(lua_State* L) {
     lune::script::registerClass(L, "EffBase", "Sprite", kEffBase);
     lune::script::registerClass(L, "EffFlash", "IntervalAction", kEffFlash);
     lune::script::registerClass(L, "EffShake", "IntervalAction", kEffShake);
-    lune::script::registerFunction(L, "setGray", &setGray);
-    lune::script::registerFunction(L, "EffUtil_setColorMatrixFilterView", &EffUtil_setColorMatrixFilterView);
-    lune::script::registerFunction(L, "registerActionCompleteScriptHandler", &registerActionCompleteScriptHandler);
-    lune::script::registerFunction(L, "registerActionFrameEventScriptHandler", &registerActionFrameEventScriptHandler);
+    // Functions with rules of their own (the optional flag's truth, the registrations' script errors).
+    static const Binding kFunctions[] = {
+        {"setGray", &setGray},
+        {"EffUtil_setColorMatrixFilterView", &EffUtil_setColorMatrixFilterView},
+        {"registerActionCompleteScriptHandler", &registerActionCompleteScriptHandler},
+        {"registerActionFrameEventScriptHandler", &registerActionFrameEventScriptHandler},
+    };
+    lune::script::registerFunctions(L, kFunctions);
 }

@@ -38,7 +38,7 @@ const Binding kGuideData[] = {
 
 const Binding kMyRect[] = {
     LUNE_NEW(MyRect),
-    LUNE_METHOD(MyRect, getRect),
+    LUNE_BIND("getMyRect", &MyRect::getRect),
 };
 
 static_assert(sizeof(kGuideData) / sizeof(Binding) == 5, "GuideData offers 5 methods");

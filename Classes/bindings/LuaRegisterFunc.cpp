@@ -143,14 +143,20 @@ int LuaRegisterFunc::getModelData(lua_State* L) {
     return 1;
 }
 
-int LuaRegisterFunc::object_retain(lua_State* L) {
+namespace {
+// The object object_retain and object_release are handed (their last argument), or null, logged.
+lune::Object* scriptObjectArgument(lua_State* L) {
     lune::Object* obj = lua_gettop(L) >= 1 && lune::ScriptEngine::isObjectOfType(L, -1, "Object")
                             ? lune::ScriptEngine::toObject(L, -1)
                             : nullptr;
-    if (!obj) {
-        lune::log("Invalid Native Object");
-        return 0;
-    }
+    if (!obj) lune::log("Invalid Native Object");
+    return obj;
+}
+}  // namespace
+
+int LuaRegisterFunc::object_retain(lua_State* L) {
+    lune::Object* obj = scriptObjectArgument(L);
+    if (!obj) return 0;
     obj->retain();
     ++scriptReferences()[obj];
     pushObject(L, obj, "Object");
@@ -158,13 +164,8 @@ int LuaRegisterFunc::object_retain(lua_State* L) {
 }
 
 int LuaRegisterFunc::object_release(lua_State* L) {
-    lune::Object* obj = lua_gettop(L) >= 1 && lune::ScriptEngine::isObjectOfType(L, -1, "Object")
-                            ? lune::ScriptEngine::toObject(L, -1)
-                            : nullptr;
-    if (!obj) {
-        lune::log("Invalid Native Object");
-        return 0;
-    }
+    lune::Object* obj = scriptObjectArgument(L);
+    if (!obj) return 0;
     auto held = scriptReferences().find(obj);
     if (held == scriptReferences().end()) {
         // Not the script's to give back: the reference belongs to whoever holds the object.

@@ -1,9 +1,13 @@
 #include "Classes/bindings/LuaWidgetBindings.h"
 
-#include "Classes/bindings/LuaGuideBindings.h"
+#include <tolua++.h>
+
+#include <cstdio>
+
 #include "Classes/bindings/LuaRegisterFunc_Loader.h"
 #include "engine/core/Array.h"
 #include "engine/core/Log.h"
+#include "engine/script/ScriptEngine.h"
 #include "engine/script/EngineBindings.h"
 #include "engine/script/UiBindings.h"
 
@@ -124,6 +128,92 @@ void svSetPosition(CustomScrollView* self, lune::Point p) { self->setPosition(p)
 void svSetScale(CustomScrollView* self, float s) { self->setScale(s); }
 void svUpdate(CustomScrollView* self, float dt) { self->update(dt); }
 
+// The three functions written by hand, with the texts of the engine's own scroll view: a script
+// error naming the function for a wrong self or argument, "invalid 'self'" for a view that went, and
+// a log line for a wrong count.
+[[noreturn]] void svArgumentError(lua_State* L, const char* fn, int index, const char* type) {
+    tolua_Error err{};
+    err.index = index;
+    err.array = 0;
+    err.type = type;
+    char msg[96];
+    std::snprintf(msg, sizeof msg, "#ferror in function '%s'.", fn);
+    tolua_error(L, msg, &err);
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+CustomScrollView* svSelf(lua_State* L, const char* fn) {
+    if (!lune::ScriptEngine::isObjectOfType(L, 1, "CustomScrollView")) svArgumentError(L, fn, 1, "CustomScrollView");
+    auto* self = static_cast<CustomScrollView*>(lune::ScriptEngine::toObject(L, 1));
+    if (!self) luaL_error(L, "invalid 'self' in function 'CustomScrollView_%s'\n", fn);
+    return self;
+}
+
+// Kind 0: the content scrolled; 1: it zoomed.
+bool svKind(lua_State* L, int index, lune::ScriptHandlerKind& kind) {
+    const int k = lune::script::toInt(L, index);
+    if (k != 0 && k != 1) return false;
+    kind = k == 0 ? lune::ScriptHandlerKind::ScrollViewScroll : lune::ScriptHandlerKind::ScrollViewZoom;
+    return true;
+}
+
+int svSetDelegate(lua_State* L) {
+    CustomScrollView* self = svSelf(L, "setDelegate");
+    const int given = lua_gettop(L) - 1;
+    if (given != 0) {
+        lune::log("'setDelegate' function of CustomScrollView has wrong number of arguments: %d, was expecting %d\n", given, 0);
+        return 0;
+    }
+    self->setDelegate();
+    return 0;
+}
+
+int svRegisterScriptHandler(lua_State* L) {
+    CustomScrollView* self = svSelf(L, "registerScriptHandler");
+    const int given = lua_gettop(L) - 1;
+    if (given != 2) {
+        lune::log("'registerScriptHandler' function of CustomScrollView has wrong number of arguments: %d, was expecting %d\n",
+                  given, 2);
+        return 0;
+    }
+    if (!lua_isfunction(L, 2)) svArgumentError(L, "registerScriptHandler", 2, "function");
+    if (!lua_isnumber(L, 3)) svArgumentError(L, "registerScriptHandler", 3, "number");
+    lune::ScriptHandlerKind kind;
+    if (svKind(L, 3, kind)) lune::ScriptEngine::instance()->setHandler(self, kind, 2);
+    return 0;
+}
+
+int svUnregisterScriptHandler(lua_State* L) {
+    CustomScrollView* self = svSelf(L, "unregisterScriptHandler");
+    const int given = lua_gettop(L) - 1;
+    if (given != 1) {
+        lune::log("'unregisterScriptHandler' function of CustomScrollView  has wrong number of arguments: %d, was expecting %d\n",
+                  given, 1);
+        return 0;
+    }
+    if (!lua_isnumber(L, 2)) svArgumentError(L, "unregisterScriptHandler", 2, "number");
+    lune::ScriptHandlerKind kind;
+    if (svKind(L, 2, kind)) lune::ScriptEngine::instance()->removeHandler(self, kind);
+    return 0;
+}
+
+// A notice of a view with a delegate reaches the script handler of its kind, with the view.
+void deliverScrollNotice(CustomScrollView* view, int kind) {
+    lune::ScriptEngine* engine = lune::ScriptEngine::current();
+    if (!engine) return;
+    const auto k = kind == 0 ? lune::ScriptHandlerKind::ScrollViewScroll : lune::ScriptHandlerKind::ScrollViewZoom;
+    lua_State* L = engine->state();
+    const int top = lua_gettop(L);
+    if (!engine->pushHandler(view, k)) return;
+    engine->pushObject(view, "CustomScrollView");
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+        const char* m = lua_tostring(L, -1);
+        lune::log("[LUA ERROR] %s", m ? m : "(error object is not a string)");
+    }
+    lua_settop(L, top);
+}
+
 const Binding kCustomScrollView[] = {
     LUNE_NEW(CustomScrollView),
     LUNE_CLASS_FN(CustomScrollView, create),
@@ -162,6 +252,9 @@ const Binding kCustomScrollView[] = {
     LUNE_ADAPT("setTouchRect", &svSetTouchRect),
     LUNE_ADAPT("setViewSize", &svSetViewSize),
     LUNE_ADAPT("update", &svUpdate),
+    Binding{"setDelegate", &svSetDelegate},
+    Binding{"registerScriptHandler", &svRegisterScriptHandler},
+    Binding{"unregisterScriptHandler", &svUnregisterScriptHandler},
 };
 
 // ---- StarShow ------------------------------------------------------------------------------------
@@ -197,14 +290,6 @@ const Binding kUILuaButton[] = {
     LUNE_ADAPT("initWithArray", &buttonInitWithArray),
 };
 
-// ---- MyRect --------------------------------------------------------------------------------------
-
-lune::Rect myRect(MyRect* self) { return self->getRect(); }
-
-const Binding kMyRectNames[] = {
-    LUNE_ADAPT("getMyRect", &myRect),
-};
-
 }  // namespace
 
 void LuaWidgetBindings::registerAll(lua_State* L) {
@@ -213,5 +298,5 @@ void LuaWidgetBindings::registerAll(lua_State* L) {
     lune::script::registerClass(L, "CustomScrollView", "UIScrollView", kCustomScrollView);
     lune::script::registerClass(L, "StarShow", "Layer", kStarShow);
     lune::script::registerClass(L, "UILuaButton", "Menu", kUILuaButton);
-    lune::script::registerClass(L, "MyRect", "Object", kMyRectNames);
+    CustomScrollView::setNoticeHook(&deliverScrollNotice);
 }

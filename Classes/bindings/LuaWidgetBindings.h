@@ -1,5 +1,5 @@
 // The game's own widgets as script types: the rich-text label, the scroll view, the star row and the
-// scripts' button menu, and the rectangle holder's script name.
+// scripts' button menu.
 #pragma once
 
 #include <lua.hpp>

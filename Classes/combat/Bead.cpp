@@ -1158,7 +1158,10 @@ void Bead::deleteMeByAction() {
         runAction(lune::act::sequence({lune::act::wait(wait), lune::act::call([this] { deleteMeByAction(); })}));
         return;
     }
-    if (getBeadType() == kHero && attack_ && attack_->getAttackConst() != 0) return;
+    if (getBeadType() == kHero && attack_ && attack_->getAttackConst() != 0) {
+        attack_->leaveHeldBack = true;
+        return;
+    }
     if (isMonster()) {
         if (board) board->enemyRemoved(this);
         if (TurnProgress::monsterRemoved() && board) board->enemyAction();

@@ -623,9 +623,9 @@ void BeadAttack::behitDelay(Bead* target, Bead* attacker) {
         if (before == 1) {
             BeadAttack* a = &attacker->attack();
             a->clearTargets();
-            // A hero still showing its attack's effect leaves when that ends; one that asked to
-            // leave before its last hit landed (its effect ended first) was held back and leaves now.
-            if (a->deleteDelay <= 0 || attacker->getIsDeleting()) attacker->deleteMeByAction();
+            // A hero still showing its attack's effect leaves when that ends, unless it has already
+            // walked off and was held back for this hit (its effect ended first): it leaves now.
+            if (a->deleteDelay <= 0 || a->leaveHeldBack) attacker->deleteMeByAction();
             // The hero's leaving may have ended the battle.
             if (!battleGoing()) return;
         }

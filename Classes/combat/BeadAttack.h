@@ -138,6 +138,9 @@ public:
     int enemyAttackCount = 0;
     bool isBisha = false;
     float deleteDelay = 0;
+    // A hero that had walked off while a hit of its own was still on its way: it leaves when the
+    // hit lands.
+    bool leaveHeldBack = false;
     // The bead's name in the battle's record.
     const std::string& name() const { return name_; }
     void ensureName(Bead* bead);

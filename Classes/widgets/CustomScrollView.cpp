@@ -26,6 +26,16 @@ void CustomScrollView::setContentOffset(lune::Point offset, bool animated) {
     else lune::UIScrollView::setContentOffset(offset);
 }
 
+namespace {
+CustomScrollView::NoticeHook g_noticeHook = nullptr;
+}  // namespace
+
+void CustomScrollView::setNoticeHook(NoticeHook hook) { g_noticeHook = hook; }
+
+void CustomScrollView::scrolled() {
+    if (delegate_ && g_noticeHook) g_noticeHook(this, 0);
+}
+
 void CustomScrollView::setDirection(lune::ScrollDirection d) {
     lune::UIScrollView::setDirection(d);
     updateSlider();

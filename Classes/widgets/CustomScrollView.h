@@ -56,6 +56,13 @@ public:
     float sliderLengthRatio() const { return sliderLength_; }
     float sliderPositionRatio() const;
 
+    // With a delegate set, the view's notices (kind 0: its content scrolled; 1: zoomed, which this
+    // view never does) go to the notice hook, which hands them to the scripts' handlers.
+    void setDelegate() { delegate_ = true; }
+    bool hasDelegate() const { return delegate_; }
+    using NoticeHook = void (*)(CustomScrollView* view, int kind);
+    static void setNoticeHook(NoticeHook hook);
+
     bool onTouchBegan(lune::Touch* touch) override;
     void onTouchMoved(lune::Touch* touch) override;
     void onTouchEnded(lune::Touch* touch) override;
@@ -65,6 +72,7 @@ protected:
     lune::UIWidget* createCloneInstance() const override;
     void copyPropertiesFrom(const lune::UIWidget& other) override;
     void onSizeChanged() override;
+    void scrolled() override;
 
 private:
     void updateSlider();
@@ -75,6 +83,7 @@ private:
     int priority_ = -10;
     float lastTravelX_ = 0;
     bool bounce_ = true;
+    bool delegate_ = false;
     bool sliderNeeded_ = false;
     float sliderLength_ = 1;
 };

@@ -344,12 +344,10 @@ int pushResult(lua_State* L, R&& r) {
 }
 
 // ---- Thunks ----
-template <auto Fn, auto... Defs>
-int methodThunk(lua_State* L) {
-    using Sig = Signature<decltype(Fn)>;
-    using C = typename Sig::Class;
-    using Args = typename Sig::Args;
-    using Reader = ArgReader<Args, Defs...>;
+// What every bound method does before it runs: self of the type and alive, the argument count in
+// range, the arguments read; then the call, its result pushed.
+template <class C, class Args, class Result, class Reader, class Call>
+int callOnSelf(lua_State* L, Call call) {
     if (!ScriptEngine::isObjectOfType(L, 1, TypeName<C>::value)) raiseWrongType(L, 1, TypeName<C>::value, false);
     C* self = static_cast<C*>(ScriptEngine::toObject(L, 1));
     if (!self) raiseMissingObject(L);
@@ -360,12 +358,20 @@ int methodThunk(lua_State* L) {
     }
     Args args;
     if (!Reader::read(L, 2, given, args)) return 0;
-    if constexpr (std::is_void_v<typename Sig::Result>) {
-        std::apply([self](auto&&... a) { (self->*Fn)(a...); }, args);
+    if constexpr (std::is_void_v<Result>) {
+        std::apply([&](auto&&... a) { call(self, a...); }, args);
         return 0;
     } else {
-        return pushResult(L, std::apply([self](auto&&... a) -> decltype(auto) { return (self->*Fn)(a...); }, args));
+        return pushResult(L, std::apply([&](auto&&... a) -> decltype(auto) { return call(self, a...); }, args));
     }
+}
+
+template <auto Fn, auto... Defs>
+int methodThunk(lua_State* L) {
+    using Sig = Signature<decltype(Fn)>;
+    using C = typename Sig::Class;
+    return callOnSelf<C, typename Sig::Args, typename Sig::Result, ArgReader<typename Sig::Args, Defs...>>(
+        L, [](C* self, auto&&... a) -> decltype(auto) { return (self->*Fn)(a...); });
 }
 
 // A method written as a free function of the object (an adapter over operations the class names
@@ -383,24 +389,8 @@ template <auto Fn, auto... Defs>
 int adapterThunk(lua_State* L) {
     using Sig = AdapterSignature<decltype(Fn)>;
     using C = typename Sig::Class;
-    using Args = typename Sig::Args;
-    using Reader = ArgReader<Args, Defs...>;
-    if (!ScriptEngine::isObjectOfType(L, 1, TypeName<C>::value)) raiseWrongType(L, 1, TypeName<C>::value, false);
-    C* self = static_cast<C*>(ScriptEngine::toObject(L, 1));
-    if (!self) raiseMissingObject(L);
-    const int given = lua_gettop(L) - 1;
-    if (given < Reader::N - Reader::D || given > Reader::N) {
-        logWrongCount(currentInfo(L).name, given, Reader::N - Reader::D, false);
-        return 0;
-    }
-    Args args;
-    if (!Reader::read(L, 2, given, args)) return 0;
-    if constexpr (std::is_void_v<typename Sig::Result>) {
-        std::apply([self](auto&&... a) { Fn(self, a...); }, args);
-        return 0;
-    } else {
-        return pushResult(L, std::apply([self](auto&&... a) -> decltype(auto) { return Fn(self, a...); }, args));
-    }
+    return callOnSelf<C, typename Sig::Args, typename Sig::Result, ArgReader<typename Sig::Args, Defs...>>(
+        L, [](C* self, auto&&... a) -> decltype(auto) { return Fn(self, a...); });
 }
 
 // A class function: called on the type itself (Type:fn(...)).
@@ -485,6 +475,8 @@ template <class T>
 constexpr const char* functionKind() {
     if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> || std::is_same_v<T, const char*>) {
         return "string";
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return "boolean";
     } else if constexpr (std::is_integral_v<T>) {
         return "int";
     } else if constexpr (std::is_floating_point_v<T>) {

@@ -225,7 +225,7 @@ void ScriptEngine::forget(Object* obj) {
 void ScriptEngine::forgetObject(Object* obj) {
     lua_State* S = state();
     const int id = static_cast<int>(obj->scriptId());
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kScriptHandlerKinds; ++k) {
         auto it = handlers_.find(handlerKey(obj->scriptId(), static_cast<ScriptHandlerKind>(k)));
         if (it != handlers_.end()) {
             luaL_unref(S, LUA_REGISTRYINDEX, it->second);

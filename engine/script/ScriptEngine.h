@@ -15,7 +15,9 @@ namespace lune {
 
 class Object;
 
-enum class ScriptHandlerKind { Custom = 0, ActionComplete = 1, ActionFrameEvent = 2 };
+// A scroll view's two notices: its content scrolled, its content zoomed.
+enum class ScriptHandlerKind { Custom = 0, ActionComplete = 1, ActionFrameEvent = 2, ScrollViewScroll = 3, ScrollViewZoom = 4 };
+constexpr int kScriptHandlerKinds = 5;
 
 class ScriptEngine {
 public:
@@ -81,7 +83,7 @@ private:
     void wrapCollector(const char* metatableName);
     void forgetObject(Object* obj);
     static uint64_t handlerKey(uint32_t id, ScriptHandlerKind kind) {
-        return (static_cast<uint64_t>(id) << 2) | static_cast<uint64_t>(kind);
+        return (static_cast<uint64_t>(id) << 3) | static_cast<uint64_t>(kind);
     }
 
     struct TypeCheck {

@@ -58,7 +58,12 @@ Point UIScrollView::clampOffset(Point p) const {
     return Point(std::clamp(p.x, lo.x, hi.x), std::clamp(p.y, lo.y, hi.y));
 }
 
-void UIScrollView::setContentOffset(Point offset) { inner_->setPosition(clampOffset(offset)); }
+void UIScrollView::setContentOffset(Point offset) {
+    const Point next = clampOffset(offset);
+    if (next.x == inner_->position().x && next.y == inner_->position().y) return;
+    inner_->setPosition(next);
+    scrolled();
+}
 
 void UIScrollView::onSizeChanged() {
     UIPanel::onSizeChanged();

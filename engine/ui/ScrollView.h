@@ -79,6 +79,8 @@ protected:
     void copyChildrenFrom(const UIWidget& other) override;
     void onSizeChanged() override;
     void scrollTo(Point target, float seconds);
+    // After the content offset moved (a drag, an automatic scroll, a jump).
+    virtual void scrolled() {}
     void stopAutoScroll();
     Point clampOffset(Point p) const;
 

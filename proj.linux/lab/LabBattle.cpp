@@ -1,4 +1,5 @@
 #include "proj.linux/lab/LabBattle.h"
+#include "proj.linux/lab/LabPlayer.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -94,6 +95,7 @@ std::string toJsonLine(const BattleResult& r) {
     Json::Value squad(Json::arrayValue);
     for (const std::string& id : r.squad) squad.append(id);
     v["squad"] = squad;
+    if (r.player != "auto") v["player"] = r.player;
     v["result"] = r.result;
     v["status"] = r.status;
     if (!r.reason.empty()) v["reason"] = r.reason;
@@ -136,6 +138,7 @@ bool fromJsonLine(const std::string& line, BattleResult& out) {
     out.seed = v["seed"].isIntegral() ? static_cast<long>(v["seed"].asInt64()) : 0;
     for (const Json::Value& id : v["squad"])
         if (id.isString()) out.squad.push_back(id.asString());
+    out.player = v["player"].isString() ? v["player"].asString() : "auto";
     out.result = v["result"].asString();
     out.status = v["status"].isString() ? v["status"].asString() : "";
     out.reason = v["reason"].isString() ? v["reason"].asString() : "";
@@ -242,6 +245,10 @@ std::unique_ptr<LabSession> LabSession::open(const Setup& setup, std::string& er
     files.setSearchPaths({setup.resources, setup.art, TAMBERLUNE_CONTENT_DIR});
     // The packaged files stay as they are for the whole session: each name is looked up once.
     files.setRememberFoundPaths(true);
+    if (!usePlayer(setup.player)) {
+        error = "no player '" + setup.player + "'";
+        return nullptr;
+    }
     lune::Loop::instance().setClock(lune::ClockKind::Manual);
     lune::Stage::instance().viewport().setFrameSize({640.0f, 960.0f});
     // Every battle starts by dropping the pictures nothing holds; the next battle would only read
@@ -270,12 +277,14 @@ LabSession::~LabSession() {
     lune::TextureCache::instance().setKeepUnused(false);
     lune::SpriteFrameCache::instance().setKeepUnused(false);
     lune::FileUtils::instance().setRememberFoundPaths(false);
+    usePlayer("auto");
 }
 
 BattleResult LabSession::play(const std::string& level, long seed, const std::vector<std::string>& squad) {
     BattleResult r;
     r.level = level;
     r.seed = seed;
+    r.player = setup_.player;
     const std::optional<std::string> applied =
         LuaManage::sharedHD(true)->callScriptFor<std::string>("Runner_useSquad", squadJson(squad), setup_.levels);
     if (!applied) {

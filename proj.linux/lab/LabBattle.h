@@ -22,6 +22,7 @@ struct BattleResult {
     std::string level;
     long seed = 0;
     std::vector<std::string> squad;
+    std::string player = "auto";  // in the line only when another than automatic play's own
     std::string result;    // "won", "lost", "unfinished", or the worker's "crashed" / "hung"
     std::string status;    // "ended", "error", "stalled", "crashed", "hung"
     std::string reason;    // why, when the status is not "ended"
@@ -59,6 +60,7 @@ public:
         std::string script;      // the battle scripts; empty: luaScript/runner.lua of the resources
         int speed = 0;           // 0: the scripts' speed
         std::string levels = "{}";  // the squad's hero levels (levelsJson); "{}": all at level 1
+        std::string player = "auto";  // who chooses the chains (LabPlayer.h)
     };
     // Launches the application and loads the battle scripts; false with the reason when it cannot.
     static std::unique_ptr<LabSession> open(const Setup& setup, std::string& error);

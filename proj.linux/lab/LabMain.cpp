@@ -18,6 +18,7 @@
 
 #include "proj.linux/DesktopOptions.h"
 #include "proj.linux/lab/LabBattle.h"
+#include "proj.linux/lab/LabPlayer.h"
 #include "proj.linux/lab/LabPool.h"
 #include "proj.linux/lab/LabReport.h"
 
@@ -98,6 +99,16 @@ const std::vector<Spec>& specs() {
              long n = 0;
              if (!wholeNumber("--speed", v, 1, 16, n, e)) return false;
              o.speed = static_cast<int>(n);
+             return true;
+         }},
+        {"--player", "NAME", "who draws the chains: auto (the game's automatic play, default) or greedy (automatic play\n"
+                             "with the longest chain on the board)",
+         [](LabOptions& o, const std::string& v, std::string& e) {
+             if (!isPlayerName(v)) {
+                 e = "--player is auto or greedy, not '" + v + "'";
+                 return false;
+             }
+             o.player = v;
              return true;
          }},
         {"--script", "FILE", "the battle scripts (default luaScript/runner.lua of the resources)",
@@ -295,6 +306,7 @@ int labMain(const std::vector<std::string>& args, const std::vector<std::string>
         setup.speed = o.speed;
         setup.script = o.script;
         setup.levels = levelsJson(levels);
+        setup.player = o.player;
         const int status = runWorker(setup, squad, 0, 3);
         std::filesystem::remove_all(setup.writable, ec);
         return status;
@@ -327,6 +339,7 @@ int labMain(const std::vector<std::string>& args, const std::vector<std::string>
     if (!o.squadFile.empty()) pool.workerCommand.insert(pool.workerCommand.end(), {"--squad", o.squadFile});
     if (!o.script.empty()) pool.workerCommand.insert(pool.workerCommand.end(), {"--script", o.script});
     if (o.speed > 0) pool.workerCommand.insert(pool.workerCommand.end(), {"--speed", std::to_string(o.speed)});
+    if (o.player != "auto") pool.workerCommand.insert(pool.workerCommand.end(), {"--player", o.player});
     pool.jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     pool.battleTimeout = o.timeout;
     pool.logDir = (fs::path(o.out) / "logs").string();

@@ -16,6 +16,7 @@ struct LabOptions {
     std::string out;
     double timeout = 120;              // wall-clock seconds per battle
     int speed = 0;
+    std::string player = "auto";       // who chooses the chains: "auto" or "greedy" (LabPlayer.h)
     std::string resources;
     std::string art;
     std::string script;                // the battle scripts (default luaScript/runner.lua)

@@ -19,17 +19,23 @@
 namespace lune::test {
 namespace {
 
-class ContentBattlesTest : public ContentFixture, public ::testing::WithParamInterface<std::tuple<const char*, long>> {};
+class ContentBattlesTest : public ContentFixture, public ::testing::WithParamInterface<std::tuple<const char*, long>> {
+protected:
+    // One seeded automatic battle through the real runner.
+    static FightRunner::Status playAuto(const char* level, long seed, FightRunner::Summary& s, std::string& reason) {
+        srand48(seed);
+        FightRunner::Options o;
+        o.level = level;
+        o.autoPlay = true;
+        return FightRunner::run(o, s, reason);
+    }
+};
 
 TEST_P(ContentBattlesTest, TheLevelIsPlayedToItsEnd) {
     const auto [level, seed] = GetParam();
-    srand48(seed);
-    FightRunner::Options o;
-    o.level = level;
-    o.autoPlay = true;
     FightRunner::Summary s;
     std::string reason;
-    EXPECT_EQ(FightRunner::run(o, s, reason), FightRunner::kEnded) << reason;
+    EXPECT_EQ(playAuto(level, seed, s, reason), FightRunner::kEnded) << reason;
     EXPECT_TRUE(s.result == "won" || s.result == "lost") << s.result;
     EXPECT_GE(s.rounds, 1);
     // The timed level is played by hand until it is cleared; automatic play draws its chains then
@@ -42,16 +48,13 @@ TEST_P(ContentBattlesTest, TheLevelIsPlayedToItsEnd) {
 // leave while a hit was still on its way, was held back, and must leave when the hit lands, or the
 // grid never refills and the battle never ends. Played one after another in one process.
 TEST_F(ContentBattlesTest, AHeroWhoseLastHitLandsAfterItsEffectStillLeaves) {
-    const std::tuple<const char*, long> kBattles[] = {{"101010101", 92}, {"101010105", 16}, {"101010105", 72}, {"101010105", 87}};
+    const std::tuple<const char*, long> kBattles[] = {
+        {"101010101", 92}, {"101010105", 16}, {"101010105", 72}, {"101010105", 87}, {"101010105", 174}};
     for (const auto& [level, seed] : kBattles) {
         SCOPED_TRACE(std::string(level) + " seed " + std::to_string(seed));
-        srand48(seed);
-        FightRunner::Options o;
-        o.level = level;
-        o.autoPlay = true;
         FightRunner::Summary s;
         std::string reason;
-        EXPECT_EQ(FightRunner::run(o, s, reason), FightRunner::kEnded) << reason;
+        EXPECT_EQ(playAuto(level, seed, s, reason), FightRunner::kEnded) << reason;
         EXPECT_EQ(s.result, "won");
         EXPECT_FALSE(log.contains("stalled battle"));
     }

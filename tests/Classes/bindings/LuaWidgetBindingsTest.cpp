@@ -114,6 +114,26 @@ TEST_F(LuaWidgetBindingsTest, ScrollViewsMoveTheirContentAndKeepTheirChildren) {
     lua("v:removeFromParent(); object_release(v)");
 }
 
+// With a delegate, a scroll reaches the script's handler with the view; without one, or after the
+// handler is taken off, nothing is called.
+TEST_F(LuaWidgetBindingsTest, ScrollNoticesReachTheScriptsHandler) {
+    lua("calls = 0; seen = nil\n"
+        "v = object_retain(CustomScrollView:create())\n"
+        "v:setViewSize({width = 100, height = 100}); v:setDirection(1)\n"
+        "v:setContentSize({width = 100, height = 400})\n"
+        "v:registerScriptHandler(function(view) calls = calls + 1; seen = view end, 0)\n"
+        "v:setContentOffset({x = 0, y = -10})");
+    EXPECT_EQ(number("calls"), 0) << "no delegate yet";
+    lua("v:setDelegate(); v:setContentOffset({x = 0, y = -20}); v:setContentOffset({x = 0, y = -20})");
+    EXPECT_EQ(number("calls"), 1) << "one notice per move; the same offset again moves nothing";
+    EXPECT_EQ(text("rawequal(seen, v)"), "true");
+    lua("v:unregisterScriptHandler(0); v:setContentOffset({x = 0, y = -30})");
+    EXPECT_EQ(number("calls"), 1);
+    lua("v:registerScriptHandler(function() calls = calls + 10 end, 1); v:setContentOffset({x = 0, y = -40})");
+    EXPECT_EQ(number("calls"), 1) << "a zoom handler hears no scroll";
+    lua("object_release(v)");
+}
+
 TEST_F(LuaWidgetBindingsTest, ButtonMenusTakeTheMenuItemsOfAnArray) {
     auto* item = MenuItem::create([](MenuItem*) {});
     auto* items = Array::create();

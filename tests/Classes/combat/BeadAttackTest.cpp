@@ -13,6 +13,7 @@
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
 #include "Classes/combat/SkillStage.h"
+#include "Classes/combat/TurnProgress.h"
 #include "Classes/models/BuffModel.h"
 #include "Classes/script/EventData.h"
 #include "engine/loop/Actions.h"
@@ -365,6 +366,53 @@ TEST_F(BeadAttackTest, ADodgedHitTakesNothingAndIsOverSooner) {
         EXPECT_EQ(m->attack().getBehitConst(), c.kind == FightManage::kHitDodged ? 0 : 1) << "0.3 s against 0.8 s";
         stepFrames(15);
         EXPECT_EQ(m->attack().getBehitConst(), 0);
+    }
+}
+
+// A hero whose attack effect plays on after its animation asks to leave that much later, walks off
+// its cell and then leaves once its hits have landed. A hit still on its way when the walk ends
+// holds it back, and that hit's landing lets it go; a hit landing before or during the walk changes
+// nothing. Either way the hero leaves once and the grid refills once.
+TEST_F(BeadAttackTest, AHeroHeldBackForItsLastHitLeavesWhenItLands) {
+    stage.board = board;
+    enum When { kAfterTheWalk, kDuringTheWalk, kBeforeTheWalk };
+    struct Case {
+        const char* name;
+        When hitLands;
+    };
+    const Case cases[] = {
+        {"the hit lands after the walk", kAfterTheWalk},
+        {"the hit lands during the walk", kDuringTheWalk},
+        {"the hit lands before the hero asks to leave", kBeforeTheWalk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board->changeGridCamps.clear();
+        TurnProgress::reset();
+        Bead* target = monster(1, 100000);
+        board->aimed = target;
+        Bead* h = hero(0, 1, 30);
+        chain({h});
+        TurnProgress::heroSwept();
+        h->attack().setAttackConst(1);  // one hit on its way
+        h->attack().deleteDelay = 0.5f;  // its effect plays on
+        if (c.hitLands == kBeforeTheWalk) {
+            BeadAttack::behitDelay(target, h);
+            EXPECT_TRUE(board->changeGridCamps.empty()) << "it waits for its effect";
+        }
+        h->deleteMeByAction();
+        if (c.hitLands == kDuringTheWalk) BeadAttack::behitDelay(target, h);
+        EXPECT_TRUE(board->changeGridCamps.empty()) << "still walking off";
+        stepFrames(60);
+        if (c.hitLands == kAfterTheWalk) {
+            EXPECT_TRUE(board->changeGridCamps.empty()) << "held back for its hit";
+            EXPECT_EQ(deletNum, 1);
+            BeadAttack::behitDelay(target, h);
+        }
+        EXPECT_EQ(board->changeGridCamps, std::vector<int>{1});
+        EXPECT_EQ(deletNum, 0);
+        stepFrames(30);
+        EXPECT_EQ(board->changeGridCamps, std::vector<int>{1}) << "left once";
     }
 }
 

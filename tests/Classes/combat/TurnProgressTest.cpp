@@ -10,7 +10,9 @@
 namespace lune::test {
 namespace {
 
-enum class Step { kHeroSwept, kHeroLeft, kMonsterDied, kMonsterRemoved, kRefill, kBeadMoving, kBeadLanded, kBuffPhase, kBuffHit, kBuffHitLanded };
+enum class Step {
+    kHeroSwept, kHeroLeft, kMonsterDied, kMonsterRemoved, kRefill, kBeadMoving, kBeadLanded, kBuffPhase, kBuffHit, kBuffHitLanded
+};
 
 // A step and, for the ones that can end a wait, whether it did.
 struct Done {

@@ -133,8 +133,8 @@ protected:
         return all;
     }
     bool titleOpen() { return LuaManage::sharedHD(false) != nullptr; }
-    void launchToTitle() {
-        launch();
+    // Runs the launched road to the title, saying yes to the size prompt; lastPrompted says if it came.
+    void runToTitle() {
         bool prompted = false;
         ASSERT_TRUE(pumpUntil(
             [&] {
@@ -147,6 +147,10 @@ protected:
             60))
             << logText();
         lastPrompted = prompted;
+    }
+    void launchToTitle() {
+        launch();
+        runToTitle();
     }
     // Resource files saved by this launch (the record and the journal aside).
     std::size_t filesSaved() {
@@ -429,17 +433,7 @@ TEST_F(SignedRoadTest, SignedXmlAndListAreAccepted) {
     int listsSigned = 0;
     startProxy(true, [&](Json::Value& list) { listsSigned += list["sign"].isString() ? 1 : 0; });
     launchThroughProxy();
-    bool prompted = false;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            if (!prompted && dialogInfo().find(lan("loading_title_2")) != std::string::npos) {
-                prompted = true;
-                pressDialogButton();
-            }
-            return titleOpen();
-        },
-        60))
-        << logText();
+    ASSERT_NO_FATAL_FAILURE(runToTitle());
     EXPECT_EQ(listsSigned, 1);
     EXPECT_EQ(fullLog().find("is refused"), std::string::npos);
     expectWritableHoldsTree();

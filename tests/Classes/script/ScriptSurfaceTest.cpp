@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/script/ScriptCallFormat.h"
 #include "engine/core/AutoreleasePool.h"
 #include "tests/Classes/battle/ContentFixture.h"
 
@@ -132,6 +133,12 @@ TEST_F(ScriptSurfaceTest, EveryFunctionIsThereAndKeepsItsStatedTexts) {
                 << call << " gave " << text("n") << " value(s), " << text("type(r)") << " for " << f["result"].asString();
             if (f.isMember("expect")) {
                 EXPECT_TRUE(truth("r == " + f["expect"].asString())) << call << " gave " << text("r");
+                // A one-argument function reads the last argument it is given.
+                if (f["args"].size() == 1 && f["args"][0].asString().back() != '?') {
+                    const std::string twice = name + "({}, " + f["sample"].asString() + ")";
+                    run("n, r = __pack(" + twice + ")");
+                    EXPECT_TRUE(truth("r == " + f["expect"].asString())) << twice << " gave " << text("r");
+                }
             }
         }
     }
@@ -170,6 +177,19 @@ TEST_F(ScriptSurfaceTest, TheFileListsEverythingTheScriptsCanReach) {
         if (n != "Object") {
             EXPECT_TRUE(types.count(n)) << n << " is a script type but not in the file";
         }
+    }
+    // And every method a type answers itself is listed under it.
+    for (const Json::Value& t : surface["types"]) {
+        const std::string type = t["name"].asString();
+        std::set<std::string> methods;
+        for (const Json::Value& m : t["methods"]) methods.insert(m.isObject() ? m["name"].asString() : m.asString());
+        run("__m = {}\n"
+            "for k, v in pairs(" + type + ") do\n"
+            "  if type(k) == 'string' and type(v) == 'function' and not k:match('^__') and not k:match('^%.') then __m[#__m + 1] = k end\n"
+            "end\n"
+            "__m = table.concat(__m, ' ')");
+        std::istringstream bound(text("__m"));
+        for (std::string n; bound >> n;) EXPECT_TRUE(methods.count(n)) << type << "_" << n << " is bound but not in the file";
     }
 }
 
@@ -216,15 +236,21 @@ TEST_F(ScriptSurfaceTest, EveryTypeHasItsMethodsWithTheStatedChecks) {
                 if (!hasDefault(a.asString())) ++required;
             }
             const bool oddCreate = m.isMember("counts");
+            // The scroll view's three functions written by hand name the function alone.
+            const bool handwritten = m.get("handwritten", false).asBool();
+            const std::string errorName = handwritten ? name : binding;
             // The wrong self type: the binding's own name in the script error.
-            EXPECT_EQ(text("select(2, pcall(" + fn + ", 12)):match(\"^error in function '" + binding + "'%.\") ~= nil"), "true")
+            EXPECT_EQ(text("select(2, pcall(" + fn + ", 12)):match(\"^error in function '" + errorName + "'%.\") ~= nil"), "true")
                 << text("select(2, pcall(" + fn + ", 12))");
             // A wrong count: the log line, and nothing comes back.
             const int tooMany = static_cast<int>(args.size()) + 1;
             log.clear();
             run("n, r = __pack(" + fn + "(" + self + ", __threads(" + std::to_string(tooMany) + ")))");
             char line[200];
-            if (oddCreate) {
+            if (handwritten) {
+                std::snprintf(line, sizeof line, "'%s' function of CustomScrollView %shas wrong number of arguments: %d, was expecting %d\n",
+                              name.c_str(), name == "unregisterScriptHandler" ? " " : "", tooMany, required);
+            } else if (oddCreate) {
                 std::snprintf(line, sizeof line, "%s has wrong number of arguments: %d, was expecting %d", name.c_str(), tooMany, 4);
             } else if (kind == "class") {
                 std::snprintf(line, sizeof line, "%s has wrong number of arguments: %d, was expecting %d\n ", name.c_str(), tooMany, required);
@@ -235,7 +261,13 @@ TEST_F(ScriptSurfaceTest, EveryTypeHasItsMethodsWithTheStatedChecks) {
             EXPECT_TRUE(log.hasLine(line)) << binding << " logged " << logged();
             EXPECT_TRUE(truth("n == 0")) << binding;
             // A wrong kind for the first argument: the conversion line, and nothing comes back.
-            if (!args.empty()) {
+            if (!args.empty() && handwritten) {
+                // A wrong argument is a script error naming the function; nothing is logged.
+                log.clear();
+                const std::string err = text("select(2, pcall(" + fn + ", " + self + ", __threads(" + std::to_string(required) + ")))");
+                EXPECT_EQ(err.rfind("error in function '" + name + "'.", 0), 0u) << binding << ": " << err;
+                EXPECT_TRUE(log.lines().empty()) << binding << " logged " << logged();
+            } else if (!args.empty()) {
                 const int given = std::max(1, oddCreate ? 3 : required);
                 log.clear();
                 run("n, r = __pack(" + fn + "(" + self + ", __threads(" + std::to_string(given) + ")))");
@@ -250,6 +282,24 @@ TEST_F(ScriptSurfaceTest, EveryTypeHasItsMethodsWithTheStatedChecks) {
             }
         }
         run("__o = nil");
+    }
+}
+
+// The script functions the native code calls: the shipped scripts define every one, and each format
+// the file gives is one the host reads (known letters only, results after ":").
+TEST_F(ScriptSurfaceTest, TheShippedScriptsDefineEveryFunctionTheNativeCodeCalls) {
+    for (const Json::Value& f : surface["scriptFunctions"]) {
+        const std::string name = f["name"].asString();
+        EXPECT_TRUE(truth("type(" + name + ") == 'function' and debug.getinfo(" + name + ", 'S').what == 'Lua'"))
+            << name << " is not a script function";
+        for (const Json::Value& fmt : f["formats"]) {
+            const ScriptCallFormat parsed = parseScriptCallFormat(fmt.asCString());
+            EXPECT_TRUE(parsed.valid) << name << " " << fmt.asString();
+            for (char c : parsed.arguments.str()) EXPECT_TRUE(isScriptArgumentLetter(c)) << name << " " << fmt.asString();
+            for (char c : parsed.results.str()) {
+                EXPECT_NE(std::string("dfbsowt").find(c), std::string::npos) << name << " " << fmt.asString();
+            }
+        }
     }
 }
 
@@ -274,7 +324,9 @@ TEST_F(ScriptSurfaceTest, MethodsOfADestroyedObjectGiveTheMissingObjectError) {
             if (m["kind"].asString() != "method" || m.isMember("unbound")) continue;
             const std::string name = m["name"].asString();
             const std::string got = text("select(2, pcall(" + type + "." + name + ", __dead_" + type + "))");
-            const std::string expected = "invalid 'cobj' in function '" + type + "_" + name + "'";
+            const std::string expected = m.get("handwritten", false).asBool()
+                                             ? "invalid 'self' in function 'CustomScrollView_" + name + "'\n"
+                                             : "invalid 'cobj' in function '" + type + "_" + name + "'";
             EXPECT_NE(got.find(expected), std::string::npos) << type << "_" << name << ": " << got;
         }
     }

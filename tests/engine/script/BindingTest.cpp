@@ -273,3 +273,105 @@ TEST_F(BindingTest, ObjectsOutliveAStateAndJoinTheNextOne) {
 
 }  // namespace
 }  // namespace lune::test
+
+namespace lune::test {
+namespace {
+
+// Global functions as table entries: what each argument form reads and logs.
+int g_last = 0;
+std::string g_text;
+std::string echo(const std::string& s) { return s; }
+int sum(int a, int b) { return a + b; }
+void keep(script::Quiet<int> n) { g_last = n.value; }
+void show(script::Lenient<std::string> s, script::Lenient<bool> on) { g_text = s.value + (on.value ? "+" : "-"); }
+int countOf(script::Native<Gadget> g) { return g.value->count; }
+std::optional<std::string> maybe(bool give) {
+    if (!give) return std::nullopt;
+    return std::string("yes");
+}
+int scaled(int v, int by) { return v * by; }
+void pair(const std::string& a, const std::string& b) { g_text = a + b; }
+
+const Binding kFunctions[] = {
+    LUNE_FUNCTION("echo", &echo),
+    LUNE_FUNCTION("sum", &sum),
+    LUNE_FUNCTION("keep", &keep),
+    LUNE_FUNCTION("show", &show),
+    LUNE_FUNCTION("countOf", &countOf),
+    LUNE_FUNCTION("maybe", &maybe),
+    LUNE_FUNCTION("scaled", &scaled, 10),
+    LUNE_COUNTED_FUNCTION("pair", "setPair", &pair),
+};
+
+class FunctionEntryTest : public BindingTest {
+protected:
+    void SetUp() override {
+        BindingTest::SetUp();
+        script::registerFunctions(L, kFunctions);
+        g_last = 0;
+        g_text.clear();
+    }
+    std::string value(const std::string& expr) {
+        luaL_dostring(L, ("return tostring(" + expr + ")").c_str());
+        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "<none>";
+        lua_settop(L, 0);
+        return s;
+    }
+};
+
+TEST_F(FunctionEntryTest, ArgumentsAreReadCheckedAndLoggedInOnePlace) {
+    const struct {
+        const char* call;
+        const char* result;  // tostring of the first result, "0 results" for none
+        const char* line;    // the one log line, or "" for none
+    } cases[] = {
+        {"echo('a')", "a", ""},
+        {"echo(1, 'last')", "last", ""},  // one argument: the last one given
+        {"echo({})", "0 results", "[LUA ERROR] echo - arg0 is must to be string"},
+        {"echo()", "0 results", "[LUA ERROR] echo - arg0 is must to be string"},
+        {"sum(2, '3')", "5", ""},
+        {"sum(2, 'x')", "0 results", "[LUA ERROR] sum - arg0 is must to be int"},
+        {"sum(2)", "0 results", "[LUA ERROR] sum - arg0 is must to be int"},
+        {"scaled(2)", "20", ""},  // a left-out argument takes its default
+        {"scaled(2, 3)", "6", ""},
+        {"maybe(true)", "yes", ""},
+        {"maybe(false)", "nil", ""},
+        {"countOf(nil)", "0 results", "Invalid Native Object"},
+        {"countOf(5)", "0 results", "Invalid Native Object"},
+        {"pair('a')", "0 results", "setPair has wrong number of arguments: 1, was expecting 2 \n"},
+        {"pair('a', 'b', 'c')", "0 results", "setPair has wrong number of arguments: 3, was expecting 2 \n"},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        luaL_dostring(L, (std::string("return select('#', ") + c.call + "), " + c.call).c_str());
+        const int n = static_cast<int>(lua_tonumber(L, 1));
+        std::string got = n == 0 ? "0 results" : (lua_isnil(L, 2) ? "nil" : luaL_checkstring(L, 2));
+        lua_settop(L, 0);
+        EXPECT_EQ(got, c.result) << c.call;
+        if (*c.line) {
+            EXPECT_TRUE(log.hasLine(c.line)) << c.call;
+        } else {
+            EXPECT_TRUE(log.lines().empty()) << c.call << ": " << (log.lines().empty() ? "" : log.lines()[0]);
+        }
+    }
+}
+
+TEST_F(FunctionEntryTest, LenientQuietAndObjectArguments) {
+    run("keep(4); keep('x'); keep()");
+    EXPECT_EQ(g_last, 4) << "a quiet argument of another kind leaves the call out";
+    EXPECT_TRUE(log.lines().empty());
+    run("show('a', true)");
+    EXPECT_EQ(g_text, "a+");
+    run("show(12, 1)");
+    EXPECT_EQ(g_text, "-") << "a lenient text takes only a string, a lenient flag only a boolean";
+    EXPECT_TRUE(log.lines().empty());
+    // An object handed out as the base type is still found by its class.
+    auto* g = Gadget::make(9);
+    set("g", g, "Object");
+    EXPECT_EQ(value("countOf(g)"), "9");
+    run("pair('x', 'y')");
+    EXPECT_EQ(g_text, "xy");
+}
+
+}  // namespace
+}  // namespace lune::test

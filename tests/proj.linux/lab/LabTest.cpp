@@ -124,6 +124,58 @@ TEST(LabProgram, LinesReplayWithTheGamesOwnBattle) {
     EXPECT_TRUE(std::filesystem::exists(out.path() + "/report.html"));
 }
 
+// The searching player draws other chains than automatic play (the same seeds play differently),
+// never shorter ones in the first turn, and its lines replay with `--battle --player greedy`.
+TEST(LabProgram, TheGreedyPlayersLinesReplayAndItsChainsAreItsOwn) {
+    TempDir autoOut, greedyOut;
+    const std::vector<std::string> common = {"--levels", "101010104,101010106", "--seeds", "1-3", "--jobs", "2", "--no-progress"};
+    auto lab = [&](const std::string& out, const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {TAMBERLUNE_LAB_PROGRAM, "--out", out};
+        args.insert(args.end(), common.begin(), common.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        int status = -1;
+        const std::string said = run(args, &status);
+        EXPECT_EQ(status, 0) << said;
+        return readLines(out + "/battles.jsonl");
+    };
+    const std::vector<lab::BattleResult> automatic = lab(autoOut.path(), {});
+    const std::vector<lab::BattleResult> greedy = lab(greedyOut.path(), {"--player", "greedy"});
+    ASSERT_EQ(automatic.size(), 6u);
+    ASSERT_EQ(greedy.size(), 6u);
+    int differ = 0;
+    for (std::size_t i = 0; i < greedy.size(); ++i) {
+        const lab::BattleResult& r = greedy[i];
+        EXPECT_EQ(r.player, "greedy");
+        EXPECT_EQ(automatic[i].player, "auto");
+        differ += summaryOf(r) != summaryOf(automatic[i]);
+        TempDir writable;
+        const std::string game = run({TAMBERLUNE_PROGRAM, "--battle", r.level, "--auto", "--seed", std::to_string(r.seed),
+                                      "--player", "greedy", "--writable", writable.path()});
+        EXPECT_EQ(lastLine(game), summaryOf(r));
+    }
+    EXPECT_GE(differ, 4) << "the greedy player played like automatic play";
+    // The same first board: the greedy chain is at least as long as automatic play's (later boards
+    // differ, as the battles part).
+    auto chains = [&](const char* player) {
+        TempDir writable, dir;
+        const std::string log = dir.path() + "/events.jsonl";
+        run({TAMBERLUNE_PROGRAM, "--battle", "101010104", "--auto", "--seed", "2", "--player", player, "--writable", writable.path(),
+             "--log", log});
+        std::vector<int> lengths;
+        std::istringstream in(readFileText(log));
+        const std::string mark = "\"text\":\"chain ";
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t at = line.find(mark);
+            if (at != std::string::npos) lengths.push_back(std::atoi(line.c_str() + at + mark.size()));
+        }
+        return lengths;
+    };
+    const std::vector<int> a = chains("auto"), g = chains("greedy");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(g.empty());
+    EXPECT_GE(g.front(), a.front());
+}
+
 TEST(LabProgram, ABrokenWorkerIsReportedWithItsSeedAndTheRunGoesOn) {
     // The "crash" worker ends its process on purpose without tearing anything down; under the leak
     // checker that exit would be reported as leaks (and turned into an abort) instead.
@@ -184,6 +236,7 @@ TEST(LabProgram, UsageErrors) {
         {{"--levels", "1", "--out", "/tmp/x", "--jobs", "0"}, "--jobs takes a whole number from 1 to 256, not '0'"},
         {{"--levels", "1", "--out", "/tmp/x", "--fast"}, "unknown option --fast"},
         {{"--levels", "1", "--out", "/tmp/x", "--help=yes"}, "--help takes no value"},
+        {{"--levels", "1", "--out", "/tmp/x", "--player", "hand"}, "--player is auto or greedy, not 'hand'"},
     };
     for (const Case& c : cases) {
         lab::LabOptions o;
