@@ -36,6 +36,15 @@ std::string readAll(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Regular files below a directory (none when it does not exist).
+std::size_t filesUnder(const std::string& dir) {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) ++n;
+    return n;
+}
+
 pid_t startProgram(const std::vector<std::string>& args) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -76,12 +85,25 @@ TEST(LoaderKillTest, KilledAtRandomPointsEveryResumeEndsWithTheSameTree) {
     int killedMidUpdate = 0;
     for (int run = 0; run < 50; ++run) {
         SCOPED_TRACE(run);
+        const std::size_t before = filesUnder(writable + "killtest");
         const pid_t pid = startProgram(args("100000"));
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + rng() % 900));
-        kill(pid, SIGKILL);
+        // The kill falls at a random point after the update has saved its next file: a slow start
+        // (a sanitizer build, a busy machine) would otherwise take every kill before the update.
         int status = 0;
-        waitpid(pid, &status, 0);
+        bool ended = false;
+        for (int waited = 0; waited < 6000 && filesUnder(writable + "killtest") <= before; ++waited) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!ended) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 400));
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
         // Whatever stands under a name of the tree is whole.
         std::size_t present = 0;
         for (const auto& [name, md5] : tree) {
