@@ -63,6 +63,7 @@ public:
         setSides(nullptr, nullptr);
     }
     FightPlayerData* getFightPlayerData(int camp) override { return sides[camp == 2 ? 1 : 0]; }
+    BattleSide* getSide(int camp) override { return getFightPlayerData(camp); }
     Node* getSubLayer(SubLayer which) override { return layers[which]; }
     LuaArray* getAllBeadArr() override { return beads; }
     void addBead(Bead* bead, bool addToLayer) override {

@@ -101,6 +101,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=0)
     ap.add_argument("--no-training", action="store_true", help="the player keeps the gold")
     ap.add_argument("--player", default="auto", help="the lab's player: auto or greedy")
+    ap.add_argument("--levels", default="", help="play only these levels (L1,L2,...); the squads are still those of the whole map")
     a = ap.parse_args()
     os.makedirs(os.path.join(a.out, "squads"), exist_ok=True)
     rows = []
@@ -109,6 +110,8 @@ def main():
         with open(path, "w") as f:
             json.dump({"squad": squad, "levels": levels}, f, indent=1, sort_keys=True)
         shown = ",".join(str(levels[h]) for h in squad)
+        if a.levels and level not in a.levels.split(","):
+            continue
         if not a.run:
             print(f"{level}: levels {shown}, {money} gold kept -> {path}")
             continue

@@ -14,6 +14,38 @@ class Node;
 class Bead;
 class FightPlayerData;
 class LuaArray;
+class LuaDictionary;
+class PlayerModel;
+class RoleModel;
+
+// What the combatants ask of one side (FightPlayerData is the one implementation): the next bead of
+// its queue, its grid and squad, and its shared health.
+class BattleSide {
+public:
+    // The next bead to enter: colour 0 asks for a healing bead; role index -1 when none is free.
+    struct BeadInfo {
+        int colour;
+        int roleIndex;
+    };
+
+    // Takes the next entry of the creation queue.
+    virtual BeadInfo getNowCreatBeadInfo() = 0;
+    // The bead model cached per role index (filled by Bead::creatMe); the role at a role index.
+    virtual LuaDictionary* getBeadModelDic() const = 0;
+    virtual RoleModel* getRoleAt(int roleIndex) const = 0;
+    virtual Bead* getBeadAt(int row, int col) const = 0;
+    virtual PlayerModel* getPlayerModel() const = 0;
+
+    virtual int getHealth() const = 0;
+    // A health change of the side; "lost" (camp 1) or "win" (camp 2) at 0.
+    virtual void changeSideHealth(int value) = 0;
+    // Healing held back until reHealthShow takes it into the health and shows it.
+    virtual void addPendingHealing(int amount) = 0;
+    virtual void reHealthShow() = 0;
+
+protected:
+    ~BattleSide() = default;
+};
 
 class BattleBoard {
 public:
@@ -28,8 +60,10 @@ public:
     static BattleBoard* current();
     static void setCurrent(BattleBoard* board);
 
-    // The side of camp 1 or 2; null when that camp has none (the computer's monsters).
+    // The side of camp 1 or 2; null when that camp has none (the computer's monsters). getSide is
+    // the same side as the combatants see it.
     virtual FightPlayerData* getFightPlayerData(int camp) = 0;
+    virtual BattleSide* getSide(int camp) = 0;
     virtual lune::Node* getSubLayer(SubLayer which) = 0;
     // Every bead of the battle, both sides, with the cells of multi-cell monsters.
     virtual LuaArray* getAllBeadArr() = 0;

@@ -364,6 +364,7 @@ lune::Node* FightLayer::getScenePicture() { return subLayers[kBackground]->getCh
 // ---- BattleBoard --------------------------------------------------------------------------------
 
 FightPlayerData* FightLayer::getFightPlayerData(int camp) { return camp == 1 ? playerData : camp == 2 ? opponentData : nullptr; }
+BattleSide* FightLayer::getSide(int camp) { return getFightPlayerData(camp); }
 
 lune::Node* FightLayer::getSubLayer(SubLayer which) {
     if (which < kBackground || which > kTop) return nullptr;

@@ -44,6 +44,7 @@ public:
 
     // ---- BattleBoard -----------------------------------------------------------------------
     FightPlayerData* getFightPlayerData(int camp) override;
+    BattleSide* getSide(int camp) override;
     lune::Node* getSubLayer(SubLayer which) override;
     LuaArray* getAllBeadArr() override { return allBeadArr; }
     void addBead(Bead* bead, bool addToLayer) override;

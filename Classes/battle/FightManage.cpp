@@ -53,6 +53,9 @@ FightManage* FightManage::getInstance() {
 
 FightManage* FightManage::current() { return s_instance; }
 
+BattleRules* BattleRules::getInstance() { return FightManage::getInstance(); }
+BattleRules* BattleRules::current() { return FightManage::current(); }
+
 FightManage::FightManage()
     : totalScore_(EncryptUtil::getEncryptStr(0)),
       totalHurt_(EncryptUtil::getEncryptStr(0)),

@@ -11,22 +11,16 @@
 #include <json/value.h>
 
 #include "Classes/app/InstanceBasic.h"
+#include "Classes/battle/BattleRules.h"
 #include "Classes/models/ModelProBase.h"
 
 class LevelData;
 class ModelBase;
 
-class FightManage : public InstanceBasic {
+// Final, so the battle's own calls on the manager stay direct; the enter, operate, state and hit
+// result constants are BattleRules'.
+class FightManage final : public InstanceBasic, public BattleRules {
 public:
-    // How the battle was entered.
-    enum EnterType : int { kEnterLevel = 1, kEnterFriendBoss = 2, kEnterTutorial = 3, kEnterPvp = 4, kEnterPvp2 = 5 };
-    // How the player's side is played.
-    enum OperateType : int { kOperateByHand = 1, kOperateAuto = 2 };
-    // "fightState".
-    enum FightState : int { kStatePrepared = 1, kStateWon = 2, kStateLost = 3, kStateInPlay = 4 };
-    // Outcome of one attack.
-    enum AttackResult : int { kHitNormal = 0, kHitDodged = 1, kHitBlocked = 2, kHitCritical = 3 };
-
     // Made on first use; deleted with the other singletons at teardown.
     static FightManage* getInstance();
     // The instance when there is one, else null.
@@ -34,9 +28,9 @@ public:
 
     // ---- configuration and state values (keys and values held as encoded value text) ----------
     // A key never set reads as 0.
-    int getIntValueDic(const std::string& key) const;
+    int getIntValueDic(const std::string& key) const override;
     // replace true stores value; false adds it to the stored one.
-    void setIntValueDic(const std::string& key, int value, bool replace);
+    void setIntValueDic(const std::string& key, int value, bool replace) override;
     // The key followed by the decimal texts of a and b ("min", 1, 5 -> "min15").
     int getTeshuPro(const std::string& key, int a, int b) const;
     void setTeshuPro(const std::string& key, int a, int b, int value);
@@ -44,19 +38,19 @@ public:
     std::string getStringValueDic(const std::string& key) const;
     void setStringValueDic(const std::string& key, const std::string& text);
     void setFightState(int state) { setIntValueDic("fightState", state, true); }
-    int getFightState() const { return getIntValueDic("fightState"); }
+    int getFightState() const override { return getIntValueDic("fightState"); }
 
     // ---- totals of the battle in progress -------------------------------------------------------
     int getTotalScore() const;
-    void setTotalScore(int value, bool replace);
+    void setTotalScore(int value, bool replace) override;
     int getTotalHurt() const;
-    void setTotalHurt(int value, bool replace);
+    void setTotalHurt(int value, bool replace) override;
     int getDropMoneyNum() const;
-    void setDropMoneyNum(int value, bool replace);
+    void setDropMoneyNum(int value, bool replace) override;
 
-    int getOperateType() const;
+    int getOperateType() const override;
     void setOperateType(int type);
-    int getEnterType() const;
+    int getEnterType() const override;
     void setEnterType(int type);
 
     // The level per enter type; plain pointers, the scripts own the levels.
@@ -88,10 +82,10 @@ public:
     int getIsBlock(const ModelBase* attacker, const ModelBase* defender) const;
     int getIsBaoji(const ModelBase* attacker, const ModelBase* defender) const;
     // The first of dodge, block and critical that happens, in that order (later ones draw nothing).
-    int getAttackResurt(const ModelBase* attacker, const ModelBase* defender) const;
-    int getEndHurt(int hurt, int result) const;
-    float getAttackLinkRate(int n) const;
-    int getAttackScore(int chainLength, int damage) const;
+    int getAttackResurt(const ModelBase* attacker, const ModelBase* defender) const override;
+    int getEndHurt(int hurt, int result) const override;
+    float getAttackLinkRate(int n) const override;
+    int getAttackScore(int chainLength, int damage) const override;
     // A new bead's colour from the weights configured for the current grid size.
     int getNowColor() const;
     std::string getFightDrop() const { return std::string(); }

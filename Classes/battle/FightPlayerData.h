@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/battle/BattleBoard.h"
 #include "Classes/models/ModelProBase.h"
 
 class Bead;
@@ -20,7 +21,8 @@ class LevelData;
 class PlayerModel;
 class RoleModel;
 
-class FightPlayerData : public ModelProBase {
+// Final, so the battle's own calls on a side stay direct; BeadInfo is BattleSide's.
+class FightPlayerData final : public ModelProBase, public BattleSide {
 public:
     // The grids are stored with this row stride; larger grids are refused.
     static constexpr int kMaxGrid = 10;
@@ -31,11 +33,6 @@ public:
     struct Cell {
         int row, col;
         bool operator==(const Cell& o) const { return row == o.row && col == o.col; }
-    };
-    // The next bead to enter: colour 0 asks for a healing bead; role index -1 when none is free.
-    struct BeadInfo {
-        int colour;
-        int roleIndex;
     };
 
     // What the tutorial asks of the battle while one of its steps runs. The tutorial installs the
@@ -65,7 +62,7 @@ public:
     void initBead();
 
     // ---- the creation queue -------------------------------------------------------------------
-    BeadInfo getNowCreatBeadInfo();
+    BeadInfo getNowCreatBeadInfo() override;
     BeadInfo creatBeadInfo();
     int getNowBeadIndex();
     // A role whose bead left the grid can enter again.
@@ -98,14 +95,16 @@ public:
     std::vector<Cell> getAllColorBeadPos() const;
 
     // ---- health ----------------------------------------------------------------------------
-    int getHealth() const { return getIntValueDic("pro_health"); }
+    int getHealth() const override { return getIntValueDic("pro_health"); }
     int getMaxHealth() const;
     // replace true stores the value, false adds it and keeps the result in [0, maximum];
     // dispatches "changeHealth" either way.
     void setHealth(int value, bool replace);
     // Health change of the battle's side of camp; "lost" (camp 1) or "win" (camp 2) at 0.
     static void changeByHurt(int value, int camp);
-    void reHealthShow();
+    void changeSideHealth(int value) override { changeByHurt(value, getCamp()); }
+    void addPendingHealing(int amount) override { setIntValueDic("reHealth", amount, false); }
+    void reHealthShow() override;
 
     // ---- waves and the end -----------------------------------------------------------------
     void cleanBuffByWave();
@@ -115,7 +114,7 @@ public:
     static std::string getBeadKeyByPos(int row, int col);
     LuaDictionary* getFightBeadDic() const { return getDicValueDic("beadDic"); }
     LuaArray* getFightRoleArr() const { return getArrayValueDic("roleArr"); }
-    Bead* getBeadAt(int row, int col) const;
+    Bead* getBeadAt(int row, int col) const override;
     // Stores the bead under the cell (none removes); the cell table follows.
     void setBeadAt(int row, int col, Bead* bead);
     void removeBeadAt(int row, int col) { setBeadAt(row, col, nullptr); }
@@ -125,13 +124,13 @@ public:
     int getReachCount(int row, int col) const { return reachCount[row][col]; }
 
     int getCamp() const { return getIntValueDic("camp"); }
-    PlayerModel* getPlayerModel() const { return playerModel; }
+    PlayerModel* getPlayerModel() const override { return playerModel; }
     LevelData* getLevelData() const { return levelData; }
     void setLevelData(LevelData* level) { levelData = level; }
     // The bead model cached per role index (filled by Bead::creatMe).
-    LuaDictionary* getBeadModelDic() const { return beadModelDic; }
+    LuaDictionary* getBeadModelDic() const override { return beadModelDic; }
     // The role at a role index of "roleArr", or none.
-    RoleModel* getRoleAt(int roleIndex) const;
+    RoleModel* getRoleAt(int roleIndex) const override;
 
     ~FightPlayerData() override;
 

@@ -73,12 +73,12 @@ void FightRecord::setWave(int wave) {
     s_record->markProgress(lune::Loop::instance().elapsed());
 }
 
-std::string FightRecord::nameFor(int camp, int beadType, const std::string& id, int serial) {
+std::string RecordEntry::nameFor(int camp, int beadType, const std::string& id, int serial) {
     const char* kind = beadType == 4 ? "monster" : beadType == 3 ? "heal" : "hero";
     return std::to_string(camp) + ":" + kind + ":" + id + "#" + std::to_string(serial);
 }
 
-void FightRecord::add(const Event& e) {
+void RecordEntry::add(const Event& e) {
     if (!s_record) return;
     FightRecord& r = *s_record;
     ++r.events_;

@@ -9,24 +9,11 @@
 #include <functional>
 #include <string>
 
-class FightRecord {
-public:
-    struct Event {
-        std::string kind;    // "hit", "heal", "reflect", "absorb", "steal", "skill", "buff", "death", "drop",
-                             // "round", "wave", "turn", "end", "error"
-        std::string actor;   // who acts ("" for none)
-        std::string target;  // who is acted on ("" for none)
-        int hit = -1;        // hit kind 0..3, -1 when not a hit
-        int damage = 0;      // health change (negative: a loss)
-        std::string skill;   // skill id
-        std::string buff;    // buff id
-        int drop = 0;        // boxes dropped
-        int money = 0;       // coins dropped
-        std::string text;    // anything else (the end's result, an error's message)
-        int actorCamp = 0;   // the actor's and the target's camps (0: none); kept out of the lines
-        int targetCamp = 0;
-    };
+#include "Classes/battle/RecordEntry.h"
 
+// Events (Event), add and nameFor are RecordEntry's, the part the combatants see.
+class FightRecord : public RecordEntry {
+public:
     // The record of the battle in progress, or null.
     static FightRecord* current();
     // Starts a record; with a path the events are also written there (false when it cannot be
@@ -43,8 +30,6 @@ public:
     static void setNextPath(const std::string& path);
     static const std::string& nextPath();
 
-    // Adds the event under the current round and wave.
-    static void add(const Event& e);
     // Sees every event added to any record, with its round and wave, whether or not a file is
     // written (the battle lab tallies battles this way); an empty function stops it.
     using Observer = std::function<void(const Event& e, int round, int wave)>;
@@ -64,10 +49,8 @@ public:
     double idleSeconds(double now) const { return now - lastProgress_; }
     void markProgress(double now) { lastProgress_ = now; }
 
-    // The short name a bead goes by in the record: camp, kind and a number in the order of creation.
-    static std::string nameFor(int camp, int beadType, const std::string& id, int serial);
-
 private:
+    friend class RecordEntry;
     FightRecord() = default;
     ~FightRecord();
     void write(const Event& e);

@@ -7,8 +7,7 @@
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/BattleBoard.h"
-#include "Classes/battle/FightManage.h"
-#include "Classes/battle/FightPlayerData.h"
+#include "Classes/battle/BattleRules.h"
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
@@ -93,7 +92,7 @@ std::string rateText(float rate) {
 }
 
 float linkRate(int n) {
-    FightManage* manage = FightManage::current();
+    BattleRules* manage = BattleRules::current();
     return manage ? manage->getAttackLinkRate(n) : 0.0f;
 }
 
@@ -167,12 +166,12 @@ Bead::~Bead() {
 
 Bead* Bead::creatMe(int camp) {
     BattleBoard* board = BattleBoard::current();
-    FightPlayerData* side = board ? board->getFightPlayerData(camp) : nullptr;
+    BattleSide* side = board ? board->getSide(camp) : nullptr;
     if (!side) {
         lune::log("creat bead failed: camp %d has no side", camp);
         return nullptr;
     }
-    const FightPlayerData::BeadInfo info = side->getNowCreatBeadInfo();
+    const BattleSide::BeadInfo info = side->getNowCreatBeadInfo();
     LuaDictionary* cache = side->getBeadModelDic();
     auto* model = dynamic_cast<BeadModel*>(cache->objectForKey(info.roleIndex));
     if (!model) {
@@ -1139,8 +1138,8 @@ void Bead::deleteMeByAction() {
             if (roleSprite) {
                 roleSprite->runAction(lune::act::sequence({lune::act::fadeOut(0.3f), lune::act::hide()}));
             }
-            FightManage* manage = FightManage::current();
-            if (manage && manage->getEnterType() == FightManage::kEnterFriendBoss &&
+            BattleRules* manage = BattleRules::current();
+            if (manage && manage->getEnterType() == BattleRules::kEnterFriendBoss &&
                 manage->getIntValueDic("isSmallBoss") == 1) {
                 EventData::dispatchevent("win");
                 float length = 0;
@@ -1196,7 +1195,7 @@ void Bead::deleteMeByAction() {
 
 float Bead::dropGoods() {
     if (!isMainBead || !model) return 0;
-    FightManage* manage = FightManage::current();
+    BattleRules* manage = BattleRules::current();
     const int boxes = model->getDropNums();
     if (boxes > 0 && manage) manage->setIntValueDic("nowDropNum", boxes, false);
     const int money = model->getDropMoneyNum();

@@ -10,9 +10,8 @@
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/BattleBoard.h"
-#include "Classes/battle/FightManage.h"
-#include "Classes/battle/FightPlayerData.h"
-#include "Classes/battle/FightRecord.h"
+#include "Classes/battle/BattleRules.h"
+#include "Classes/battle/RecordEntry.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/TurnProgress.h"
 #include "Classes/combat/Fight_skill.h"
@@ -105,9 +104,10 @@ lune::Point effPoint(const Bead* b) { return b->getEffPos_parent(); }
 // ("lost", or "win" for the other side) is announced by the hit that emptied it and by no later one.
 void changeSide(int value, int camp) {
     BattleBoard* board = BattleBoard::current();
-    FightPlayerData* side = board ? board->getFightPlayerData(camp) : nullptr;
-    if (side && side->getHealth() <= 0 && value <= 0) return;
-    FightPlayerData::changeByHurt(value, camp);
+    BattleSide* side = board ? board->getSide(camp) : nullptr;
+    // Against the computer camp 2 has no shared health: its monsters keep their own.
+    if (!side || (side->getHealth() <= 0 && value <= 0)) return;
+    side->changeSideHealth(value);
 }
 
 BeadModel* modelOf(const Bead* b) { return b ? b->getBeadModel() : nullptr; }
@@ -174,7 +174,7 @@ void BeadAttack::ensureName(Bead* bead) {
     BeadModel* m = bead->getBeadModel();
     std::string id = m ? m->getMyKemuId() : std::string();
     if (id.empty() && m) id = m->getMyID();
-    name_ = FightRecord::nameFor(bead->getCamp(), bead->getBeadType(), id, ++serialCounter());
+    name_ = RecordEntry::nameFor(bead->getCamp(), bead->getBeadType(), id, ++serialCounter());
 }
 
 void BeadAttack::setNextAttacker(Bead* next) { lune::assignRetained(nextAttacker, next); }
@@ -224,10 +224,10 @@ void BeadAttack::getAttackTarget(Bead* bead) {
     a->targets->retain();
     BattleBoard* l = board();
     if (!l) return;
-    const int enter = FightManage::getInstance()->getEnterType();
+    const int enter = BattleRules::getInstance()->getEnterType();
     const int wanted = a->getNowSkill() ? a->getNowSkill()->getTagetNum() : 1;
-    if (enter == FightManage::kEnterPvp || enter == FightManage::kEnterPvp2) {
-        FightPlayerData* other = l->getFightPlayerData(bead->getCamp() == 1 ? 2 : 1);
+    if (enter == BattleRules::kEnterPvp || enter == BattleRules::kEnterPvp2) {
+        BattleSide* other = l->getSide(bead->getCamp() == 1 ? 2 : 1);
         if (other && wanted > 1) {
             for (int c = GRID_WIDTH - 1; c >= 0 && a->targets->count() < wanted; --c) {
                 for (int r = 0; r < GRID_HEIGHT && a->targets->count() < wanted; ++r) {
@@ -484,11 +484,11 @@ void BeadAttack::attackHit(Bead* bead) {
         EffBase* eff = effects ? EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(bead)) : nullptr;
         const int amount = TransformType::FloatToInt(static_cast<float>(m->getRecover()) * a->getAttackRate() * a->getAttackSocreRateNum());
         if (BattleBoard* l = board()) {
-            if (FightPlayerData* side = l->getFightPlayerData(bead->getCamp())) {
-                side->setIntValueDic("reHealth", amount, false);
+            if (BattleSide* side = l->getSide(bead->getCamp())) {
+                side->addPendingHealing(amount);
             }
         }
-        FightRecord::add({"heal", a->name(), "", -1, amount, "", "", 0, 0, ""});
+        RecordEntry::add({"heal", a->name(), "", -1, amount, "", "", 0, 0, ""});
         lune::Ref<Bead> keep(bead);
         const float d = eff ? eff->getMyLastTime() : 0;
         later(bead, d, [keep] {
@@ -705,7 +705,7 @@ int BeadAttack::behit(Bead* target, Bead* attacker, SkillData* skill) {
     if (!tm) return 0;
     lune::assignRetained(t->lastAttacker, attacker);
     BattleBoard* l = board();
-    FightManage* fm = FightManage::getInstance();
+    BattleRules* fm = BattleRules::getInstance();
     int result = 0;
     if (skill) {
         lune::Ref<SkillData> keepSkill(skill);
@@ -757,7 +757,7 @@ int BeadAttack::changeHealthBySkill(Bead* target, Bead* attacker, SkillData* ski
                                                    rates, tm->getProNum(q), tm->getProNumValue(q));
     const float r = static_cast<float>(lrand48()) * (1.0f / 2147483648.0f) * 100.0f;
     int kind = HitPipeline::skillHitKind(skill->getIntValueDic("pro_9"), skill->getIntValueDic("pro_5"), skill->getIntValueDic("pro_8"), r);
-    if (kind < 0) kind = am && !(l && l->isGuideSquad()) ? FightManage::getInstance()->getAttackResurt(am, tm) : 0;
+    if (kind < 0) kind = am && !(l && l->isGuideSquad()) ? BattleRules::getInstance()->getAttackResurt(am, tm) : 0;
     const int result = changeHealthByNums(target, attacker, change, kind, skill->getSkillID());
     behitEff(target, attacker, t->hitKind, true);
     return result;
@@ -771,7 +771,7 @@ int BeadAttack::behitByBuff(Bead* target, int amount, const std::string& buffId)
     if (isMonster(target)) {
         target->attack().setBehitConst(1, false);
         if (BattleBoard* l = board()) {
-            FightManage* fm = FightManage::getInstance();
+            BattleRules* fm = BattleRules::getInstance();
             const int score = HitPipeline::scoreFor(1, result, *fm);
             if (score != 0) {
                 fm->setTotalScore(score, false);
@@ -816,7 +816,7 @@ void BeadAttack::reHealthEnemy(Bead* target, int amount) {
     tm->setHealth(amount, false);
     target->updateBlood(false);
     if (lune::Node* effects = subLayer(BattleBoard::kEffect)) EffBase::creatEffView("swf_eff_jiaxue", effects, effPoint(target));
-    FightRecord::add({"heal", target->attack().name(), "", -1, amount, "", "", 0, 0, ""});
+    RecordEntry::add({"heal", target->attack().name(), "", -1, amount, "", "", 0, 0, ""});
 }
 
 // ---- monsters ---------------------------------------------------------------------------------
@@ -873,7 +873,7 @@ void BeadAttack::enemyAttackFunEvent(Bead* bead) {
         }
     }
     lune::Ref<SkillData> keepDamage(damage);
-    FightRecord::add({"skill", a->name(), "", -1, 0, skill->getSkillID(), "", 0, 0, ""});
+    RecordEntry::add({"skill", a->name(), "", -1, 0, skill->getSkillID(), "", 0, 0, ""});
     skill->useSkillDirect();
     if (damage) {
         BeadModel* m = bead->getBeadModel();
@@ -993,7 +993,7 @@ void BeadAttack::takeReadySpSkill(Bead* bead) {
     BeadModel* m = bead->getBeadModel();
     BeadAttack* a = &bead->attack();
     a->setNowSkill(m ? m->getActiveSpSkill() : nullptr);
-    if (a->getNowSkill()) FightRecord::add({"skill", a->name(), "", -1, 0, a->getNowSkill()->getSkillID(), "", 0, 0, ""});
+    if (a->getNowSkill()) RecordEntry::add({"skill", a->name(), "", -1, 0, a->getNowSkill()->getSkillID(), "", 0, 0, ""});
 }
 
 void BeadAttack::takeSpecialAttack(Bead* bead) {
@@ -1056,7 +1056,7 @@ HitReport BeadAttack::reportHit(Bead* target, Bead* attacker, int change, int ki
     what.dead = target->getIsDied();
 
     HitReport r;
-    r.outcome = HitPipeline::apply(change, kind, who, what, *FightManage::getInstance());
+    r.outcome = HitPipeline::apply(change, kind, who, what, *BattleRules::getInstance());
     r.change = change;
     r.kind = kind;
     r.targetCamp = target->getCamp();
@@ -1080,13 +1080,13 @@ void BeadAttack::recordHit(const HitReport& r) {
     const HitOutcome& out = r.outcome;
     // A reflection hurts the attacker's side, so its target is the attacker.
     if (out.reflected < 0 && r.attackerCamp != 0)
-        FightRecord::add({"reflect", r.targetName, r.attackerName, -1, out.reflected, "", "", 0, 0, "", r.targetCamp, r.attackerCamp});
-    if (out.absorbRan) FightRecord::add({"absorb", r.targetName, r.attackerName, -1, out.absorbed, "", "", 0, 0, "", r.targetCamp, r.attackerCamp});
+        RecordEntry::add({"reflect", r.targetName, r.attackerName, -1, out.reflected, "", "", 0, 0, "", r.targetCamp, r.attackerCamp});
+    if (out.absorbRan) RecordEntry::add({"absorb", r.targetName, r.attackerName, -1, out.absorbed, "", "", 0, 0, "", r.targetCamp, r.attackerCamp});
     if (out.lifeSteal > 0 && r.attackerCamp != 0)
-        FightRecord::add({"steal", r.attackerName, r.targetName, -1, out.lifeSteal, "", "", 0, 0, "", r.attackerCamp, r.targetCamp});
-    FightRecord::add({"hit", r.attackerName, r.targetName, r.kind, r.hurt(), r.skillId, r.buffId, 0, 0, "", r.attackerCamp, r.targetCamp});
+        RecordEntry::add({"steal", r.attackerName, r.targetName, -1, out.lifeSteal, "", "", 0, 0, "", r.attackerCamp, r.targetCamp});
+    RecordEntry::add({"hit", r.attackerName, r.targetName, r.kind, r.hurt(), r.skillId, r.buffId, 0, 0, "", r.attackerCamp, r.targetCamp});
     if (out.killed)
-        FightRecord::add({"death", r.attackerName, r.targetName, -1, 0, "", "", r.drop, r.money, "", r.attackerCamp, r.targetCamp});
+        RecordEntry::add({"death", r.attackerName, r.targetName, -1, 0, "", "", r.drop, r.money, "", r.attackerCamp, r.targetCamp});
 }
 
 void BeadAttack::applyHit(Bead* target, Bead* attacker, const HitReport& r) {
@@ -1105,8 +1105,8 @@ void BeadAttack::applyHit(Bead* target, Bead* attacker, const HitReport& r) {
             am->setHealth(out.lifeSteal, false);
         } else if (BattleBoard* l = board()) {
             // The side's pending healing, taken into its health as it is shown.
-            if (FightPlayerData* side = l->getFightPlayerData(attacker->getCamp())) {
-                side->setIntValueDic("reHealth", out.lifeSteal, false);
+            if (BattleSide* side = l->getSide(attacker->getCamp())) {
+                side->addPendingHealing(out.lifeSteal);
                 side->reHealthShow();
             }
         }
@@ -1127,7 +1127,7 @@ void BeadAttack::applyHit(Bead* target, Bead* attacker, const HitReport& r) {
         changeSide(hurt, r.targetCamp);
     } else if (hurt < 0) {
         if (BattleBoard* l = board()) l->setTotalHurt(hurt, false);
-        FightManage::getInstance()->setTotalHurt(TransformType::SaturateToInt(-static_cast<long long>(hurt)), false);
+        BattleRules::getInstance()->setTotalHurt(TransformType::SaturateToInt(-static_cast<long long>(hurt)), false);
     }
 }
 
@@ -1166,9 +1166,9 @@ void BeadAttack::behitEff(Bead* target, Bead* attacker, int kind, bool withSkill
     BeadAttack* t = &target->attack();
     behitOnlyEff(target, attacker, t->lastHurt, kind, withSkill);
     BattleBoard* l = board();
-    if (kind != FightManage::kHitDodged && isMonster(target) && l) l->setHitNums(1, false);
+    if (kind != BattleRules::kHitDodged && isMonster(target) && l) l->setHitNums(1, false);
     float delay = 0.8f;
-    if (kind == FightManage::kHitDodged) delay = 0.3f;
+    if (kind == BattleRules::kHitDodged) delay = 0.3f;
     else if (isMonster(target) && target->getIsDied()) delay = 0.2f;
     lune::Ref<Bead> keepT(target);
     lune::Ref<Bead> keepA(attacker);
@@ -1252,7 +1252,7 @@ void BeadAttack::behitOnlyEff(Bead* target, Bead* attacker, int change, int kind
     }
     target->updateBlood(false);
     target->stopActionByTag(kShakeTag);
-    if (kind == FightManage::kHitDodged) return;
+    if (kind == BattleRules::kHitDodged) return;
     if (SpriteBase* role = onScreen(target) ? target->getRoleSprite() : nullptr) {
         role->runAction(EffFlash::create(0.5f, 5, lune::Rgb(255, 0, 0)));
         if (!(isMonster(target) && shielded)) {
@@ -1323,7 +1323,7 @@ void BeadAttack::checkShield(Bead* target, Bead* attacker) {
     if (tm->getShildColorCount() == 0) {
         playEffect("sound/effect/S_broken.mp3");
         if (effects) EffBase::creatEffView(std::string("swf_eff_dunsui_color_") + colour, effects, p);
-        const int speed = FightManage::getInstance()->getIntValueDic("gameSpeed");
+        const int speed = BattleRules::getInstance()->getIntValueDic("gameSpeed");
         lune::Loop::instance().setTimeScale(static_cast<float>(speed) * 0.2f);
         if (lune::Node* l = battleNode()) l->runAction(lune::act::sequence({lune::act::wait(0.3f), lune::act::call([] { resumeFrameRate(); })}));
         // A broken shield sets the monster's skill back to the start of its cooldown.
@@ -1339,5 +1339,5 @@ void BeadAttack::checkShield(Bead* target, Bead* attacker) {
 }
 
 void BeadAttack::resumeFrameRate() {
-    lune::Loop::instance().setTimeScale(static_cast<float>(FightManage::getInstance()->getIntValueDic("gameSpeed")));
+    lune::Loop::instance().setTimeScale(static_cast<float>(BattleRules::getInstance()->getIntValueDic("gameSpeed")));
 }

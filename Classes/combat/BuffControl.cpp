@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/battle/FightRecord.h"
+#include "Classes/battle/RecordEntry.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillStage.h"
 #include "Classes/models/BuffModel.h"
@@ -105,7 +105,7 @@ bool BuffControl::addBuff(RoleModel* role, BuffModel* buff) {
     initBuffEff(role, buff);
     if (!role->getBuffArr()->containsObject(buff)) role->getBuffArr()->addObject(buff);
     buff->setApplied(true);
-    FightRecord::add({"buff", "", recordNameOf(role), -1, 0, "", buff->getSkillID(), 0, 0, ""});
+    RecordEntry::add({"buff", "", recordNameOf(role), -1, 0, "", buff->getSkillID(), 0, 0, ""});
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "Classes/battle/FightRecord.h"
+#include "Classes/battle/RecordEntry.h"
 #include "Classes/combat/BuffControl.h"
 #include "Classes/combat/SkillStage.h"
 #include "Classes/models/BuffModel.h"
@@ -344,7 +344,7 @@ float Fight_skill::useSkill(SkillData* skill, lune::Object* caster, int camp, in
             } else if (stage) {
                 stage->addPendingHealing(camp, amount);
                 const std::string by = caster ? stage->recordName(caster) : std::string();
-                FightRecord::add({"heal", by.empty() ? std::to_string(camp == 0 ? 1 : camp) + ":side" : by, "", -1, amount,
+                RecordEntry::add({"heal", by.empty() ? std::to_string(camp == 0 ? 1 : camp) + ":side" : by, "", -1, amount,
                                   skill->getSkillID(), "", 0, 0, ""});
             }
         }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/battle/FightManage.h"
+#include "Classes/battle/BattleRules.h"
 #include "Classes/models/TransformType.h"
 
 namespace {
@@ -43,9 +43,9 @@ int HitPipeline::buffTickChange(int maxHealth, float percent14, int value14) {
     return toInt(static_cast<double>(maxHealth) * percent14 / 100.0 + value14);
 }
 
-HitOutcome HitPipeline::apply(int change, int kind, const HitAttacker& attacker, const HitTarget& target, const FightManage& rules) {
+HitOutcome HitPipeline::apply(int change, int kind, const HitAttacker& attacker, const HitTarget& target, const BattleRules& rules) {
     HitOutcome out;
-    const bool dodged = kind == FightManage::kHitDodged;
+    const bool dodged = kind == BattleRules::kHitDodged;
     int c = change;
     if (c < 0) {
         const int k = toInt(static_cast<double>(target.takenPercent) - 100.0);
@@ -109,7 +109,7 @@ int HitPipeline::healthAfter(int health, int maxHealth, int change) {
     return v;
 }
 
-int HitPipeline::scoreFor(int chainLength, int hurt, const FightManage& rules) {
+int HitPipeline::scoreFor(int chainLength, int hurt, const BattleRules& rules) {
     if (hurt >= 0) return 0;
     return rules.getAttackScore(chainLength, TransformType::SaturateToInt(-static_cast<long long>(hurt)));
 }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-class FightManage;
+class BattleRules;
 
 struct HitAttacker {
     bool present = false;       // a bead attacked (no bead: a buff tick or an owner-less skill)
@@ -91,11 +91,11 @@ public:
     static int buffTickChange(int maxHealth, float percent14, int value14);
 
     // The defences and life steal for a change of `kind` (0 normal, 1 dodge, 2 block, 3 critical).
-    static HitOutcome apply(int change, int kind, const HitAttacker& attacker, const HitTarget& target, const FightManage& rules);
+    static HitOutcome apply(int change, int kind, const HitAttacker& attacker, const HitTarget& target, const BattleRules& rules);
 
     // A health after a change, held in [0, maximum] the way a model holds it.
     static int healthAfter(int health, int maxHealth, int change);
 
     // Score of a change: damage scores, healing scores nothing.
-    static int scoreFor(int chainLength, int hurt, const FightManage& rules);
+    static int scoreFor(int chainLength, int hurt, const BattleRules& rules);
 };

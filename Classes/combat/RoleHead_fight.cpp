@@ -4,7 +4,7 @@
 
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/BattleBoard.h"
-#include "Classes/battle/FightManage.h"
+#include "Classes/battle/BattleRules.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
 #include "Classes/combat/Tips_skill.h"
@@ -188,16 +188,16 @@ void RoleHead_fight::showTips() {
 }
 
 bool RoleHead_fight::touchBegan(lune::Point world) {
-    FightManage* fm = FightManage::getInstance();
+    BattleRules* fm = BattleRules::getInstance();
     BattleBoard* battle = BattleBoard::current();
     SkillData* s = skill();
     const int enter = fm->getEnterType();
     if (headKind == 1 || !role || !s || !battle) return false;
-    if (enter == FightManage::kEnterPvp || enter == FightManage::kEnterPvp2) return false;
+    if (enter == BattleRules::kEnterPvp || enter == BattleRules::kEnterPvp2) return false;
     if (battle->getAutoSkillArr()->containsObject(s)) return false;
     if (role->getBuffHuiheNumValue(kSilenced) > 0) return false;
-    if (fm->getFightState() != FightManage::kStateInPlay) return false;
-    if (fm->getOperateType() != FightManage::kOperateAuto && battle->getLinkState() != 0) return false;
+    if (fm->getFightState() != BattleRules::kStateInPlay) return false;
+    if (fm->getOperateType() != BattleRules::kOperateAuto && battle->getLinkState() != 0) return false;
     const lune::Point p = parent() ? parent()->convertToNodeSpace(world) : world;
     const lune::Size size = shownSize();
     const lune::Point at = position();

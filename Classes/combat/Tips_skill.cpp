@@ -5,8 +5,7 @@
 #include "Classes/app/GameConfig.h"
 #include "Classes/app/LayerManage.h"
 #include "Classes/battle/BattleBoard.h"
-#include "Classes/battle/FightManage.h"
-#include "Classes/battle/FightPlayerData.h"
+#include "Classes/battle/BattleRules.h"
 #include "Classes/combat/Bead.h"
 #include "Classes/combat/Fight_skill.h"
 #include "Classes/combat/SkillData.h"
@@ -210,12 +209,12 @@ void Tips_skill::SelectedOk(lune::Object*) {
         SelectedCannel(nullptr);
         return;
     }
-    FightManage* fm = FightManage::getInstance();
+    BattleRules* fm = BattleRules::getInstance();
     BattleBoard* battle = BattleBoard::current();
-    if (fm->getOperateType() == FightManage::kOperateAuto) {
+    if (fm->getOperateType() == BattleRules::kOperateAuto) {
         if (battle && !battle->getAutoSkillArr()->containsObject(skill)) battle->getAutoSkillArr()->addObject(skill);
     } else if (battle) {
-        FightPlayerData* side = battle->getFightPlayerData(1);
+        BattleSide* side = battle->getSide(1);
         PlayerModel* player = side ? side->getPlayerModel() : nullptr;
         LuaDictionary* squad = player ? player->getHuobanInfo() : nullptr;
         if (RoleModel* role = PlayerModel::roleAt(squad, skill->getIntValueDic("inTeamIndex")))

@@ -53,14 +53,14 @@ const std::map<std::string, std::set<std::string>>& engineOrder() {
     return order;
 }
 
-// What Classes/combat/ may include from Classes/battle/: the board the beads and skills act on,
-// and the battle's manager, a side's grid and the record; never the battle layer or its screens.
+// What Classes/combat/ may include from Classes/battle/: the board the beads and skills act on (and
+// the side it gives), the rules and state they ask of the manager, and the record's entry point;
+// never the manager, a side's grid, the record, the battle layer or its screens themselves.
 const std::set<std::string>& combatSeams() {
     static const std::set<std::string> seams = {
         "Classes/battle/BattleBoard.h",
-        "Classes/battle/FightManage.h",
-        "Classes/battle/FightPlayerData.h",
-        "Classes/battle/FightRecord.h",
+        "Classes/battle/BattleRules.h",
+        "Classes/battle/RecordEntry.h",
     };
     return seams;
 }
@@ -204,6 +204,11 @@ TEST(ArchitectureTest, EachRuleCatchesItsBreak) {
         {{"Classes/combat/BeadAttack.cpp", "Classes/battle/FightLayer.h"}, true},
         {{"Classes/combat/Bead.h", "Classes/battle/UI_play.h"}, true},
         {{"Classes/combat/Bead.cpp", "Classes/battle/BattleBoard.h"}, false},
+        {{"Classes/combat/HitPipeline.cpp", "Classes/battle/BattleRules.h"}, false},
+        {{"Classes/combat/BuffControl.cpp", "Classes/battle/RecordEntry.h"}, false},
+        {{"Classes/combat/HitPipeline.cpp", "Classes/battle/FightManage.h"}, true},
+        {{"Classes/combat/Bead.cpp", "Classes/battle/FightPlayerData.h"}, true},
+        {{"Classes/combat/Fight_skill.cpp", "Classes/battle/FightRecord.h"}, true},
         {{"Classes/combat/Bead.cpp", "Classes/combat/SkillData.h"}, false},
         {{"Classes/battle/FightLayer.cpp", "Classes/battle/FightSkillStage.h"}, false},
         {{"Classes/script/LuaManage.cpp", "Classes/bindings/LuaClassBindings.h"}, true},

@@ -23,6 +23,7 @@ public:
     ~TestBoard() override;
 
     FightPlayerData* getFightPlayerData(int camp) override { return camp == 1 ? player : opponent; }
+    BattleSide* getSide(int camp) override { return getFightPlayerData(camp); }
     Node* getSubLayer(SubLayer which) override { return layers[which]; }
     LuaArray* getAllBeadArr() override { return allBeads; }
     void addBead(Bead* bead, bool addToLayer) override;
