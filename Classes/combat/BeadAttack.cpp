@@ -409,7 +409,10 @@ void BeadAttack::actionEvent(const std::string& label, int frame, int frameCount
         return;
     }
     if (isBisha) return;
-    const int effFrame = role->getIntValueDic(label + "_eff_frame");
+    // Asked on every frame of every attack: the keys are built in one reused buffer, not anew.
+    static std::string key;
+    key.assign(label).append("_eff_frame");
+    const int effFrame = role->getIntValueDic(key);
     if (effFrame > 0 && frame == effFrame) {
         const std::string name = roleSetting(bead_, (label + "_eff").c_str());
         lune::Node* effects = subLayer(BattleBoard::kEffect);
@@ -423,10 +426,11 @@ void BeadAttack::actionEvent(const std::string& label, int frame, int frameCount
         }
     }
     if (label == "attack" || label == "spattack" || label == "spattack2") {
-        int hitFrame = role->getIntValueDic(label + "_frame");
+        key.assign(label).append("_frame");
+        int hitFrame = role->getIntValueDic(key);
         if (hitFrame < 1) {
             hitFrame = frameCount / 2 + 1;
-            role->setIntValueDic(label + "_frame", hitFrame, true);
+            role->setIntValueDic(key, hitFrame, true);
         }
         if (frame == hitFrame) {
             if (isMonster(bead_)) enemyAttackFunEvent(bead_);

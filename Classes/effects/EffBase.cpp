@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "Classes/effects/EffUtil.h"
 #include "Classes/effects/FrameNames.h"
@@ -80,11 +81,33 @@ std::string firstPart(const std::string& name) {
     return p == std::string::npos ? name : name.substr(0, p);
 }
 
+struct ScriptAnswers {
+    bool remember = false;
+    std::unordered_map<std::string, std::string> byQuestion;
+};
+
+ScriptAnswers& scriptAnswers() {
+    static ScriptAnswers answers;
+    return answers;
+}
+
 std::string askScripts(const char* fn, const std::string& a, const std::string* b) {
     LuaManage* lua = LuaManage::sharedHD(false);
     if (!lua) return "";
+    ScriptAnswers& answers = scriptAnswers();
+    std::string question;
+    if (answers.remember) {
+        // Function, then each argument after a separator no table key holds.
+        question.reserve(48);
+        question.append(fn).push_back('\x1f');
+        question.append(a);
+        if (b) question.append(1, '\x1f').append(*b);
+        if (const auto it = answers.byQuestion.find(question); it != answers.byQuestion.end()) return it->second;
+    }
     const std::optional<std::string> out =
         b ? lua->callScriptFor<std::string>(fn, a, *b) : lua->callScriptFor<std::string>(fn, a);
+    // A failed call is asked again next time.
+    if (answers.remember && out) answers.byQuestion.emplace(std::move(question), *out);
     return out.value_or(std::string());
 }
 
@@ -360,6 +383,13 @@ std::string EffBase::getEffNameByRole(const std::string& role, const std::string
 }
 
 void EffBase::parseData() { Manage::parseData(); }
+
+void EffBase::setRememberScriptAnswers(bool remember) {
+    scriptAnswers().remember = remember;
+    scriptAnswers().byQuestion.clear();
+}
+
+void EffBase::forgetScriptAnswers() { scriptAnswers().byQuestion.clear(); }
 
 void EffBase::setEffSheetLookup(SheetLookup lookup) { sheetLookup() = std::move(lookup); }
 

@@ -67,6 +67,11 @@ public:
     void backFun();
 
     static std::string getEffNameByRole(const std::string& role, const std::string& key);
+    // Off by default. On, the scripts' answers about role resources and effect colours are
+    // remembered (cleared when switched and by forgetScriptAnswers): for a session whose tables
+    // stay as loaded, which forgets them between battles.
+    static void setRememberScriptAnswers(bool remember);
+    static void forgetScriptAnswers();
     // Has the scripts load their colour and role resource tables.
     static void parseData();
 

@@ -49,8 +49,13 @@ void ModelProBase::setIntValueDic(std::string_view key, int value, bool replace)
 }
 
 int ModelProBase::getIntValueDic(std::string_view key) const {
-    for (const IntMemo& m : intMemo_) {
-        if (m.size == key.size() && std::string_view(m.key, m.size) == key) return m.value;
+    // Only keys that fit are remembered (an empty slot's size fits no key); the first byte rules
+    // out most entries of the same length before the full comparison.
+    if (key.size() <= sizeof(IntMemo::key)) {
+        for (const IntMemo& m : intMemo_) {
+            if (m.size != key.size()) continue;
+            if (m.size == 0 || (m.key[0] == key[0] && std::memcmp(m.key, key.data(), m.size) == 0)) return m.value;
+        }
     }
     const int value = EncryptUtil::getIntByString(lookup(intValueMap_, key));
     if (key.size() <= sizeof(IntMemo::key)) {

@@ -79,14 +79,14 @@ private:
     }
 
     // The last integers read, by the key's bytes, as decoded: a battle reads a bead's same few
-    // values (its colour, kind, size) every frame. Every store of an integer forgets them all.
+    // values (its colour, kind, size, camp, ...) every frame. Every store of an integer forgets them all.
     static constexpr unsigned char kNoKey = 0xff;
     struct IntMemo {
         char key[23];
         unsigned char size = kNoKey;
         int value = 0;
     };
-    static constexpr int kIntMemoSize = 4;
+    static constexpr int kIntMemoSize = 8;
     mutable IntMemo intMemo_[kIntMemoSize];
     mutable unsigned char intMemoNext_ = 0;
     static void drop(LuaDictionary*& dic);

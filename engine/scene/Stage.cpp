@@ -36,7 +36,7 @@ void Stage::onFrameDraw() {
     ++framesDrawn_;
     if (!renderer_) {
         // Nothing to draw: only the touch order needs a walk, and only when the tree changed.
-        refreshVisitOrder();
+        if (!visitOrderOnDemand_) refreshVisitOrder();
         return;
     }
     renderer_->clear(clearColor_);
@@ -65,6 +65,7 @@ void Stage::reset() {
     clearColor_ = Rgba(0, 0, 0, 255);
     viewport_.reset();
     visitedGeneration_ = 0;
+    visitOrderOnDemand_ = false;
     framesBegun_ = framesDrawn_ = 0;
     lastDelta_ = 0;
 }

@@ -1,6 +1,7 @@
 // The stage: the running scene, the viewport, and the loop's frame client (process singleton).
 // Each frame it visits the running scene through the design-to-frame transform, with the renderer
-// when one is set and without one otherwise (visit orders, and so touch priority, stay current).
+// when one is set and without one otherwise (visit orders, and so touch priority, stay current;
+// a session that draws nothing may leave that walk to the touches, setVisitOrderOnDemand).
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,11 @@ public:
     // since the last traversal.
     void refreshVisitOrder();
     bool isVisitOrderStale() const { return scene_ && visitedGeneration_ != Node::treeGeneration(); }
+    // Off by default. On: frames without a renderer do not walk the tree at all; the touch
+    // dispatcher renumbers when a touch begins (refreshVisitOrder), so touches pick the same
+    // owners, but visit orders read between touches may be out of date until refreshVisitOrder.
+    void setVisitOrderOnDemand(bool onDemand) { visitOrderOnDemand_ = onDemand; }
+    bool visitOrderOnDemand() const { return visitOrderOnDemand_; }
 
     uint64_t framesBegun() const { return framesBegun_; }
     uint64_t framesDrawn() const { return framesDrawn_; }
@@ -58,6 +64,7 @@ private:
     Renderer* renderer_ = nullptr;
     Rgba clearColor_{0, 0, 0, 255};
     uint64_t visitedGeneration_ = 0;
+    bool visitOrderOnDemand_ = false;
     uint64_t framesBegun_ = 0;
     uint64_t framesDrawn_ = 0;
     float lastDelta_ = 0;

@@ -13,6 +13,7 @@
 #include "Classes/app/Manage.h"
 #include "Classes/battle/FightRecord.h"
 #include "Classes/battle/FightRunner.h"
+#include "Classes/effects/EffBase.h"
 #include "Classes/script/LuaManage.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/loop/Loop.h"
@@ -255,6 +256,10 @@ std::unique_ptr<LabSession> LabSession::open(const Setup& setup, std::string& er
     // them again, so the session keeps what it has loaded (the same pictures, read once).
     lune::TextureCache::instance().setKeepUnused(true);
     lune::SpriteFrameCache::instance().setKeepUnused(true);
+    // Nothing is drawn: the touch order is renumbered when a touch asks for it, not every frame.
+    lune::Stage::instance().setVisitOrderOnDemand(true);
+    // The role and colour tables do not change during a battle; each is asked once per battle.
+    EffBase::setRememberScriptAnswers(true);
     s->app_ = std::make_unique<App>(0);
     if (!s->app_->delegate.onLaunchFinished()) {
         error = "the game did not launch";
@@ -277,6 +282,7 @@ LabSession::~LabSession() {
     lune::TextureCache::instance().setKeepUnused(false);
     lune::SpriteFrameCache::instance().setKeepUnused(false);
     lune::FileUtils::instance().setRememberFoundPaths(false);
+    EffBase::setRememberScriptAnswers(false);
     usePlayer("auto");
 }
 
@@ -295,6 +301,8 @@ BattleResult LabSession::play(const std::string& level, long seed, const std::ve
     }
     r.squad = splitIds(*applied);
 
+    // Answers remembered in the last battle are not carried into this one.
+    EffBase::forgetScriptAnswers();
     // The same seed at the same point as `tamberlune --battle`: just before the battle starts.
     srand48(seed);
     FightRecord::setObserver([&r](const FightRecord::Event& e, int, int) { tally(r, e); });

@@ -298,6 +298,41 @@ TEST_F(EffBaseTest, ResourceFactsFromTheScripts) {
     EXPECT_EQ(getEffColor("x_color_red"), "");
 }
 
+// A session that remembers the answers asks the scripts once per question until it forgets them;
+// a question nobody could answer (no scripts) is asked again.
+TEST_F(EffBaseTest, RememberedResourceFactsHoldUntilForgotten) {
+    setRoleRecord("r1", "attack_eff", "swf_boom");
+    setEffColor("x_color_red", "1,2");
+    EffBase::setRememberScriptAnswers(true);
+    EXPECT_EQ(EffBase::getEffNameByRole("r1", "attack_eff"), "swf_boom");
+    EXPECT_EQ(getEffColor("x_color_red"), "1,2");
+    // Another role, key or colour is its own question.
+    setRoleRecord("r1", "hit_eff", "swf_hit");
+    setRoleRecord("r2", "attack_eff", "swf_zap");
+    EXPECT_EQ(EffBase::getEffNameByRole("r1", "hit_eff"), "swf_hit");
+    EXPECT_EQ(EffBase::getEffNameByRole("r2", "attack_eff"), "swf_zap");
+
+    setRoleRecord("r1", "attack_eff", "swf_other");
+    setEffColor("x_color_red", "3,4");
+    EXPECT_EQ(EffBase::getEffNameByRole("r1", "attack_eff"), "swf_boom");
+    EXPECT_EQ(getEffColor("x_color_red"), "1,2");
+    EffBase::forgetScriptAnswers();
+    EXPECT_EQ(EffBase::getEffNameByRole("r1", "attack_eff"), "swf_other");
+    EXPECT_EQ(getEffColor("x_color_red"), "3,4");
+
+    // Switching off forgets too, and from then on every question goes to the scripts.
+    EffBase::setRememberScriptAnswers(false);
+    setRoleRecord("r1", "attack_eff", "swf_third");
+    EXPECT_EQ(EffBase::getEffNameByRole("r1", "attack_eff"), "swf_third");
+    setRoleRecord("r1", "attack_eff", "swf_fourth");
+    EXPECT_EQ(EffBase::getEffNameByRole("r1", "attack_eff"), "swf_fourth");
+
+    EffBase::setRememberScriptAnswers(true);
+    LuaManage::purgeShared();
+    EXPECT_EQ(EffBase::getEffNameByRole("r1", "attack_eff"), "");
+    EffBase::setRememberScriptAnswers(false);
+}
+
 }  // namespace
 }  // namespace lune::test
 

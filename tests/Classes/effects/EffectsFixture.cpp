@@ -87,6 +87,7 @@ void EffectsFixture::SetUp() {
 }
 
 void EffectsFixture::TearDown() {
+    EffBase::setRememberScriptAnswers(false);
     if (LayerManage* layers = LayerManage::getInstance(false)) layers->deleteMe();
     resetEngine();
     ScriptHostFixture::TearDown();

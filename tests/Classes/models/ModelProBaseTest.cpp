@@ -63,7 +63,9 @@ TEST_F(StoreTest, IntegersReadAgainFollowEveryChange) {
     EXPECT_EQ(store->getIntValueDic("proColor"), 11);
 
     const std::string longKey(40, 'k');
-    const std::vector<std::string> keys = {"a", "ab", "abc", "proColo", "proColor2", "", longKey, longKey + "x", "beadType"};
+    const std::vector<std::string> keys = {"a", "ab", "abc", "proColo", "proColor2", "", longKey, longKey + "x", "beadType",
+                                           // same length and first byte as a remembered key; as long as an empty slot's mark
+                                           "proCoXor", std::string(255, 'z')};
     for (std::size_t i = 0; i < keys.size(); ++i) store->setIntValueDic(keys[i], static_cast<int>(i) + 100, true);
     for (int round = 0; round < 3; ++round) {
         for (std::size_t i = 0; i < keys.size(); ++i) {

@@ -300,3 +300,51 @@ TEST_F(TouchDispatcherTest, CancellingFromInsideBeganStopsTheDispatch) {
     EXPECT_EQ(journal, std::vector<std::string>{"began top"});
     EXPECT_FALSE(touches.isTouchActive());
 }
+
+// Headless frames with the order on demand skip the walk; the touch renumbers and picks the same
+// listeners, in the same order, as when every frame walks the tree.
+class OrderOnDemand : public TouchDispatcherTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OrderOnDemand, ReorderedTreeBetweenHeadlessFramesTouchesTheSameListeners) {
+    const bool onDemand = GetParam();
+    Stage& stage = Stage::instance();
+    stage.setVisitOrderOnDemand(onDemand);
+    Scene* scene = runScene();
+    Node* low = stacked(scene, "low", kClaim, 0);
+    Node* high = stacked(scene, "high", kClaim, 5);
+    Node* inner = stacked(high, "inner", kClaim, 0);
+    Loop::instance().step(1.0f / 30);
+    tap();
+    EXPECT_EQ(journal, (std::vector<std::string>{"began inner", "began high", "began low", "ended inner",
+                                                 "ended high", "ended low"}));
+    journal.clear();
+
+    // Reordered, hidden and shown again over a few frames, then touched.
+    low->setZOrder(10);
+    Loop::instance().step(1.0f / 30);
+    inner->setVisible(false);
+    Loop::instance().step(1.0f / 30);
+    inner->setVisible(true);
+    inner->setZOrder(-1);
+    Loop::instance().step(1.0f / 30);
+    EXPECT_EQ(stage.framesDrawn(), 4u);
+    EXPECT_EQ(stage.isVisitOrderStale(), onDemand);
+    tap();
+    EXPECT_FALSE(stage.isVisitOrderStale());
+    EXPECT_EQ(journal, (std::vector<std::string>{"began low", "began high", "began inner", "ended low",
+                                                 "ended high", "ended inner"}));
+    EXPECT_GT(low->visitOrder(), high->visitOrder());
+    EXPECT_GT(high->visitOrder(), inner->visitOrder());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFrameAndOnDemand, OrderOnDemand, ::testing::Bool());
+
+TEST_F(TouchDispatcherTest, StageResetPutsTheOrderBackToEveryFrame) {
+    Stage::instance().setVisitOrderOnDemand(true);
+    Stage::instance().reset();
+    EXPECT_FALSE(Stage::instance().visitOrderOnDemand());
+    Scene* scene = runScene();
+    stacked(scene, "only", kClaim);
+    Loop::instance().step(1.0f / 30);
+    EXPECT_FALSE(Stage::instance().isVisitOrderStale());
+}
