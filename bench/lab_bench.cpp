@@ -2,7 +2,9 @@
 // worker processes of tamberlune-lab (each launches the game once and plays battle after battle).
 // Figures: "battles_per_minute_per_core" with one worker (goal at least 2000) and
 // "scaling_efficiency", the rate of eight workers over eight times the rate of one (goal at least
-// 0.8); the wall time includes starting the workers, as a lab run does.
+// 0.8); the wall time includes starting the workers, as a lab run does. The argument is the battles
+// each worker plays: 42 (a small run, where a worker's start weighs most) and 125 (a 1000-battle run
+// over eight workers).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -43,15 +45,16 @@ void BM_LabBattles(benchmark::State& state) {
     double one = 0, eight = 0;
     int failures = 0;
     for (auto _ : state) {
-        one = battlesPerSecond(1, 42, failures);
-        eight = battlesPerSecond(8, 42, failures);
+        const int perWorker = static_cast<int>(state.range(0));
+        one = battlesPerSecond(1, perWorker, failures);
+        eight = battlesPerSecond(8, perWorker, failures);
     }
     state.counters["battles_per_minute_per_core"] = one * 60;
     state.counters["battles_per_minute_8_workers"] = eight * 60;
     state.counters["scaling_efficiency"] = eight / (8 * one);
     state.counters["failures"] = failures;
 }
-BENCHMARK(BM_LabBattles)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LabBattles)->Arg(42)->Arg(125)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
