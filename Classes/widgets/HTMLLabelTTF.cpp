@@ -302,6 +302,14 @@ int HTMLLabelTTF::GetStringCount(const std::string& text) {
     return count;
 }
 
+namespace {
+// A byte of a word in a script that spaces its words (Latin letters, digits, marks).
+bool wordByte(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x80 && u > ' ';
+}
+}  // namespace
+
 int HTMLLabelTTF::GetStringPoint(const std::string& text, float spaceLeft, float runWidth, const std::string& font,
                                  int size) {
     std::string line = text;
@@ -491,11 +499,24 @@ void HTMLLabelTTF::reflow(float limit) {
         } else {
             std::string rest = m_runText[i];
             while (!rest.empty()) {
-                const int cut = GetStringPoint(rest, limit - x, textWidth(i, rest), m_runFace[i], m_runSize[i]);
+                int cut = GetStringPoint(rest, limit - x, textWidth(i, rest), m_runFace[i], m_runSize[i]);
+                // A cut inside a word of a spaced script moves back to the word's start; a word
+                // longer than a whole row is still cut where it must be.
+                const bool midWord = std::size_t(cut) < rest.size() && wordByte(rest[std::size_t(cut) - 1]) &&
+                                     wordByte(rest[std::size_t(cut)]);
+                bool wordCut = midWord;
+                if (midWord) {
+                    const std::size_t space = rest.find_last_of(' ', std::size_t(cut) - 1);
+                    if (space != std::string::npos && space > 0) {
+                        cut = int(space) + 1;
+                        wordCut = false;
+                    }
+                }
                 std::string piece = rest.substr(0, std::size_t(cut));
-                // Not even one character fits after what is on the row: start the next row
-                // rather than run past the limit.
-                if (x > 0 && piece != "\n" && measure(piece, m_runFace[i], m_runSize[i]).width > limit - x) {
+                // Not even one character fits after what is on the row, or the row would end
+                // inside a word: start the next row rather than run past the limit.
+                if (x > 0 && piece != "\n" &&
+                    (wordCut || measure(piece, m_runFace[i], m_runSize[i]).width > limit - x)) {
                     y -= h;
                     x = 0;
                     h = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <sstream>
 
 #include "tests/Classes/effects/EffectsFixture.h"
 #include "Classes/app/GameConfig.h"
@@ -249,6 +250,30 @@ TEST_F(HTMLLabelTTFTest, ReflowCutsALongRunIntoRowsOfTheLimit) {
     EXPECT_FLOAT_EQ(l->getContentSize().width, natural.width);
     l->setLimitSize(Size(natural.width, 0));
     EXPECT_EQ(kids(l).size(), 1u);
+}
+
+// Spaced text is cut between words; a word longer than a row is still cut inside.
+TEST_F(HTMLLabelTTFTest, ReflowEndsRowsBetweenWords) {
+    const std::string text = "Cuts one monster for twice the hero's attack; blade heroes strike harder.";
+    const std::set<std::string> words = {"Cuts", "one", "monster", "for", "twice", "the", "hero's",
+                                         "attack;", "blade", "heroes", "strike", "harder."};
+    for (const float limit : {120.0f, 180.0f, 260.0f}) {
+        SCOPED_TRACE(limit);
+        HTMLLabelTTF* l = HTMLLabelTTF::create(text, "Helvetica", 20);
+        l->setLimitSize(Size(limit, 0));
+        EXPECT_GE(rowTops(l).size(), 2u);
+        EXPECT_EQ(joinedPieces(l), text);
+        for (Node* n : kids(l)) {
+            const std::string piece = static_cast<TextLabel*>(n)->string();
+            std::istringstream in(piece);
+            for (std::string w; in >> w;) EXPECT_TRUE(words.count(w)) << "\"" << piece << "\" cuts a word";
+            EXPECT_LE(n->position().x + n->contentSize().width, limit) << piece;
+        }
+    }
+    HTMLLabelTTF* l = HTMLLabelTTF::create("abcdefghijklmnopqrstuvwxyz", "Helvetica", 20);
+    l->setLimitSize(Size(measured("abcdefgh").width, 0));
+    EXPECT_GE(kids(l).size(), 3u);
+    EXPECT_EQ(joinedPieces(l), "abcdefghijklmnopqrstuvwxyz");
 }
 
 TEST_F(HTMLLabelTTFTest, ReflowKeepsLimitAcrossSetStringAndEndsRowsAtLineBreaks) {
