@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <json/value.h>
@@ -19,18 +20,12 @@ namespace {
 void require(bool ok) {
     if (!ok) std::abort();
 }
+// Judged by the path library, not by the road's own reading of names: joined to a root and
+// normalised, the name still lies below the root.
 bool inside(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
-        return false;
-    std::size_t from = 0;
-    while (from <= name.size()) {
-        std::size_t to = name.find('/', from);
-        if (to == std::string::npos) to = name.size();
-        const std::string part = name.substr(from, to - from);
-        if (part.empty() || part == "." || part == "..") return false;
-        from = to + 1;
-    }
-    return true;
+    if (name.empty() || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) return false;
+    const std::string joined = (std::filesystem::path("/writable") / name).lexically_normal().string();
+    return joined.size() > 10 && joined.compare(0, 10, "/writable/") == 0;
 }
 }  // namespace
 
